@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+#include "profiles/ConfigImage.h"
+
+// Profile files ("*.vxl" backups, new empty profiles and the cache file that mirrors the
+// keyboard): 32832-byte image block, the macro records, then the text pool. Every writer
+// writes a temporary file in the target's folder and renames it over the target only when
+// all bytes are on disk, so a failed save leaves the previous file as it was.
+namespace vexlo::profiles {
+
+// Language key of the message shown for a file whose header is not a profile header; the
+// text is a format with one "%s", the file's path.
+inline constexpr const char* kProfileFormatErrorKey = "PROFILE_FORMAT_ERROR";
+
+// Results of ValidateProfileFile besides 1 (valid) and 0 (missing, too small or invalid).
+inline constexpr int kValidateCannotOpen = -2;
+inline constexpr int kValidateOutOfMemory = -3;
+
+// Writes an empty profile (no macros, no texts, table 0 with its G-key presets) to target.
+// Returns 1, or 0 when the file cannot be written (the previous file is kept).
+int CreateEmptyProfile(const std::filesystem::path& target);
+// Gives config an empty image block. The caller holds CfgLock and has released the previous
+// image, macros and texts. Returns 1, 0 when memory runs out.
+int CreateEmptyProfile(ConfigImage& config);
+
+// Writes config to path. Rebuilds the header in config.image (n = macroCount, S =
+// keyPathBytes) and sets the value field of every text-carrying entry whose slot holds a
+// text to its pool offset. Returns 1, or 0 when the file cannot be written completely
+// (previous file kept) or config has no image block. The caller holds CfgLock.
+int SaveProfileFile(ConfigImage& config, const std::filesystem::path& path);
+
+// SaveProfileFile on cachePath, only when that file already exists; 0 when it does not.
+int SaveProfileCache(ConfigImage& config, const std::filesystem::path& cachePath);
+
+// Reads a profile file into config, which the caller has released and whose CfgLock it
+// holds. Returns 1 when the image block, every declared macro and the whole pool were read
+// and every text stored; 0 when the file is missing or unreadable, shorter than its
+// sections, or memory runs out. On 0 the image stays usable: an empty profile when not even
+// the image block could be read, else the records read whole and the texts found so far.
+// Texts never come from outside the pool: an offset beyond it gives an empty text, a text
+// without terminator ends at the pool's end. Does not validate; a restore validates first.
+int LoadProfileFile(ConfigImage& config, const std::filesystem::path& path);
+
+// Checks a file before a restore. Returns 1 valid; 0 missing, smaller than 32832 bytes, not
+// below 4 GiB, or a bad header; kValidateCannotOpen; kValidateOutOfMemory. Only a bad header
+// calls onFormatError (with the path), so the caller can show kProfileFormatErrorKey's text.
+// Reads the whole file. Takes no lock.
+int ValidateProfileFile(const std::filesystem::path& path,
+    const std::function<void(const std::filesystem::path&)>& onFormatError = {});
+
+} // namespace vexlo::profiles
