@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexlo::settings {
+
+// How the text of an INI file was stored; a rewrite keeps it.
+enum class TextEncoding { Utf8, Utf8Bom, Utf16LeBom };
+
+// One INI file in memory, line by line, so that a change keeps every other line as it was.
+// Section and key names compare case-insensitively (ASCII); the first match wins, also
+// across repeated sections. Names and values are trimmed of spaces and tabs, and a value
+// in matching single or double quotes loses them. Lines starting with ';' are comments.
+class IniDocument {
+public:
+    // Decodes UTF-8 (with or without BOM) or UTF-16LE with BOM. Never fails: bytes that are
+    // not valid text become U+FFFD.
+    static IniDocument Parse(std::string_view bytes);
+    // The file's bytes in the encoding and line-ending style it was read with.
+    std::string Serialize() const;
+
+    // The value of the first key of that name in the first section of that name that has
+    // it, uncut; nullopt when the section or the key is missing.
+    std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+    // Sets a key: replaces the first match's line, or adds the key at the end of the first
+    // matching section, or adds the section at the end of the file. Returns false (and
+    // changes nothing) when a name or the value holds a line break, the key is empty or
+    // holds '=', or the section name holds ']'.
+    bool Set(std::string_view section, std::string_view key, std::string_view value);
+
+    std::vector<std::string> SectionNames() const;
+    // Key names of the first section of that name, in file order (first occurrence only).
+    std::vector<std::string> KeyNames(std::string_view section) const;
+
+    TextEncoding encoding() const { return encoding_; }
+
+private:
+    std::vector<std::string> lines_;
+    TextEncoding encoding_ = TextEncoding::Utf8;
+    std::string eol_ = "\n";
+};
+
+// One INI file on disk, read anew on every call in the manner of the system profile-string
+// functions: a missing file or key gives the default, an empty value gives "", and a value
+// is cut to bufferChars - 1 characters (code points; a UTF-8 sequence is never split).
+class IniFile {
+public:
+    explicit IniFile(std::filesystem::path file) : file_(std::move(file)) {}
+
+    const std::filesystem::path& path() const { return file_; }
+
+    // Value of section/key, or `defaultValue` (trailing blanks removed) when the file,
+    // section or key is missing; both cut to bufferChars - 1 characters. Never blocks long:
+    // one read of the file.
+    std::string GetString(std::string_view section, std::string_view key, std::string_view defaultValue,
+                          size_t bufferChars = 260) const;
+    // Leading decimal integer of the value (optional sign, leading blanks skipped); 0 when the
+    // value does not start with a number; `defaultValue` when the key is missing.
+    int GetInt(std::string_view section, std::string_view key, int defaultValue) const;
+    // Writes one key, keeping the rest of the file, creating the file, section or key when
+    // missing (the folder must exist). The file is replaced atomically: on any failure it
+    // keeps its previous contents. Returns false on failure or on names IniDocument::Set
+    // refuses.
+    bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
+
+    // The whole file parsed; an empty document when it cannot be read.
+    IniDocument Load() const;
+    bool Exists() const;
+
+private:
+    std::filesystem::path file_;
+};
+
+// Cuts UTF-8 text to at most maxChars code points.
+std::string CutToChars(std::string_view text, size_t maxChars);
+
+} // namespace vexlo::settings

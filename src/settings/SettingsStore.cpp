@@ -1,0 +1,165 @@
+#include "settings/SettingsStore.h"
+
+#include "settings/IniFile.h"
+#include "settings/UserDataFolder.h"
+
+#include <cstdio>
+#include <system_error>
+
+namespace vexlo::settings {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kDwordPrefix = "dword:";
+constexpr std::string_view kStringPrefix = "sz:";
+
+std::optional<std::string> RawValue(const fs::path& storeFile, std::string_view keyPath, std::string_view name)
+{
+    return IniFile(storeFile).Load().Find(keyPath, name);
+}
+
+std::optional<uint32_t> ParseDword(std::string_view v)
+{
+    if (v.size() < kDwordPrefix.size() || v.substr(0, kDwordPrefix.size()) != kDwordPrefix)
+        return std::nullopt;
+    v.remove_prefix(kDwordPrefix.size());
+    if (v.empty() || v.size() > 8)
+        return std::nullopt;
+    uint32_t n = 0;
+    for (char c : v) {
+        uint32_t d;
+        if (c >= '0' && c <= '9')
+            d = static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            d = static_cast<uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            d = static_cast<uint32_t>(c - 'A' + 10);
+        else
+            return std::nullopt;
+        n = (n << 4) | d;
+    }
+    return n;
+}
+
+int LeadingInt(std::string_view v)
+{
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.remove_prefix(1);
+    bool negative = false;
+    if (!v.empty() && (v.front() == '-' || v.front() == '+')) {
+        negative = v.front() == '-';
+        v.remove_prefix(1);
+    }
+    long long n = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9')
+            break;
+        n = n * 10 + (c - '0');
+        if (n > 0x7FFFFFFFll)
+            n = 0x7FFFFFFFll;
+    }
+    return static_cast<int>(negative ? -n : n);
+}
+
+} // namespace
+
+fs::path DefaultStoreFile() { return ConfigHome() / kVendorFolderName / kStoreFileName; }
+
+bool RegistryKey::OpenOrCreate(const fs::path& storeFile, std::string keyPath)
+{
+    storeFile_ = storeFile;
+    keyPath_ = std::move(keyPath);
+    open_ = false;
+    std::error_code ec;
+    const fs::path folder = storeFile.parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, ec)) {
+        fs::create_directories(folder, ec);
+        if (!fs::is_directory(folder, ec))
+            return false;
+    }
+    if (fs::exists(storeFile, ec) && !fs::is_regular_file(storeFile, ec))
+        return false;
+    open_ = true;
+    return true;
+}
+
+std::optional<uint32_t> RegistryKey::QueryDword(std::string_view name) const
+{
+    if (!open_)
+        return std::nullopt;
+    const auto raw = RawValue(storeFile_, keyPath_, name);
+    return raw ? ParseDword(*raw) : std::nullopt;
+}
+
+std::optional<std::string> RegistryKey::QueryString(std::string_view name) const
+{
+    if (!open_)
+        return std::nullopt;
+    const auto raw = RawValue(storeFile_, keyPath_, name);
+    if (!raw || raw->compare(0, kStringPrefix.size(), kStringPrefix) != 0)
+        return std::nullopt;
+    return raw->substr(kStringPrefix.size());
+}
+
+bool RegistryKey::SetDword(std::string_view name, uint32_t value) const
+{
+    if (!open_)
+        return false;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<unsigned>(value));
+    return IniFile(storeFile_).WriteString(keyPath_, name, buf);
+}
+
+bool RegistryKey::SetString(std::string_view name, std::string_view value) const
+{
+    if (!open_)
+        return false;
+    // The store trims values and drops surrounding quotes; a string that would lose
+    // either is quoted so it reads back as written.
+    std::string stored = std::string(kStringPrefix) + std::string(value);
+    if (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '"'
+                           || value.back() == '\''))
+        stored = "\"" + stored + "\"";
+    return IniFile(storeFile_).WriteString(keyPath_, name, stored);
+}
+
+FrameworkStore::FrameworkStore(const fs::path& storeFile, std::string_view applicationTitle)
+    : storeFile_(storeFile)
+    , keyPath_(std::string("Software\\") + kFrameworkCompany + "\\" + std::string(applicationTitle))
+{
+}
+
+RegistryKey FrameworkStore::SectionKey(std::string_view section) const
+{
+    RegistryKey key;
+    key.OpenOrCreate(storeFile_, keyPath_ + "\\" + std::string(section));
+    return key;
+}
+
+std::string FrameworkStore::GetProfileString(std::string_view section, std::string_view entry,
+                                             std::string_view defaultValue) const
+{
+    const auto value = SectionKey(section).QueryString(entry);
+    return value ? *value : std::string(defaultValue);
+}
+
+int FrameworkStore::GetProfileInt(std::string_view section, std::string_view entry, int defaultValue) const
+{
+    const auto value = SectionKey(section).QueryString(entry);
+    return value ? LeadingInt(*value) : defaultValue;
+}
+
+bool FrameworkStore::WriteProfileString(std::string_view section, std::string_view entry,
+                                        std::string_view value) const
+{
+    return SectionKey(section).SetString(entry, value);
+}
+
+bool FrameworkStore::WriteProfileInt(std::string_view section, std::string_view entry, int value) const
+{
+    return WriteProfileString(section, entry, std::to_string(value));
+}
+
+} // namespace vexlo::settings
