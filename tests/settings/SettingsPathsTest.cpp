@@ -1,0 +1,170 @@
+#include "settings/AppPaths.h"
+#include "settings/Language.h"
+#include "settings/SettingsStore.h"
+#include "settings/TempDir.h"
+#include "settings/UserDataFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace vexlo::settings {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+TEST(RegistryKey, KeepsValueTypes)
+{
+    TempDir dir;
+    RegistryKey key;
+    ASSERT_TRUE(key.OpenOrCreate(dir / "cfg" / "registry.ini", kProgramKeyPath));
+    EXPECT_FALSE(key.QueryDword("dwLanguageId"));
+    ASSERT_TRUE(key.SetDword("dwLanguageId", 0x0409));
+    ASSERT_TRUE(key.SetString("name", "trailing blank "));
+    EXPECT_EQ(key.QueryDword("dwLanguageId"), 0x0409u);
+    EXPECT_EQ(key.QueryString("name"), "trailing blank ");
+    EXPECT_FALSE(key.QueryString("dwLanguageId")) << "a DWORD is not a string";
+    EXPECT_FALSE(key.QueryDword("name")) << "a string is not a DWORD";
+
+    RegistryKey other;
+    ASSERT_TRUE(other.OpenOrCreate(dir / "cfg" / "registry.ini", "Software\\Other"));
+    EXPECT_FALSE(other.QueryDword("dwLanguageId")) << "keys are separate";
+}
+
+TEST(RegistryKey, KeyThatCannotBeCreatedDoesNothing)
+{
+    TempDir dir;
+    WriteBytes(dir / "file", "x");
+    RegistryKey key;
+    EXPECT_FALSE(key.OpenOrCreate(dir / "file" / "registry.ini", kProgramKeyPath));
+    EXPECT_FALSE(key.SetDword("dwLanguageId", 1));
+    EXPECT_FALSE(key.QueryDword("dwLanguageId"));
+}
+
+TEST(FrameworkStore, StringsUnderTheApplicationTitle)
+{
+    TempDir dir;
+    const auto file = dir / "registry.ini";
+    FrameworkStore store(file, "Vexlo K7");
+    EXPECT_EQ(store.GetProfileString(kProfilesSection, "Flip", "0"), "0");
+    EXPECT_EQ(store.GetProfileInt(kProfilesSection, "Flip", 5), 5);
+    ASSERT_TRUE(store.WriteProfileInt(kProfilesSection, "Flip", 1));
+    ASSERT_TRUE(store.WriteProfileString(kProfilesSection, "PROFILE01", "Gaming"));
+    EXPECT_EQ(store.GetProfileInt(kProfilesSection, "flip", 0), 1);
+    EXPECT_EQ(store.GetProfileString(kProfilesSection, "PROFILE01"), "Gaming");
+    EXPECT_NE(ReadBytes(file).find("[Software\\Vexlo_Ombrix\\Vexlo K7\\PROFILES]"), std::string::npos);
+}
+
+struct LanguageCase {
+    const char* name;
+    std::optional<uint32_t> stored; // nullopt: no value; 0xFFFFFFFF: a string value
+    uint16_t system;
+    uint32_t expectedId;
+    int expectedIndex;
+};
+
+TEST(LanguageSettings, FirstRunAndStoredChoices)
+{
+    const LanguageCase cases[] = {
+        { "first run, English (Australia)", std::nullopt, 0x0C09, 1033, 0 },
+        { "first run, German is not supported", std::nullopt, 0x0407, 1033, 0 },
+        { "first run, Austrian German maps to German, then 1033", std::nullopt, 0x0C07, 1033, 0 },
+        { "stored 0 chooses again", 0u, 0x0809, 1033, 0 },
+        { "hand-set 2052 is kept, index 0", 2052u, 0x0409, 2052, 0 },
+        { "a value that is not a DWORD is replaced", 0xFFFFFFFFu, 0x0409, 1033, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        RegistryKey key;
+        ASSERT_TRUE(key.OpenOrCreate(dir / "registry.ini", kProgramKeyPath));
+        if (c.stored == 0xFFFFFFFFu)
+            key.SetString(kLanguageIdValue, "1033");
+        else if (c.stored)
+            key.SetDword(kLanguageIdValue, *c.stored);
+        LanguageSettings language(key, [&] { return c.system; });
+        EXPECT_EQ(language.GetLanguageId(), c.expectedId);
+        EXPECT_EQ(language.GetLanguageIndex(), c.expectedIndex);
+        EXPECT_EQ(key.QueryDword(kLanguageIdValue), c.expectedId) << "the choice is stored";
+        EXPECT_EQ(LanguageFilePath("/p", language.GetLanguageIndex()), std::filesystem::path("/p/Lang0409.ini"));
+    }
+}
+
+TEST(LanguageSettings, ClosedKeyGivesTheDefaultEveryTime)
+{
+    RegistryKey closed;
+    LanguageSettings language(closed, [] { return uint16_t { 0x1009 }; });
+    EXPECT_EQ(language.GetLanguageId(), 1033u);
+    EXPECT_EQ(language.GetLanguageIndex(), 0);
+}
+
+TEST(Language, LocaleNamesAndRegionalMapping)
+{
+    const std::pair<const char*, uint16_t> locales[] = {
+        { "en_AU.UTF-8", 0x0C09 }, { "de_AT.UTF-8@euro", 0x0C07 }, { "fr_CA", 0x0C0C }, { "zh_HK.UTF-8", 0x0C04 },
+        { "zh_SG", 0x1004 },       { "fr_XX", 0x040C },             { "C", 0x0409 },     { "POSIX", 0x0409 },
+        { "xx_YY", 0 },            { "en-GB", 0x0809 },
+    };
+    for (const auto& [locale, id] : locales)
+        EXPECT_EQ(LanguageIdForLocale(locale), id) << locale;
+    EXPECT_EQ(MapSystemLanguage(0x0C04), 0x0804);
+    EXPECT_EQ(MapSystemLanguage(0x1004), 0x0404);
+    EXPECT_EQ(MapSystemLanguage(0xE40C), 0x040C);
+    EXPECT_EQ(MapSystemLanguage(0x0411), 0x0411);
+    EXPECT_EQ(LanguageFilePath("/p", 5), std::filesystem::path("/p/Lang0409.ini"));
+}
+
+TEST(UserDataFolder, SeedsThreeCopiesOnceAndLeavesAnExistingFolderAlone)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "prog" / "Skins");
+    const std::string templateText = "[PRESENTMODE]\r\nmode=0\r\n[MODENAME]\r\n0=First\r\n";
+    WriteBytes(dir / "prog" / "Skins" / "UserDengColor_3.userd", templateText);
+    const AppPaths paths = AppPaths::ForProgramFolder(dir / "prog");
+    const UserDataFolder data = UserDataFolder::At(dir / "share" / "Taviro");
+
+    ASSERT_TRUE(EnsureUserDataFolder(data, paths));
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(ReadBytes(data.ColourFile(n)), templateText) << n;
+    EXPECT_EQ(data.ColourFile(2), dir / "share" / "Taviro" / "UserDengColor_2.userd");
+    EXPECT_EQ(data.wskbIni, dir / "share" / "Taviro" / "wskb.ini");
+
+    std::filesystem::remove(data.ColourFile(0));
+    std::filesystem::remove(data.ColourFile(1));
+    WriteBytes(data.ColourFile(2), "painted");
+    ASSERT_TRUE(EnsureUserDataFolder(data, paths));
+    EXPECT_FALSE(std::filesystem::exists(data.ColourFile(0)));
+    EXPECT_FALSE(std::filesystem::exists(data.ColourFile(1)));
+    EXPECT_EQ(ReadBytes(data.ColourFile(2)), "painted");
+}
+
+TEST(UserDataFolder, MissingTemplateGivesEmptyFiles)
+{
+    TempDir dir;
+    const UserDataFolder data = UserDataFolder::At(dir / "Taviro");
+    ASSERT_TRUE(EnsureUserDataFolder(data, AppPaths::ForProgramFolder(dir / "noprog")));
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_TRUE(std::filesystem::exists(data.ColourFile(n)));
+        EXPECT_EQ(std::filesystem::file_size(data.ColourFile(n)), 0u);
+    }
+}
+
+TEST(AppPaths, ProgramFolderIsTheExecutablesWhenItHoldsSkins)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "bin" / "Skins");
+    std::filesystem::create_directories(dir / "other" / "bin");
+    const AppPaths local = AppPaths::FromExecutable(dir / "bin" / "vexlo", "/usr/share/vexlo");
+    EXPECT_EQ(local.programFolder, dir / "bin");
+    EXPECT_EQ(local.executableFileName, "vexlo");
+    EXPECT_EQ(local.mainSkinFile, dir / "bin" / "Skins" / "Main.ini");
+    EXPECT_EQ(local.TemplateColourFile(), dir / "bin" / "Skins" / "UserDengColor_3.userd");
+    EXPECT_EQ(local.helpFolder, dir / "bin" / "Help");
+
+    const AppPaths installed = AppPaths::FromExecutable(dir / "other" / "bin" / "vexlo", "/usr/share/vexlo");
+    EXPECT_EQ(installed.programFolder, std::filesystem::path("/usr/share/vexlo"));
+    EXPECT_EQ(installed.daemonFile, dir / "other" / "bin" / "harlux");
+}
+
+} // namespace
+} // namespace vexlo::settings
