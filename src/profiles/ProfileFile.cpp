@@ -21,7 +21,7 @@ constexpr uint64_t kMaxValidatedFileSize = uint64_t { 1 } << 32;
 class InputFile {
 public:
     explicit InputFile(const fs::path& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
     {
     }
     ~InputFile()
@@ -97,8 +97,9 @@ void FillTextPool(ConfigImage& config, std::span<uint8_t> pool)
     }
 }
 
-// Stores the text of every text-carrying entry. Returns false when memory ran out; the
-// slot that could not be filled stays empty and the walk stops there.
+// Stores the text of every text-carrying entry. Returns false when memory ran out or the
+// texts would not fit the 32-bit total; the slot that could not be filled stays empty and
+// the walk stops there.
 bool LoadTexts(ConfigImage& config, std::span<const uint8_t> pool)
 {
     config.keyPathBytes = 0;
@@ -114,7 +115,12 @@ bool LoadTexts(ConfigImage& config, std::span<const uint8_t> pool)
             slot = KeyPathSlot {};
             return false;
         }
-        slot.length = static_cast<uint32_t>(slot.text.size() * 2 + 2);
+        const uint64_t length = slot.text.size() * 2 + 2;
+        if (config.keyPathBytes + length > UINT32_MAX) {
+            slot = KeyPathSlot {};
+            return false;
+        }
+        slot.length = static_cast<uint32_t>(length);
         config.keyPathBytes += slot.length;
     }
     return true;
