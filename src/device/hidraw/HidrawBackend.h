@@ -1,0 +1,67 @@
+#pragma once
+
+#include "device/HidBackend.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vexlo::device::hidraw {
+
+// Environment variable naming a folder that replaces both /sys and /dev:
+// DIR/class/hidraw holds the interfaces, DIR/dev their device nodes.
+inline constexpr const char* kRootEnvironmentVariable = "VEXLO_HIDRAW_ROOT";
+
+// Bus, vendor and product of a HID device, as its uevent "HID_ID=bbbb:vvvvvvvv:pppppppp"
+// line or its device folder name "bbbb:vvvv:pppp.nnnn" gives them.
+struct HidId {
+    uint32_t bus = 0;
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+};
+
+// Finds the HID_ID line in uevent text; nullopt when missing or malformed.
+std::optional<HidId> ParseUeventHidId(std::string_view uevent);
+// Reads a HID device folder name ("0003:0C45:5004.0001"); nullopt when it is not one.
+std::optional<HidId> ParseHidDeviceName(std::string_view name);
+
+// The Linux hidraw HidBackend. Enumeration walks <classDir>/* (each entry an interface with
+// device/uevent and device/report_descriptor); device nodes are <devDir>/<entry name>.
+// A node that is a Unix SEQPACKET socket is connected instead of opened (one message is one
+// report). Enumerated paths look like "<devDir>/hidraw3#vid_0c45&pid_5004&mi_01", with
+// "&colNN" added per top-level collection when a descriptor has several. Thread-safe.
+class HidrawBackend : public HidBackend {
+public:
+    HidrawBackend(std::string classDir, std::string devDir);
+
+    const std::string& ClassDir() const { return classDir_; }
+    const std::string& DevDir() const { return devDir_; }
+
+    // Lists the interfaces whose uevent names a HID id and whose descriptor parses, in node
+    // order. A missing class folder is success with no interfaces; false only when the
+    // folder exists but cannot be read. Does not open any device node.
+    bool Enumerate(std::vector<HidInterfaceInfo>& interfaces) override;
+
+    // Opens a path handed out by Enumerate (or the same path with its letters' case changed
+    // after the node name). Asking for no access checks that the node still exists and opens
+    // nothing. Nodes outside devDir, or without an interface entry, are never opened.
+    // nullptr on any failure.
+    std::unique_ptr<HidConnection> Open(const std::string& path, bool wantRead, bool wantWrite) override;
+
+    // The node name ("hidraw3") a path refers to; empty when the path is not one of ours.
+    std::string NodeNameFromPath(std::string_view path) const;
+
+private:
+    std::string classDir_;
+    std::string devDir_;
+};
+
+// The hidraw backend of the system (/sys/class/hidraw, /dev), or of $VEXLO_HIDRAW_ROOT when
+// that is set and not empty.
+std::unique_ptr<HidrawBackend> MakeHidrawBackend();
+// The hidraw backend of a tree under root (root/class/hidraw, root/dev).
+std::unique_ptr<HidrawBackend> MakeHidrawBackend(const std::string& root);
+
+} // namespace vexlo::device::hidraw
