@@ -45,16 +45,17 @@ CommandStatus CmdWriteMacros(DeviceLink& link, std::span<const uint8_t> area);
 CommandStatus CmdReadDefaultKeymap(DeviceLink& link, std::span<uint8_t, kKeymapBufferSize> out);
 
 // Writes red, green, blue per key from keyIndex on (3 bytes for one key, 54 for 18; at most
-// 56) at keyIndex x 3 + 512 x profile of the key colour area.
+// 56) at keyIndex x 3 + 512 x profile of the key colour area. A negative key index or an
+// address past 0xFFFF gives -1 without traffic.
 CommandStatus CmdWriteKeyColours(DeviceLink& link, int profile, int keyIndex, std::span<const uint8_t> rgb);
 
 // The keyboard's active profile 0..2: ActiveProfileCache when known, else status byte 10
-// (then cached); -1 when the status block cannot be read.
+// (then cached); -1 when the status block cannot be read or byte 10 is not 0..2.
 int GetCurrentProfile(DeviceLink& link);
 // Makes profile the active one: reads the status block (stops when that fails), sets byte 10
 // and writes it back. The cache becomes profile on success, -1 when the write fails. A
-// negative profile does nothing. Returns the result of the last command sent (1 when a
-// negative profile made it send nothing).
+// negative profile does nothing and returns 1; a profile of 3 or more gives -201 without
+// traffic. Otherwise returns the result of the last command sent.
 CommandStatus SetCurrentProfile(DeviceLink& link, int profile);
 
 } // namespace vexlo::device
