@@ -1,0 +1,203 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace vexlo::settings {
+
+// Keys of the language file that the program looks up, one constant each, so that callers
+// name them here and a test can check that the shipped language file has every one. Key
+// names of single keys and the keyboard-function texts live in the key tables (keys/).
+namespace textkey {
+
+// Main window, tray and profile switching
+inline constexpr std::string_view MAIN_CAPTION = "MAIN_CAPTION";
+inline constexpr std::string_view MAIN_HELP_PROMPT = "MAIN_HELP_PROMPT";
+inline constexpr std::string_view MAIN_MINIMIZE_PROMPT = "MAIN_MINIMIZE_PROMPT";
+inline constexpr std::string_view MAIN_MENU_PROMPT = "MAIN_MENU_PROMPT";
+inline constexpr std::string_view MAIN_CLOSE_PROMPT = "MAIN_CLOSE_PROMPT";
+inline constexpr std::string_view MAIN_APPLY_PROMPT = "MAIN_APPLY_PROMPT";
+inline constexpr std::string_view MAIN_NO_DEVICE_PROMPT = "MAIN_NO_DEVICE_PROMPT";
+inline constexpr std::string_view MAIN_DEFAULT_MATRIX_PROMPT = "MAIN_DEFAULT_MATRIX_PROMPT";
+inline constexpr std::string_view MAIN_PROMPT_DEFAULT = "MAIN_PROMPT_DEFAULT";
+inline constexpr std::string_view MAIN_PROMPT_INPORT = "MAIN_PROMPT_INPORT";
+inline constexpr std::string_view KEYBOARD_TRAY_DESC = "KEYBOARD_TRAY_DESC";
+inline constexpr std::string_view PROFILE_1 = "PROFILE_1";
+inline constexpr std::string_view PROFILE_2 = "PROFILE_2";
+inline constexpr std::string_view PROFILE_3 = "PROFILE_3";
+inline constexpr std::string_view PROFILE_MACRO = "PROFILE_MACRO";
+inline constexpr std::string_view PROFILE_DEFAULT = "PROFILE_DEFAULT";
+inline constexpr std::string_view PROFILE_OK = "PROFILE_OK";
+inline constexpr std::string_view PROFILE_CANCLE = "PROFILE_CANCLE";
+inline constexpr std::string_view PROFILE_APPLY = "PROFILE_APPLY";
+inline constexpr std::string_view MENU_1 = "MENU_1";
+inline constexpr std::string_view MENU_2 = "MENU_2";
+inline constexpr std::string_view PROFILE_SELECT_PROMPT = "PROFILE_SELECT_PROMPT";
+inline constexpr std::string_view PROFILE_SEELCT_PROMPT2 = "PROFILE_SEELCT_PROMPT2";
+inline constexpr std::string_view EXTRA_MACRO_TOO_LONG = "EXTRA_MACRO_TOO_LONG";
+inline constexpr std::string_view EXTRA_PROFILE_SPACE_TIGHT = "EXTRA_PROFILE_SPACE_TIGHT";
+
+// About box
+inline constexpr std::string_view LANG_ABOUT_TITLE = "LANG_ABOUT_TITLE";
+inline constexpr std::string_view GUANYU_JIESHAO = "GUANYU_JIESHAO";
+inline constexpr std::string_view GUANYU_BANQUAN = "GUANYU_BANQUAN";
+inline constexpr std::string_view LANG_ABOUT_OK = "LANG_ABOUT_OK";
+
+// Profile files and the profile manager. PROFILE_FORMAT_ERROR takes the file path (%s).
+inline constexpr std::string_view PROFILE_FORMAT_ERROR = "PROFILE_FORMAT_ERROR";
+inline constexpr std::string_view DEFAULT_PROFILE_NAME = "DEFAULT_PROFILE_NAME";
+inline constexpr std::string_view PROFILE_NEW = "PROFILE_NEW";
+inline constexpr std::string_view PROFILE_TIP = "PROFILE_TIP";
+
+// Key editor
+inline constexpr std::string_view SINGLE_KEY = "SINGLE_KEY";
+inline constexpr std::string_view MACRO_SETTING = "MACRO_SETTING";
+inline constexpr std::string_view MULTI_MEDIA = "MULTI_MEDIA";
+inline constexpr std::string_view FUNCTION_KEY = "FUNCTION_KEY";
+inline constexpr std::string_view COMPOSITE_PROMPT_CLEAR = "COMPOSITE_PROMPT_CLEAR";
+inline constexpr std::string_view COMPOSITE_PROMPT_OSK = "COMPOSITE_PROMPT_OSK";
+inline constexpr std::string_view KEY_SETTING_TISHI = "KEY_SETTING_TISHI";
+inline constexpr std::string_view MACRO_EDIT_TISHI = "MACRO_EDIT_TISHI";
+inline constexpr std::string_view SINGLE_STATIC = "SINGLE_STATIC";
+inline constexpr std::string_view IDS_MACRO_KB_KEY = "IDS_MACRO_KB_KEY";
+inline constexpr std::string_view IDS_MACRO_MOU_KEY = "IDS_MACRO_MOU_KEY";
+inline constexpr std::string_view MEDIA_EDIT_TISHI = "MEDIA_EDIT_TISHI";
+inline constexpr std::string_view FUNCTION_TISHI = "FUNCTION_TISHI";
+inline constexpr std::string_view MACRO_OK = "MACRO_OK";
+inline constexpr std::string_view MACRO_CANCLE = "MACRO_CANCLE";
+inline constexpr std::string_view KEY_PROMPT_SET = "KEY_PROMPT_SET";
+inline constexpr std::string_view KEY_PROMPT_SINGLE = "KEY_PROMPT_SINGLE";
+inline constexpr std::string_view KEY_PROMPT_MACRO = "KEY_PROMPT_MACRO";
+inline constexpr std::string_view KEY_PROMPT_MEDIA = "KEY_PROMPT_MEDIA";
+inline constexpr std::string_view KEY_PROMPT_FUNCTION = "KEY_PROMPT_FUNCTION";
+
+// Macro page and recorder. MACRO_ERR_MAX and MACRO_ACTION_ERR_DELAY_MAX take one integer.
+// MACRO_ACTION_RECORD_DELAY's text is also the name of a stored setting.
+inline constexpr std::string_view MACRO_NEW_PREFIX = "MACRO_NEW_PREFIX";
+inline constexpr std::string_view MACRO_NAME_SETTING = "MACRO_NAME_SETTING";
+inline constexpr std::string_view MACRO_KEYS_TISHI = "MACRO_KEYS_TISHI";
+inline constexpr std::string_view MACRO_ACTION_TISHI = "MACRO_ACTION_TISHI";
+inline constexpr std::string_view MACRO_DELAY_MS = "MACRO_DELAY_MS";
+inline constexpr std::string_view MACRO_CYCLES = "MACRO_CYCLES";
+inline constexpr std::string_view RECORD_DELAY = "RECORD_DELAY";
+inline constexpr std::string_view MACRO_ACTION_RECORD_DELAY = "MACRO_ACTION_RECORD_DELAY";
+inline constexpr std::string_view A_RECORD = "A_RECORD";
+inline constexpr std::string_view MACRO_ACTION_RECORD = "MACRO_ACTION_RECORD";
+inline constexpr std::string_view MACRO_ACTION_STOP_RECORD = "MACRO_ACTION_STOP_RECORD";
+inline constexpr std::string_view A_DELETE = "A_DELETE";
+inline constexpr std::string_view A_CLEAR = "A_CLEAR";
+inline constexpr std::string_view A_TOP = "A_TOP";
+inline constexpr std::string_view A_UP = "A_UP";
+inline constexpr std::string_view A_DOWN = "A_DOWN";
+inline constexpr std::string_view A_BOTTOM = "A_BOTTOM";
+inline constexpr std::string_view MACRO_ERR_MAX = "MACRO_ERR_MAX";
+inline constexpr std::string_view MACRO_DELETE_CONFIRM_OF_KEYS = "MACRO_DELETE_CONFIRM_OF_KEYS";
+inline constexpr std::string_view MACRO_ACTION_CLEAR_CONFIRM = "MACRO_ACTION_CLEAR_CONFIRM";
+inline constexpr std::string_view MACRO_ACTION_ERR_DELAY_MAX = "MACRO_ACTION_ERR_DELAY_MAX";
+
+// Key names: the fall-back for unnamed keys, with the key code as its one integer.
+inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
+
+} // namespace textkey
+
+// Every key of section "TEXT" above.
+inline constexpr std::array<std::string_view, 75> kTextKeys = {
+    textkey::MAIN_CAPTION,
+    textkey::MAIN_HELP_PROMPT,
+    textkey::MAIN_MINIMIZE_PROMPT,
+    textkey::MAIN_MENU_PROMPT,
+    textkey::MAIN_CLOSE_PROMPT,
+    textkey::MAIN_APPLY_PROMPT,
+    textkey::MAIN_NO_DEVICE_PROMPT,
+    textkey::MAIN_DEFAULT_MATRIX_PROMPT,
+    textkey::MAIN_PROMPT_DEFAULT,
+    textkey::MAIN_PROMPT_INPORT,
+    textkey::KEYBOARD_TRAY_DESC,
+    textkey::PROFILE_1,
+    textkey::PROFILE_2,
+    textkey::PROFILE_3,
+    textkey::PROFILE_MACRO,
+    textkey::PROFILE_DEFAULT,
+    textkey::PROFILE_OK,
+    textkey::PROFILE_CANCLE,
+    textkey::PROFILE_APPLY,
+    textkey::MENU_1,
+    textkey::MENU_2,
+    textkey::PROFILE_SELECT_PROMPT,
+    textkey::PROFILE_SEELCT_PROMPT2,
+    textkey::EXTRA_MACRO_TOO_LONG,
+    textkey::EXTRA_PROFILE_SPACE_TIGHT,
+    textkey::LANG_ABOUT_TITLE,
+    textkey::GUANYU_JIESHAO,
+    textkey::GUANYU_BANQUAN,
+    textkey::LANG_ABOUT_OK,
+    textkey::PROFILE_FORMAT_ERROR,
+    textkey::DEFAULT_PROFILE_NAME,
+    textkey::PROFILE_NEW,
+    textkey::PROFILE_TIP,
+    textkey::SINGLE_KEY,
+    textkey::MACRO_SETTING,
+    textkey::MULTI_MEDIA,
+    textkey::FUNCTION_KEY,
+    textkey::COMPOSITE_PROMPT_CLEAR,
+    textkey::COMPOSITE_PROMPT_OSK,
+    textkey::KEY_SETTING_TISHI,
+    textkey::MACRO_EDIT_TISHI,
+    textkey::SINGLE_STATIC,
+    textkey::IDS_MACRO_KB_KEY,
+    textkey::IDS_MACRO_MOU_KEY,
+    textkey::MEDIA_EDIT_TISHI,
+    textkey::FUNCTION_TISHI,
+    textkey::MACRO_OK,
+    textkey::MACRO_CANCLE,
+    textkey::KEY_PROMPT_SET,
+    textkey::KEY_PROMPT_SINGLE,
+    textkey::KEY_PROMPT_MACRO,
+    textkey::KEY_PROMPT_MEDIA,
+    textkey::KEY_PROMPT_FUNCTION,
+    textkey::MACRO_NEW_PREFIX,
+    textkey::MACRO_NAME_SETTING,
+    textkey::MACRO_KEYS_TISHI,
+    textkey::MACRO_ACTION_TISHI,
+    textkey::MACRO_DELAY_MS,
+    textkey::MACRO_CYCLES,
+    textkey::RECORD_DELAY,
+    textkey::MACRO_ACTION_RECORD_DELAY,
+    textkey::A_RECORD,
+    textkey::MACRO_ACTION_RECORD,
+    textkey::MACRO_ACTION_STOP_RECORD,
+    textkey::A_DELETE,
+    textkey::A_CLEAR,
+    textkey::A_TOP,
+    textkey::A_UP,
+    textkey::A_DOWN,
+    textkey::A_BOTTOM,
+    textkey::MACRO_ERR_MAX,
+    textkey::MACRO_DELETE_CONFIRM_OF_KEYS,
+    textkey::MACRO_ACTION_CLEAR_CONFIRM,
+    textkey::MACRO_ACTION_ERR_DELAY_MAX,
+    textkey::UNKNOWN_KEY,
+};
+
+// Keys of section "LIGHT": captions of the lighting controls.
+namespace lightkey {
+inline constexpr std::string_view Usb = "Usb";
+inline constexpr std::string_view Deng = "Deng";
+inline constexpr std::string_view Light = "Light";
+inline constexpr std::string_view FX = "FX";
+inline constexpr std::string_view Speed = "Speed";
+inline constexpr std::string_view Color = "Color";
+inline constexpr std::string_view JColor = "JColor";
+inline constexpr std::string_view DC = "DC";
+inline constexpr std::string_view Tool = "Tool";
+} // namespace lightkey
+
+inline constexpr std::array<std::string_view, 9> kLightKeys = {
+    lightkey::Usb, lightkey::Deng, lightkey::Light, lightkey::FX, lightkey::Speed,
+    lightkey::Color, lightkey::JColor, lightkey::DC, lightkey::Tool,
+};
+
+// Lighting modes with a name in section "MODE" (key: the mode number in decimal).
+inline constexpr std::array<int, 19> kNamedModes = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20 };
+
+} // namespace vexlo::settings
