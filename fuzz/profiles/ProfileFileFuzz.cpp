@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::ofstream out(input, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    const int valid = ValidateProfileFile(input, [](const fs::path&) {});
+    const int valid = ValidateProfileFile(input, [](std::string_view, const fs::path&) {});
     Check(valid == 0 || valid == 1);
 
     ConfigImage config;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "settings/AtomicFile.h"
+#include "settings/TextKeys.h"
 
 namespace vexlo::profiles {
 
@@ -225,7 +226,7 @@ int LoadProfileFile(ConfigImage& config, const fs::path& path)
     }
 }
 
-int ValidateProfileFile(const fs::path& path, const std::function<void(const fs::path&)>& onFormatError)
+int ValidateProfileFile(const fs::path& path, const FormatErrorMessage& showMessage)
 {
     std::error_code ec;
     if (!fs::exists(path, ec))
@@ -246,8 +247,8 @@ int ValidateProfileFile(const fs::path& path, const std::function<void(const fs:
         return 0;
     if (ProfileHeaderValid(contents))
         return 1;
-    if (onFormatError)
-        onFormatError(path);
+    if (showMessage)
+        showMessage(settings::textkey::PROFILE_FORMAT_ERROR, path);
     return 0;
 }
 

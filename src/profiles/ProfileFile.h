@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 #include "profiles/ConfigImage.h"
 
@@ -10,10 +11,6 @@
 // writes a temporary file in the target's folder and renames it over the target only when
 // all bytes are on disk, so a failed save leaves the previous file as it was.
 namespace vexlo::profiles {
-
-// Language key of the message shown for a file whose header is not a profile header; the
-// text is a format with one "%s", the file's path.
-inline constexpr const char* kProfileFormatErrorKey = "PROFILE_FORMAT_ERROR";
 
 // Results of ValidateProfileFile besides 1 (valid) and 0 (missing, too small or invalid).
 inline constexpr int kValidateCannotOpen = -2;
@@ -44,11 +41,14 @@ int SaveProfileCache(ConfigImage& config, const std::filesystem::path& cachePath
 // without terminator ends at the pool's end. Does not validate; a restore validates first.
 int LoadProfileFile(ConfigImage& config, const std::filesystem::path& path);
 
+// Shows a message to the user: the text of a language key, a format whose one "%s" the
+// argument fills. The window implements it with an OK box.
+using FormatErrorMessage = std::function<void(std::string_view textKey, const std::filesystem::path& argument)>;
+
 // Checks a file before a restore. Returns 1 valid; 0 missing, smaller than 32832 bytes, not
 // below 4 GiB, or a bad header; kValidateCannotOpen; kValidateOutOfMemory. Only a bad header
-// calls onFormatError (with the path), so the caller can show kProfileFormatErrorKey's text.
-// Reads the whole file. Takes no lock.
-int ValidateProfileFile(const std::filesystem::path& path,
-    const std::function<void(const std::filesystem::path&)>& onFormatError = {});
+// shows a message: "PROFILE_FORMAT_ERROR" with the file's path. Reads the whole file. Takes
+// no lock.
+int ValidateProfileFile(const std::filesystem::path& path, const FormatErrorMessage& showMessage = {});
 
 } // namespace vexlo::profiles

@@ -194,16 +194,18 @@ TEST(ProfileFile, ValidationChecksTheHeaderNotTheFileSize)
         c.change(file);
         WriteBytes(dir / "case.vxl", file);
         int messages = 0;
-        const int result = ValidateProfileFile(dir / "case.vxl", [&](const std::filesystem::path& p) {
-            ++messages;
-            EXPECT_EQ(p, dir / "case.vxl");
-        });
+        const int result
+            = ValidateProfileFile(dir / "case.vxl", [&](std::string_view key, const std::filesystem::path& p) {
+                  ++messages;
+                  EXPECT_EQ(key, "PROFILE_FORMAT_ERROR");
+                  EXPECT_EQ(p, dir / "case.vxl");
+              });
         EXPECT_EQ(result, c.expected) << c.name;
         EXPECT_EQ(messages, c.formatMessage ? 1 : 0) << c.name;
     }
     int messages = 0;
-    EXPECT_EQ(ValidateProfileFile(dir / "missing.vxl", [&](auto&) { ++messages; }), 0);
-    EXPECT_EQ(ValidateProfileFile(dir.path(), [&](auto&) { ++messages; }), 0);
+    EXPECT_EQ(ValidateProfileFile(dir / "missing.vxl", [&](auto, auto&) { ++messages; }), 0);
+    EXPECT_EQ(ValidateProfileFile(dir.path(), [&](auto, auto&) { ++messages; }), 0);
     EXPECT_EQ(messages, 0);
 }
 

@@ -1,0 +1,12 @@
+#include "profiles/ProfileCache.h"
+
+namespace vexlo::profiles {
+
+std::filesystem::path GetProfileCachePath(
+    const settings::UserDataFolder& data, const settings::AppPaths& paths, int /*profileIndex*/)
+{
+    settings::EnsureUserDataFolder(data, paths);
+    return data.folder / kProfileCacheName;
+}
+
+} // namespace vexlo::profiles
