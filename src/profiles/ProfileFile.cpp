@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,6 +142,7 @@ int CreateEmptyProfile(const fs::path& target)
 
 int CreateEmptyProfile(ConfigImage& config)
 {
+    std::lock_guard lock(config.CfgLock);
     try {
         std::vector<uint8_t> block(kImageBlockSize);
         BuildEmptyImage(block);
@@ -153,6 +155,7 @@ int CreateEmptyProfile(ConfigImage& config)
 
 int SaveProfileFile(ConfigImage& config, const fs::path& path)
 {
+    std::lock_guard lock(config.CfgLock);
     if (!config.hasImage() || config.macros.size() > UINT16_MAX)
         return 0;
     settings::AtomicFile file;
@@ -185,6 +188,7 @@ int SaveProfileCache(ConfigImage& config, const fs::path& cachePath)
 
 int LoadProfileFile(ConfigImage& config, const fs::path& path)
 {
+    std::lock_guard lock(config.CfgLock);
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
         return 0;

@@ -9,7 +9,9 @@
 // Profile files ("*.vxl" backups, new empty profiles and the cache file that mirrors the
 // keyboard): 32832-byte image block, the macro records, then the text pool. Every writer
 // writes a temporary file in the target's folder and renames it over the target only when
-// all bytes are on disk, so a failed save leaves the previous file as it was.
+// all bytes are on disk, so a failed save leaves the previous file as it was. The operations
+// on a ConfigImage also take its (re-entrant) CfgLock themselves; a caller that reloads the
+// image holds it around the whole release-and-load sequence.
 namespace vexlo::profiles {
 
 // Results of ValidateProfileFile besides 1 (valid) and 0 (missing, too small or invalid).

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "device/DeviceLink.h"
+#include "profiles/ConfigImage.h"
+#include "settings/AppPaths.h"
+#include "settings/UserDataFolder.h"
+
+// The keyboard's key maps and macros as a profile file, and the rebuild of the in-memory
+// image from the keyboard through the cache file.
+namespace vexlo::profiles {
+
+// Reads the key maps of profiles 0 to 2 and the macro area from the keyboard and writes them
+// as a profile file (no texts; a macro area without its 0x55AA marker gives no macros).
+// macroNamePrefix names the macros the area stores without names (prefix + number).
+// Returns 1 written; 0 when the active profile is unknown, a read fails, the area's header
+// declares more macros than it can hold or than a file may carry, or the file cannot be
+// written, and then the file is not touched. Blocks for the transfers; takes no CfgLock.
+int ExportKeyboardProfiles(
+    device::DeviceLink& link, const std::filesystem::path& path, const std::u16string& macroNamePrefix);
+
+// What the window must show after a refresh.
+struct RefreshResult {
+    // The keyboard's active profile, whose assignments the key buttons show; -1 unknown.
+    int profile = -1;
+    // True when the image came from the keyboard; false when it is an empty image because
+    // the profile is unknown or the export or the load failed.
+    bool fromKeyboard = false;
+    // True unless keepApplyState: the Apply button is disabled and PendingChanges cleared.
+    bool disableApply = false;
+};
+
+// Rebuilds config from the keyboard: exports into the cache file (in the user data folder,
+// created when missing), then, under CfgLock, releases the image and loads the cache file,
+// or builds an empty image when the profile is unknown or the export failed. showAssignments
+// (optional) runs while CfgLock is still held, with the profile the view must show.
+RefreshResult RefreshFromKeyboard(device::DeviceLink& link, ConfigImage& config,
+    const settings::UserDataFolder& data, const settings::AppPaths& paths, const std::u16string& macroNamePrefix,
+    bool keepApplyState, const std::function<void(int profile)>& showAssignments = {});
+
+} // namespace vexlo::profiles
