@@ -232,7 +232,7 @@ IniDocument IniDocument::Parse(std::string_view bytes)
         if (end == std::string::npos)
             end = text.size();
         std::string_view line(text.data() + pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
+        while (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         doc.lines_.emplace_back(line);
         pos = end + 1;
@@ -283,12 +283,16 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
         || section.find(']') != std::string_view::npos)
         return false;
 
+    // The document holds valid UTF-8 only, so that it can be written in any encoding.
+    const std::string cleanSection = SanitiseUtf8(section);
+    const std::string cleanKey = SanitiseUtf8(key);
+    const std::string cleanValue = SanitiseUtf8(value);
     bool inSection = false;
     std::optional<size_t> firstSectionEnd; // index after the last non-blank line of the first match
     bool inFirstMatch = false;
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (auto name = SectionOf(lines_[i])) {
-            inSection = EqualNoCase(*name, section);
+            inSection = EqualNoCase(*name, cleanSection);
             inFirstMatch = inSection && !firstSectionEnd;
             if (inFirstMatch)
                 firstSectionEnd = i + 1;
@@ -298,19 +302,19 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
             continue;
         if (inFirstMatch && !Trim(lines_[i]).empty())
             firstSectionEnd = i + 1;
-        if (auto kl = KeyOf(lines_[i]); kl && EqualNoCase(kl->key, key)) {
-            lines_[i] = std::string(kl->key) + "=" + std::string(value);
+        if (auto kl = KeyOf(lines_[i]); kl && EqualNoCase(kl->key, cleanKey)) {
+            lines_[i] = std::string(kl->key) + "=" + cleanValue;
             return true;
         }
     }
-    const std::string entry = std::string(key) + "=" + std::string(value);
+    const std::string entry = cleanKey + "=" + cleanValue;
     if (firstSectionEnd) {
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*firstSectionEnd), entry);
         return true;
     }
     if (!lines_.empty() && !Trim(lines_.back()).empty())
         lines_.emplace_back();
-    lines_.push_back("[" + std::string(section) + "]");
+    lines_.push_back("[" + cleanSection + "]");
     lines_.push_back(entry);
     return true;
 }
