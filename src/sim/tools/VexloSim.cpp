@@ -1,0 +1,205 @@
+// vexlo-sim: a simulated keyboard presented as a hidraw tree, and its remote control.
+//   vexlo-sim serve --root DIR [--model 5004|5000] [--firmware 0x0108] [--macro-units N]
+//                   [--state FILE] [--latency-us N]
+//   vexlo-sim ctl --root DIR ACTION [ARGS]
+#include "sim/SimKeyboard.h"
+#include "sim/tree/SimControl.h"
+#include "sim/tree/SimHidrawTree.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace vexlo::sim;
+
+namespace {
+
+constexpr int kExitUsage = 2;
+constexpr int kExitFailure = 1;
+
+void PrintUsage()
+{
+    std::fputs("usage:\n"
+               "  vexlo-sim serve --root DIR [--model 5004|5000] [--firmware 0x0108] [--macro-units N]\n"
+               "                  [--state FILE] [--latency-us N]\n"
+               "  vexlo-sim ctl --root DIR ACTION\n"
+               "actions: unplug, plug, profile-key, lighting-key, event CODE, drop-replies N,\n"
+               "         late-replies N [MS], fail-status fe|ff N, state\n"
+               "Point the program at the tree with VEXLO_HIDRAW_ROOT=DIR.\n",
+               stderr);
+}
+
+bool ParseNumber(const char* text, unsigned long max, unsigned long& out)
+{
+    if (!text || !*text || *text == '-')
+        return false;
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(text, &end, 0);
+    if (*end != '\0' || v > max)
+        return false;
+    out = v;
+    return true;
+}
+
+struct ServeOptions {
+    std::string root;
+    uint16_t vendorId = 0x0C45;
+    uint16_t productId = 0x5004;
+    long firmware = -1;
+    long macroUnits = -1;
+    long latencyUs = 0;
+    std::string state;
+};
+
+int Serve(const ServeOptions& options)
+{
+    auto keyboard = SimKeyboard::Create(options.vendorId, options.productId);
+    keyboard->SetRecordRequests(false); // a long-running server must not grow a log
+    if (!options.state.empty() && std::filesystem::exists(options.state) && !keyboard->LoadState(options.state)) {
+        std::fprintf(stderr, "vexlo-sim: %s is damaged or belongs to another model; it is left untouched\n",
+                     options.state.c_str());
+        return kExitFailure;
+    }
+    if (options.firmware >= 0)
+        keyboard->SetFirmwareVersion(static_cast<uint16_t>(options.firmware));
+    if (options.macroUnits >= 0)
+        keyboard->SetMacroCapacityUnits(static_cast<uint8_t>(options.macroUnits));
+    if (options.latencyUs > 0)
+        keyboard->SetLatencyMs(static_cast<int>((options.latencyUs + 999) / 1000));
+
+    // Signals are taken synchronously below; threads started after this inherit the mask.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    SimHidrawTree tree(options.root);
+    tree.AddKeyboard(keyboard);
+    std::string error;
+    if (!tree.Start(&error)) {
+        std::fprintf(stderr, "vexlo-sim: %s\n", error.c_str());
+        return kExitFailure;
+    }
+    std::printf("vexlo-sim: keyboard %04X:%04X firmware 0x%04X served under %s\n"
+                "  command interface %s\n  event interface   %s\n"
+                "  run the program with VEXLO_HIDRAW_ROOT=%s\n",
+                keyboard->VendorId(), keyboard->ProductId(), keyboard->FirmwareVersion(), options.root.c_str(),
+                tree.NodePath(0, SimInterface::Command).c_str(), tree.NodePath(0, SimInterface::Event).c_str(),
+                options.root.c_str());
+    std::fflush(stdout);
+
+    std::vector<uint8_t> saved = keyboard->SerializeState();
+    bool saveFailed = false;
+    auto save = [&] {
+        if (options.state.empty())
+            return;
+        std::vector<uint8_t> now = keyboard->SerializeState();
+        if (now == saved && std::filesystem::exists(options.state))
+            return;
+        if (keyboard->SaveState(options.state)) {
+            saved = std::move(now);
+            saveFailed = false;
+        } else if (!saveFailed) {
+            std::fprintf(stderr, "vexlo-sim: cannot write %s\n", options.state.c_str());
+            saveFailed = true;
+        }
+    };
+    save();
+    const timespec tick = {1, 0};
+    for (;;) {
+        const int sig = sigtimedwait(&signals, nullptr, &tick);
+        if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP)
+            break;
+        save();
+    }
+    tree.Stop();
+    save();
+    return saveFailed ? kExitFailure : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        PrintUsage();
+        return kExitUsage;
+    }
+    const std::string command = argv[1];
+    if (command == "-h" || command == "--help") {
+        PrintUsage();
+        return 0;
+    }
+    if (command != "serve" && command != "ctl") {
+        PrintUsage();
+        return kExitUsage;
+    }
+
+    ServeOptions options;
+    std::string action;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        unsigned long n = 0;
+        if (arg == "--root" && value) {
+            options.root = value;
+            ++i;
+        } else if (command == "ctl") {
+            if (!action.empty())
+                action += ' ';
+            action += arg;
+        } else if (arg == "--model" && value) {
+            if (std::strcmp(value, "5004") == 0) {
+                options.vendorId = 0x0C45;
+                options.productId = 0x5004;
+            } else if (std::strcmp(value, "5000") == 0) {
+                options.vendorId = 0x320F;
+                options.productId = 0x5000;
+            } else {
+                std::fprintf(stderr, "vexlo-sim: --model takes 5004 or 5000\n");
+                return kExitUsage;
+            }
+            ++i;
+        } else if (arg == "--firmware" && ParseNumber(value, 0xFFFF, n)) {
+            options.firmware = static_cast<long>(n);
+            ++i;
+        } else if (arg == "--macro-units" && ParseNumber(value, 255, n)) {
+            options.macroUnits = static_cast<long>(n);
+            ++i;
+        } else if (arg == "--latency-us" && ParseNumber(value, 60000000, n)) {
+            options.latencyUs = static_cast<long>(n);
+            ++i;
+        } else if (arg == "--state" && value && *value) {
+            options.state = value;
+            ++i;
+        } else {
+            std::fprintf(stderr, "vexlo-sim: bad or incomplete option %s\n", arg.c_str());
+            PrintUsage();
+            return kExitUsage;
+        }
+    }
+    if (options.root.empty()) {
+        std::fprintf(stderr, "vexlo-sim: --root DIR is required\n");
+        return kExitUsage;
+    }
+    if (command == "serve")
+        return Serve(options);
+
+    if (action.empty()) {
+        PrintUsage();
+        return kExitUsage;
+    }
+    std::string reply;
+    if (!SendControlLine(options.root, action, &reply)) {
+        std::fprintf(stderr, "vexlo-sim: %s\n", reply.c_str());
+        return kExitFailure;
+    }
+    std::printf("%s\n", reply.c_str());
+    return reply.rfind("ok", 0) == 0 ? 0 : kExitFailure;
+}
