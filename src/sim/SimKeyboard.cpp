@@ -396,6 +396,15 @@ bool SimKeyboard::SetParameters(std::size_t offset, std::span<const uint8_t> byt
     return true;
 }
 
+bool SimKeyboard::SetStatusBytes(std::size_t offset, std::span<const uint8_t> bytes)
+{
+    std::lock_guard lock(mutex_);
+    if (!InRange(offset, bytes.size(), status_.size()))
+        return false;
+    std::copy(bytes.begin(), bytes.end(), status_.begin() + static_cast<std::ptrdiff_t>(offset));
+    return true;
+}
+
 void SimKeyboard::SetModeList(std::span<const uint8_t> codes)
 {
     std::lock_guard lock(mutex_);

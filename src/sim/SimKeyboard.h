@@ -128,6 +128,9 @@ public:
     bool SetMacroArea(std::size_t offset, std::span<const uint8_t> bytes);
     bool SetParameters(std::size_t offset, std::span<const uint8_t> bytes);
     void SetModeList(std::span<const uint8_t> codes); // at most 32 codes, rest cleared
+    // Raw bytes of the status block, unchecked: lets a test model a keyboard that reports
+    // nonsense (an active profile of 7, say).
+    bool SetStatusBytes(std::size_t offset, std::span<const uint8_t> bytes);
     // Everything back to the factory state (faults and logs are not touched).
     void ResetMemory();
 
