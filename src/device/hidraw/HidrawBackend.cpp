@@ -260,12 +260,14 @@ std::unique_ptr<HidConnection> HidrawBackend::Open(const std::string& path, bool
         return nullptr; // no interface entry: not a HID node we know
     const std::string_view ueventText(reinterpret_cast<const char*>(uevent->data()), uevent->size());
     std::optional<HidId> id = ParseUeventHidId(ueventText);
-    std::vector<uint8_t> descriptor =
-        ReadSmallFile(deviceDir + "/report_descriptor", kMaxDescriptorBytes).value_or(std::vector<uint8_t>{});
+    const bool probe = !wantRead && !wantWrite;
+    std::vector<uint8_t> descriptor;
+    if (!probe)
+        descriptor = ReadSmallFile(deviceDir + "/report_descriptor", kMaxDescriptorBytes).value_or(std::vector<uint8_t>{});
 
     UniqueFd fd;
     bool isSocket = false;
-    if (!wantRead && !wantWrite) {
+    if (probe) {
         // A presence probe: the node exists and its interface entry is there.
         fd.reset(::open(node.c_str(), O_PATH | O_CLOEXEC));
     } else if (S_ISSOCK(st.st_mode)) {
@@ -291,7 +293,7 @@ std::unique_ptr<HidConnection> HidrawBackend::Open(const std::string& path, bool
         return nullptr;
     const auto parsed = ReportDescriptor::Parse(descriptor);
     const bool prependReportId = parsed && !parsed->UsesReportIds();
-    return HidrawConnection::Create(std::move(fd), isSocket, wantRead || wantWrite, id->vendorId, id->productId,
+    return HidrawConnection::Create(std::move(fd), isSocket, wantRead, wantWrite, id->vendorId, id->productId,
                                     std::move(descriptor), prependReportId);
 }
 

@@ -25,7 +25,7 @@ int Remaining(int timeoutMs, std::chrono::steady_clock::time_point deadline)
 
 } // namespace
 
-std::unique_ptr<HidrawConnection> HidrawConnection::Create(UniqueFd fd, bool isSocket, bool canTransfer,
+std::unique_ptr<HidrawConnection> HidrawConnection::Create(UniqueFd fd, bool isSocket, bool canRead, bool canWrite,
                                                            uint16_t vendorId, uint16_t productId,
                                                            std::vector<uint8_t> descriptor, bool prependReportId)
 {
@@ -33,16 +33,18 @@ std::unique_ptr<HidrawConnection> HidrawConnection::Create(UniqueFd fd, bool isS
     if (!wake || !fd)
         return nullptr;
     return std::unique_ptr<HidrawConnection>(new HidrawConnection(std::move(fd), std::move(wake), isSocket,
-                                                                  canTransfer, vendorId, productId,
+                                                                  canRead, canWrite, vendorId, productId,
                                                                   std::move(descriptor), prependReportId));
 }
 
-HidrawConnection::HidrawConnection(UniqueFd fd, UniqueFd wake, bool isSocket, bool canTransfer, uint16_t vendorId,
+HidrawConnection::HidrawConnection(UniqueFd fd, UniqueFd wake, bool isSocket, bool canRead, bool canWrite,
+                                   uint16_t vendorId,
                                    uint16_t productId, std::vector<uint8_t> descriptor, bool prependReportId)
     : fd_(std::move(fd))
     , wake_(std::move(wake))
     , isSocket_(isSocket)
-    , canTransfer_(canTransfer)
+    , canRead_(canRead)
+    , canWrite_(canWrite)
     , vendorId_(vendorId)
     , productId_(productId)
     , descriptor_(std::move(descriptor))
@@ -52,10 +54,10 @@ HidrawConnection::HidrawConnection(UniqueFd fd, UniqueFd wake, bool isSocket, bo
 
 HidrawConnection::~HidrawConnection() { Close(); }
 
-bool HidrawConnection::Enter()
+bool HidrawConnection::Enter(bool allowed)
 {
     std::lock_guard lock(mutex_);
-    if (closed_ || !canTransfer_)
+    if (closed_ || !allowed)
         return false;
     ++busy_;
     return true;
@@ -95,7 +97,7 @@ bool HidrawConnection::Read(std::span<uint8_t> buffer, std::size_t* transferred,
 {
     if (transferred)
         *transferred = 0;
-    if (buffer.empty() || !Enter())
+    if (buffer.empty() || !Enter(canRead_))
         return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     const std::size_t skip = prependReportId_ ? 1 : 0;
@@ -124,7 +126,7 @@ bool HidrawConnection::Write(std::span<const uint8_t> report, std::size_t* trans
 {
     if (transferred)
         *transferred = 0;
-    if (report.empty() || !Enter())
+    if (report.empty() || !Enter(canWrite_))
         return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     bool ok = false;
@@ -148,7 +150,7 @@ bool HidrawConnection::Write(std::span<const uint8_t> report, std::size_t* trans
 
 std::size_t HidrawConnection::DiscardPendingInput()
 {
-    if (!Enter())
+    if (!Enter(canRead_))
         return 0;
     std::size_t count = 0;
     std::vector<uint8_t> scratch(kScratchBytes);

@@ -19,7 +19,7 @@ class HidrawConnection : public HidConnection {
 public:
     // nullptr when the wake-up eventfd cannot be made. prependReportId: the interface uses
     // no report ids, so reads get a 0 in byte 0 to keep "byte 0 is the report id" true.
-    static std::unique_ptr<HidrawConnection> Create(UniqueFd fd, bool isSocket, bool canTransfer,
+    static std::unique_ptr<HidrawConnection> Create(UniqueFd fd, bool isSocket, bool canRead, bool canWrite,
                                                     uint16_t vendorId, uint16_t productId,
                                                     std::vector<uint8_t> descriptor, bool prependReportId);
     ~HidrawConnection() override;
@@ -36,16 +36,17 @@ public:
 private:
     enum class WaitResult { Ready, TimedOut, Closed, Failed };
 
-    HidrawConnection(UniqueFd fd, UniqueFd wake, bool isSocket, bool canTransfer, uint16_t vendorId,
+    HidrawConnection(UniqueFd fd, UniqueFd wake, bool isSocket, bool canRead, bool canWrite, uint16_t vendorId,
                      uint16_t productId, std::vector<uint8_t> descriptor, bool prependReportId);
-    bool Enter();
+    bool Enter(bool allowed);
     void Leave();
     WaitResult Wait(short events, int timeoutMs);
 
     UniqueFd fd_;
     UniqueFd wake_;
     const bool isSocket_;
-    const bool canTransfer_;
+    const bool canRead_;
+    const bool canWrite_;
     const uint16_t vendorId_;
     const uint16_t productId_;
     const std::vector<uint8_t> descriptor_;

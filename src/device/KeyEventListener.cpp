@@ -1,0 +1,157 @@
+#include "device/KeyEventListener.h"
+
+#include "device/Commands.h"
+#include "device/KeyboardModels.h"
+
+#include <chrono>
+#include <vector>
+
+namespace vexlo::device {
+
+KeyEventListener::KeyEventListener(DeviceLink& link, PresenceState& state, PresenceSink& sink)
+    : link_(link)
+    , state_(state)
+    , sink_(sink)
+{
+}
+
+KeyEventListener::~KeyEventListener() { Stop(); }
+
+void KeyEventListener::Start()
+{
+    if (thread_.joinable())
+        return;
+    {
+        std::lock_guard lock(stopMutex_);
+        stopping_ = false;
+    }
+    thread_ = std::thread([this] { KeyEventThread(); });
+}
+
+void KeyEventListener::Stop()
+{
+    {
+        std::lock_guard lock(stopMutex_);
+        stopping_ = true;
+    }
+    stopSignal_.notify_all();
+    {
+        std::lock_guard lock(eventMutex_);
+        if (eventDevice_)
+            eventDevice_->Close();
+    }
+    if (thread_.joinable())
+        thread_.join();
+    ReapTrayThreads(true);
+}
+
+bool KeyEventListener::Stopping()
+{
+    std::lock_guard lock(stopMutex_);
+    return stopping_;
+}
+
+bool KeyEventListener::Wait(int ms)
+{
+    std::unique_lock lock(stopMutex_);
+    return !stopSignal_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+}
+
+bool KeyEventListener::OpenEventInterface(CHidDevice& device, const std::string& path)
+{
+    {
+        // Opening under eventMutex_ lets Stop either come first (nothing is opened) or find
+        // the device open and close it.
+        std::lock_guard lock(eventMutex_);
+        if (Stopping() || !device.Open(path, true, false, true, false))
+            return false;
+    }
+    const HidAttributes attributes = device.Attributes();
+    const HidCaps caps = device.Capabilities();
+    const bool matches = attributes.VendorID == ParseIdFromPath(path, "vid_") &&
+        attributes.ProductID == ParseIdFromPath(path, "pid_") &&
+        IsSupportedKeyboard(attributes.VendorID, attributes.ProductID) && caps.UsagePage == kEventUsagePage &&
+        caps.Usage == kEventUsage && caps.InputReportByteLength > 0;
+    if (!matches)
+        device.Close();
+    return matches;
+}
+
+void KeyEventListener::KeyEventThread()
+{
+    CHidDevice* device = nullptr;
+    {
+        std::lock_guard lock(eventMutex_);
+        if (!eventDevice_)
+            eventDevice_ = std::make_unique<CHidDevice>(link_.Backend());
+        device = eventDevice_.get();
+    }
+    while (!Stopping()) {
+        if (!device->Enumerate())
+            return;
+        while (const std::optional<std::string> path = device->NextPath()) {
+            if (!IsSupportedKeyboardPath(*path) || !OpenEventInterface(*device, *path))
+                continue;
+            std::vector<uint8_t> report(device->Capabilities().InputReportByteLength);
+            std::size_t length = 0;
+            while (device->Read(report, &length, -1)) {
+                device->UnpackInputReport(std::span<const uint8_t>(report.data(), length));
+                HandleEvent(device->FirstInputUsage());
+            }
+            device->Close();
+            break;
+        }
+        device->FreePaths();
+        ReapTrayThreads(false);
+        if (!Wait(kScanIntervalMs))
+            return;
+    }
+}
+
+void KeyEventListener::HandleEvent(uint16_t code)
+{
+    switch (code) {
+    case kEventLightingChanged: sink_.StartTimer(kTimerLightingChanged); break;
+    case kEventProfileChanged: sink_.StartTimer(kTimerProfileChanged); break;
+    case kEventTrayIconRestore:
+    case kEventTrayIconAlternative: StartTrayThread(code); break;
+    default: break; // 0x1801..0x1804, 0 and the rest mean nothing to the program
+    }
+}
+
+void KeyEventListener::StartTrayThread(uint16_t code)
+{
+    ReapTrayThreads(false);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    const uint64_t ticket = trayNextTicket_.fetch_add(1);
+    std::thread thread([this, code, done, ticket] {
+        while (trayServing_.load(std::memory_order_acquire) != ticket)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kTrayPollMs));
+        sink_.SetTrayIcon(code == kEventTrayIconAlternative ? kTrayIconAlt : state_.RememberedTrayIcon());
+        std::this_thread::sleep_for(std::chrono::milliseconds(kTrayPollMs));
+        trayServing_.fetch_add(1, std::memory_order_release);
+        done->store(true);
+    });
+    std::lock_guard lock(trayMutex_);
+    trayThreads_.push_back({std::move(thread), std::move(done)});
+}
+
+void KeyEventListener::ReapTrayThreads(bool all)
+{
+    std::list<TrayThread> finished;
+    {
+        std::lock_guard lock(trayMutex_);
+        for (auto it = trayThreads_.begin(); it != trayThreads_.end();) {
+            if (all || it->done->load()) {
+                finished.push_back(std::move(*it));
+                it = trayThreads_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (TrayThread& t : finished)
+        t.thread.join();
+}
+
+} // namespace vexlo::device

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "device/DeviceLink.h"
+#include "device/PresenceSink.h"
+#include "device/PresenceState.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace vexlo::device {
+
+// Keeps KeyboardConnected and CommandDevice current: finds the keyboard's vendor interface,
+// probes it while present, and reports every change through OnKeyboardPresence, which reads
+// the factory key map and the status block on attach and tells the main window.
+class PresenceMonitor {
+public:
+    static constexpr int kPresentProbeMs = 100;  // wait between probes while present
+    static constexpr int kAbsentScanMs = 1000;   // wait between scans while absent
+    static constexpr int kStartDelayMs = 10;     // first wait when AutoShowDone is already set
+
+    PresenceMonitor(DeviceLink& link, PresenceState& state, PresenceSink& sink);
+    ~PresenceMonitor();
+    PresenceMonitor(const PresenceMonitor&) = delete;
+    PresenceMonitor& operator=(const PresenceMonitor&) = delete;
+
+    // Runs PresenceThread on a thread of its own. Does nothing when it already runs.
+    void Start();
+    // Makes PresenceThread return and waits for it; an exchange in progress ends first
+    // (bounded by its time-outs), a box on screen must be closed first.
+    void Stop();
+
+    // The thread's body: the initial probe, then PresenceStep and the wait it asks for, until
+    // Stop or until enumeration fails. Blocks.
+    void PresenceThread();
+
+    // One pass of the presence loop without the wait: a probe of CommandDevice's path while
+    // connected, else a scan that attaches the first matching vendor interface. Returns the
+    // wait in ms before the next pass, or nullopt when enumeration failed (the thread ends).
+    std::optional<int> PresenceStep();
+
+    // Reports a presence change to the rest of the program (attach reads, messages, tray
+    // icon, first-time window opening). Only the presence thread calls it.
+    void OnKeyboardPresence(bool connected);
+
+    bool LastReportedPresence() const { return lastReported_; }
+
+private:
+    // Opens path as CommandDevice; true when it is the keyboard's vendor collection and the
+    // device's own ids match those of the path. Leaves the device open only then.
+    bool OpenCommandInterface(const std::string& path);
+    bool InitialProbe();
+    bool Wait(int ms); // false when Stop was asked
+
+    DeviceLink& link_;
+    PresenceState& state_;
+    PresenceSink& sink_;
+    bool lastReported_ = false;
+    bool firstScanDone_ = false;
+
+    std::mutex stopMutex_;
+    std::condition_variable stopSignal_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+} // namespace vexlo::device
