@@ -1,0 +1,164 @@
+#include "session/ConfigSession.h"
+
+#include "device/CommandSet.h"
+#include "device/DeviceLink.h"
+#include "keys/KeyTables.h"
+#include "keys/KeymapCodec.h"
+#include "macros/MacroArea.h"
+#include "profiles/ProfileFile.h"
+#include "settings/TextKeys.h"
+
+namespace vexlo::session {
+
+namespace {
+
+constexpr const char* kProfileFileExtension = "vxl";
+constexpr const char* kProfileFileInitialName = "*.vxl";
+constexpr const char* kProfileFileFilter = "(*.vxl)|*.vxl|(*.*)|*.*||";
+
+} // namespace
+
+void ConfigSession::ApplyChanges()
+{
+    progressVisible_ = true;
+    prompts_.ShowProgress(true);
+    if (pendingChanges_) {
+        std::lock_guard lock(config_.CfgLock);
+        const int saved = profiles::SaveProfileCache(config_, ProfileCachePath());
+        const int uploaded = UploadProfileImage(false);
+        if (saved == 1 && uploaded == 1)
+            SetPendingChanges(false);
+    }
+    progressVisible_ = false;
+    prompts_.ShowProgress(false);
+}
+
+int ConfigSession::UploadProfileImage(bool allProfiles)
+{
+    std::lock_guard macroLock(macroLock_);
+    {
+        std::lock_guard cfgLock(config_.CfgLock);
+        uploadCopy_ = config_;
+    }
+
+    const macros::MacroAreaSizes sizes = macros::MacroAreaSize(uploadCopy_.macros);
+    const std::size_t capacity = link_.MacroCapacity();
+    if (sizes.withoutNames > capacity) {
+        prompts_.ShowMessage(settings::textkey::EXTRA_MACRO_TOO_LONG, {}, true);
+        return 0;
+    }
+    const bool withNames = sizes.withNames <= capacity;
+
+    std::vector<int> profiles;
+    if (allProfiles) {
+        profiles = {0, 1, 2};
+    } else {
+        const int active = ActiveProfile();
+        if (active < 0)
+            return 0; // no keyboard, or it does not tell its profile: write nothing
+        profiles = {active};
+    }
+
+    std::vector<std::uint8_t> area(withNames ? sizes.withNames : sizes.withoutNames);
+    if (!macros::EncodeMacroArea(uploadCopy_.macros, area, withNames)) {
+        // More macros than the keyboard can number: nothing is written.
+        prompts_.ShowMessage(settings::textkey::EXTRA_MACRO_TOO_LONG, {}, true);
+        return 0;
+    }
+
+    const keys::KeymapBuffer defaultKeymap = link_.DefaultKeymap();
+    const keys::MacroIdToPositionFn macroPosition = macros::MacroPositionsOf(uploadCopy_.macros);
+    std::vector<keys::KeymapBuffer> blocks(profiles.size());
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        blocks[i] = defaultKeymap;
+        keys::EncodeKeymapBlock(uploadCopy_.Table(profiles[i]), defaultKeymap, macroPosition, blocks[i]);
+    }
+
+    device::CmdBegin(link_);
+    device::CmdWriteMacros(link_, area);
+    device::CommandStatus last = device::kCommandNoReply;
+    for (std::size_t i = 0; i < profiles.size(); ++i)
+        last = device::CmdWriteKeymap(link_, profiles[i], blocks[i]);
+    device::CmdEnd(link_);
+
+    if (!withNames)
+        prompts_.ShowMessage(settings::textkey::EXTRA_PROFILE_SPACE_TIGHT, {}, true);
+    return last == device::kCommandOk ? 1 : 0;
+}
+
+void ConfigSession::ResetProfileToDefault()
+{
+    if (!prompts_.AskYesNo(settings::textkey::MAIN_PROMPT_DEFAULT))
+        return;
+    {
+        std::lock_guard lock(config_.CfgLock);
+        const int active = ActiveProfile();
+        if (active >= 0) {
+            const keys::KeyTable cleared = keys::ClearedKeyTable();
+            for (const keys::MainKey& key : keys::MainKeyList) {
+                const keys::KeyIndex index = keys::KeyIndexOfControl(key.controlId);
+                if (index >= 0)
+                    config_.SetEntry(active, index, cleared[std::size_t(index)]);
+            }
+            for (int j = 0; j < keys::kMacroKeyButtons; ++j) {
+                const keys::KeyIndex index = keys::kFirstMacroKeyIndex + j;
+                config_.SetEntry(active, index, cleared[std::size_t(index)]);
+            }
+            RefreshKeyButtons(active);
+        }
+        SetPendingChanges(true);
+    }
+    if (lightingState_.panelOn)
+        WriteDefaultLighting();
+    ApplyChanges();
+}
+
+void ConfigSession::Backup()
+{
+    FileChoice choice;
+    choice.kind = FileChoice::Kind::Save;
+    choice.defaultExtension = kProfileFileExtension;
+    choice.initialName = kProfileFileInitialName;
+    choice.filter = kProfileFileFilter;
+    choice.overwritePrompt = true;
+    choice.hideReadOnly = true;
+    const auto path = prompts_.ChooseFile(choice);
+    if (!path)
+        return;
+    std::lock_guard lock(config_.CfgLock);
+    profiles::SaveProfileFile(config_, *path);
+}
+
+void ConfigSession::Restore()
+{
+    FileChoice choice;
+    choice.kind = FileChoice::Kind::Open;
+    choice.defaultExtension = kProfileFileExtension;
+    choice.initialName = kProfileFileInitialName;
+    choice.filter = kProfileFileFilter;
+    choice.hideReadOnly = true;
+    const auto path = prompts_.ChooseFile(choice);
+    if (!path)
+        return;
+    const int valid = profiles::ValidateProfileFile(*path, [this](std::string_view textKey, const std::filesystem::path& bad) {
+        prompts_.ShowMessage(textKey, bad.string());
+    });
+    // The file is read aside first, so a file that breaks off after a valid header leaves
+    // the image (and the keyboard) as they were.
+    profiles::ConfigImage loaded;
+    loaded.ReleaseAll();
+    if (valid != 1 || profiles::LoadProfileFile(loaded, *path) != 1) {
+        prompts_.ShowMessage(settings::textkey::MAIN_PROMPT_INPORT);
+        return;
+    }
+    {
+        std::lock_guard lock(config_.CfgLock);
+        config_ = loaded;
+        profiles::SaveProfileCache(config_, ProfileCachePath());
+        UploadProfileImage(true);
+        RefreshKeyButtons(ActiveProfile());
+    }
+    SetPendingChanges(false);
+}
+
+} // namespace vexlo::session

@@ -1,0 +1,173 @@
+#include "session/ProfileManager.h"
+
+#include "device/CommandSet.h"
+#include "profiles/ProfileFile.h"
+#include "session/ConfigSession.h"
+#include "settings/SettingsStore.h"
+#include "settings/TextKeys.h"
+#include "settings/Texts.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace vexlo::session {
+
+namespace {
+
+constexpr const char* kProfileValuePrefix = "PROFILE";
+constexpr const char* kProfileFileSuffix = ".vxl";
+
+std::string ProfileValueName(int number)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "%s%02d", kProfileValuePrefix, number);
+    return name;
+}
+
+FileChoice ProfileFileChoice(FileChoice::Kind kind, std::string initialName)
+{
+    FileChoice choice;
+    choice.kind = kind;
+    choice.defaultExtension = "vxl";
+    choice.initialName = std::move(initialName);
+    choice.filter = "(*.vxl)|*.vxl|(*.*)|*.*||";
+    choice.overwritePrompt = kind == FileChoice::Kind::Save;
+    choice.hideReadOnly = true;
+    return choice;
+}
+
+} // namespace
+
+ProfileRow ProfileManager::RowForFile(const std::string& path) const
+{
+    const std::filesystem::path file(path);
+    ProfileRow row;
+    row.name = file.stem().string();
+    std::string folder = file.parent_path().string();
+    if (folder.empty() || folder.back() != std::filesystem::path::preferred_separator)
+        folder += std::filesystem::path::preferred_separator;
+    row.folder = folder;
+    return row;
+}
+
+void ProfileManager::AppendRow(const std::string& path)
+{
+    rows_.push_back(RowForFile(path));
+}
+
+void ProfileManager::Open()
+{
+    ++openCount_;
+    rows_.clear(); // every opening starts with a fresh list
+    selectedRow_ = -1;
+    FillProfileList(true);
+}
+
+void ProfileManager::FillProfileList(bool keepRows)
+{
+    if (!keepRows) {
+        rows_.clear();
+        selectedRow_ = -1;
+    }
+    for (int i = 0; i < device::kProfileCount; ++i) {
+        const ProfileRow row = RowForFile(session_.ProfileCachePath().string());
+        rows_.insert(rows_.begin() + std::min<std::ptrdiff_t>(i, std::ptrdiff_t(rows_.size())), row);
+    }
+    const int current = session_.ActiveProfile();
+    if (current >= 0)
+        CheckRow(current);
+    EnableApply(false);
+}
+
+void ProfileManager::CheckRow(int row)
+{
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        rows_[i].checked = int(i) == row;
+    EnableApply(true);
+}
+
+void ProfileManager::Add()
+{
+    settings::EnsureUserDataFolder(session_.userData_, session_.paths_);
+    const std::filesystem::path initial =
+        session_.userData_.folder / session_.texts_.GetText(settings::textkey::PROFILE_NEW);
+    const auto path = session_.prompts_.ChooseFile(ProfileFileChoice(FileChoice::Kind::Save, initial.string()));
+    if (!path)
+        return;
+    profiles::CreateEmptyProfile(*path);
+    AppendRow(path->string());
+    EnableApply(true);
+}
+
+void ProfileManager::Load()
+{
+    settings::EnsureUserDataFolder(session_.userData_, session_.paths_);
+    const std::filesystem::path initial = session_.userData_.folder / "*.vxl";
+    const auto path = session_.prompts_.ChooseFile(ProfileFileChoice(FileChoice::Kind::Open, initial.string()));
+    if (!path)
+        return;
+    AppendRow(path->string());
+    EnableApply(true);
+}
+
+void ProfileManager::Delete()
+{
+    if (selectedRow_ < 0 || selectedRow_ >= int(rows_.size()))
+        return;
+    rows_.erase(rows_.begin() + selectedRow_);
+    selectedRow_ = -1;
+    EnableApply(true);
+}
+
+void ProfileManager::Apply()
+{
+    const settings::FrameworkStore& store = session_.store_;
+    for (std::size_t b = 0; b < rows_.size(); ++b)
+        store.WriteProfileString(settings::kProfilesSection, ProfileValueName(int(b) + 1),
+                                 rows_[b].folder + rows_[b].name + kProfileFileSuffix);
+    store.WriteProfileString(settings::kProfilesSection, ProfileValueName(0), std::to_string(rows_.size()));
+
+    int checked = -1;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].checked) {
+            checked = int(i);
+            break;
+        }
+    }
+    if (checked >= device::kProfileCount)
+        checked = 0;
+    if (checked >= 0)
+        device::SetCurrentProfile(session_.link_, checked);
+
+    session_.RefreshFromKeyboard(false);
+    session_.pressedProfile_ = session_.ActiveProfile();
+    session_.RebuildProfileMenu();
+    EnableApply(false);
+    session_.SetPendingChanges(false);
+}
+
+void ProfileManager::Close()
+{
+    EnableApply(false);
+    if (openCount_ > 0)
+        --openCount_;
+}
+
+void ProfileManager::Ok()
+{
+    Apply();
+    Close();
+}
+
+void ProfileManager::Cancel()
+{
+    Close();
+}
+
+void ProfileManager::CloseIfOpen()
+{
+    if (openCount_ > 0)
+        Cancel();
+}
+
+} // namespace vexlo::session

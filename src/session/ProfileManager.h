@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vexlo::session {
+
+class ConfigSession;
+
+// One row of the profile manager's list.
+struct ProfileRow {
+    bool checked = false; // column 0 (single check)
+    std::string name;     // column 1: file name without extension
+    std::string folder;   // column 2: the file's folder, ending with a separator
+};
+
+// The profile manager dialog's logic: the rows, the dirty flag (= Apply enabled) and the
+// open count. The dialog shows Rows() and forwards its buttons here; answers to file choices
+// come through the session's prompts. Runs on the window's thread.
+class ProfileManager {
+public:
+    explicit ProfileManager(ConfigSession& session) : session_(session) {}
+
+    // The dialog initialises: raises the open count and lists the three profiles.
+    void Open();
+    // OK: Apply, then close. Cancel: close without applying.
+    void Ok();
+    void Cancel();
+    // Cancel when the dialog is showing (keyboard removed, shutdown).
+    void CloseIfOpen();
+
+    // Lists the cache file once per profile and checks the active profile's row. Without
+    // keepRows the list is emptied first. Apply ends disabled.
+    void FillProfileList(bool keepRows);
+    // Buttons: Add creates an empty profile file at a chosen path and lists it; Load lists a
+    // chosen file without reading it; Delete removes the selected row.
+    void Add();
+    void Load();
+    void Delete();
+    // Writes the rows as "PROFILE01".. and their count as "PROFILE00", makes the first
+    // checked row the keyboard's profile (row 3 or more counts as 0) and refreshes from the
+    // keyboard.
+    void Apply();
+
+    // The user checked a row (the others are unchecked); -1 unchecks all.
+    void CheckRow(int row);
+    void SelectRow(int row) { selectedRow_ = row; }
+    void EnableApply(bool enable) { dirty_ = enable; }
+
+    const std::vector<ProfileRow>& Rows() const { return rows_; }
+    int SelectedRow() const { return selectedRow_; }
+    bool Dirty() const { return dirty_; }
+    bool ApplyEnabled() const { return dirty_; }
+    bool IsOpen() const { return openCount_ > 0; }
+
+private:
+    ProfileRow RowForFile(const std::string& path) const;
+    void AppendRow(const std::string& path);
+    void Close();
+
+    ConfigSession& session_;
+    std::vector<ProfileRow> rows_;
+    int selectedRow_ = -1;
+    int openCount_ = 0;
+    bool dirty_ = false;
+};
+
+} // namespace vexlo::session

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vexlo::session {
+
+// A file dialog the session asks for (backup, restore, the profile manager's Add and Load).
+struct FileChoice {
+    enum class Kind { Save, Open };
+    Kind kind = Kind::Open;
+    std::string defaultExtension; // without the dot: "vxl"
+    std::string initialName;      // "*.vxl", or a full path to start from
+    std::string filter;           // "(*.vxl)|*.vxl|(*.*)|*.*||"
+    bool overwritePrompt = false;
+    bool hideReadOnly = true;
+};
+
+// A program the user agreed to start (the firmware updater). Started detached; never waited for.
+struct ProgramStart {
+    std::string verb;
+    std::filesystem::path file;
+    std::string parameters;
+    std::filesystem::path workingFolder;
+};
+
+// What the session asks of the window: questions, messages, file choices and a few requests.
+// The UI implements it with real dialogs; tests script the answers. Every call is made on
+// the thread that called into the session and blocks until it is answered.
+class SessionPrompts {
+public:
+    virtual ~SessionPrompts() = default;
+
+    // Yes/No box with the text of textKey in section "TEXT"; No is the default button.
+    // Returns true for Yes.
+    virtual bool AskYesNo(std::string_view textKey) = 0;
+
+    // OK box with the text of textKey in section "TEXT". When argument is not empty the text
+    // is a format with one string argument ("%s") that argument fills. topmost: the box stays
+    // above every other window.
+    virtual void ShowMessage(std::string_view textKey, std::string_view argument = {},
+                             bool topmost = false) = 0;
+
+    // A file dialog; the chosen path, or nullopt when the user cancels.
+    virtual std::optional<std::filesystem::path> ChooseFile(const FileChoice& choice) = 0;
+
+    // OK/Cancel box without owner window, with a fixed text and caption (not language keys).
+    // Returns true for OK.
+    virtual bool AskOkCancel(std::string_view text, std::string_view caption) = 0;
+
+    // Starts a program and returns at once; failures are not reported back.
+    virtual void StartProgram(const ProgramStart& program) = 0;
+
+    // Ends the whole program with exitCode (a refused firmware update).
+    virtual void ExitProgram(int exitCode) = 0;
+
+    // The progress indicator of Apply: shown when a transfer starts, hidden when it ends.
+    virtual void ShowProgress(bool shown) = 0;
+
+    // Closes the about box and the composite key editor if they are open (keyboard removed).
+    virtual void CloseEditingDialogs() = 0;
+};
+
+} // namespace vexlo::session
