@@ -1,15 +1,15 @@
 #include "settings/AtomicFile.h"
+#include "settings/FileSizeLimit.h"
 #include "settings/IniFile.h"
 #include "settings/TempDir.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace vexlo::settings {
 namespace {
 
+using test::FileSizeLimit;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
@@ -21,29 +21,6 @@ size_t EntriesIn(const std::filesystem::path& folder)
         ++n;
     return n;
 }
-
-// Limits the size of files this process may write, as a full disk would; writes past the
-// limit fail with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_ {};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 TEST(AtomicFile, ReplacesTheTargetAndKeepsItsPermissions)
 {
