@@ -437,6 +437,22 @@ KeyCode KeyCodeAtPosition(uint16_t position)
 }
 
 namespace {
+// The lowest row carrying each device code (0 when none: row 0 is empty, so its code is 0).
+constexpr std::array<uint8_t, 256> BuildFirstRowOfDeviceCode()
+{
+    std::array<uint8_t, 256> first{};
+    std::array<bool, 256> seen{};
+    for (size_t index = 0; index < KeyInfoTable.size(); ++index) {
+        const uint8_t d = KeyInfoTable[index].deviceCode;
+        if (!seen[d]) {
+            seen[d] = true;
+            first[d] = static_cast<uint8_t>(index);
+        }
+    }
+    return first;
+}
+constexpr std::array<uint8_t, 256> kFirstRowOfDeviceCode = BuildFirstRowOfDeviceCode();
+
 int ClassOfDeviceCode(uint8_t d)
 {
     if (d == 0x00 || d == 0xFF)
@@ -480,11 +496,9 @@ KeyCode KeyCodeOfDeviceCode(int cls, int value)
     default:
         return 0;
     }
-    for (size_t index = 0; index < KeyInfoTable.size(); ++index) {
-        if (KeyInfoTable[index].deviceCode == d)
-            return KeyCodeOf(static_cast<KeyIndex>(index));
-    }
-    return 0;
+    if (d < 0 || d > 0xFF)
+        return 0;
+    return KeyCodeOf(kFirstRowOfDeviceCode[static_cast<size_t>(d)]);
 }
 
 KeyIndex KeyIndexOfControl(int controlId)
