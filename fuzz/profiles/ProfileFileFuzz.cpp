@@ -5,6 +5,7 @@
 // must save and load back to the same image.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -17,20 +18,27 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vexlo::profiles;
 
-fs::path WorkFolder()
-{
-    static const fs::path folder = [] {
+// A folder of this process's own, removed when the program ends.
+struct WorkFolderGuard {
+    fs::path folder;
+    WorkFolderGuard()
+    {
         std::error_code ec;
-        fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        fs::path f = base / ("vexlo-profile-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(f, ec);
-        std::atexit([] {
-            std::error_code e;
-            fs::remove_all(WorkFolder(), e);
-        });
-        return f;
-    }();
-    return folder;
+        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        folder = base / ("vexlo-profile-fuzz-" + std::to_string(::getpid()));
+        fs::create_directories(folder, ec);
+    }
+    ~WorkFolderGuard()
+    {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+const fs::path& WorkFolder()
+{
+    static const WorkFolderGuard guard;
+    return guard.folder;
 }
 
 std::vector<uint8_t> ShapeInput(const uint8_t* data, size_t size)

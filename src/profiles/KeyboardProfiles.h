@@ -14,11 +14,11 @@
 namespace vexlo::profiles {
 
 // Reads the key maps of profiles 0 to 2 and the macro area from the keyboard and writes them
-// as a profile file (no texts; a macro area without its 0x55AA marker gives no macros).
-// macroNamePrefix names the macros the area stores without names (prefix + number).
-// Returns 1 written; 0 when the active profile is unknown, a read fails, the area's header
-// declares more macros than it can hold or than a file may carry, or the file cannot be
-// written, and then the file is not touched. Blocks for the transfers; takes no CfgLock.
+// as a profile file (no texts; a macro area without its 0x55AA marker gives no macros, and
+// macros damaged inside the area are left out). macroNamePrefix names the macros the area
+// stores without names (prefix + number). Returns 1 written; 0 when the active profile is
+// unknown, a read fails or the file cannot be written, and then the file is not touched.
+// Blocks for the transfers; takes no CfgLock.
 int ExportKeyboardProfiles(
     device::DeviceLink& link, const std::filesystem::path& path, const std::u16string& macroNamePrefix);
 
