@@ -1,0 +1,49 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+class QLocalServer;
+
+namespace vexlo::ui {
+
+// One running instance per user, through a local socket named from the instance name and
+// the user id, in the user's runtime folder. Only the same user can connect: the socket
+// file allows its owner only, and the peer's user id is checked on every connection.
+// A second start connects and sends (message, tag); the running instance hands them to
+// its handler and answers once the handler has run, so the sender waits as for a sent
+// window message. A socket file nobody listens on is stale: no running instance.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // `socketPath` empty: DefaultSocketPath().
+    explicit SingleInstance(QString socketPath = {}, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // "<runtime folder>/QX15M02B-1-<uid>"; the runtime folder is $XDG_RUNTIME_DIR when it
+    // is a folder, else the temporary folder.
+    static QString DefaultSocketPath();
+    const QString& socketPath() const { return path_; }
+
+    // Sends the message to a running instance and waits (at most `timeoutMs`) until it has
+    // been handled. False when no instance listens.
+    bool SignalRunning(uint32_t message, uint32_t tag, int timeoutMs = 5000) const;
+    // Becomes the running instance: removes a stale socket file and listens. False when the
+    // socket cannot be created (the program then runs without single-instance guard).
+    bool Listen();
+    bool IsListening() const;
+    // Stops listening and removes the socket file (the exit sequence).
+    void Close();
+
+signals:
+    // Emitted on the listening thread for every message from the same user.
+    void messageReceived(uint32_t message, uint32_t tag);
+
+private:
+    void OnNewConnection();
+
+    QString path_;
+    QLocalServer* server_ = nullptr;
+};
+
+} // namespace vexlo::ui

@@ -1,0 +1,119 @@
+#include "ui/skin/CBaseDialog.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cstdlib>
+#include <vector>
+
+namespace vexlo::ui {
+
+CBaseDialog::CBaseDialog(int dialogId, QWidget* parent, QString skinIniPath, QString skinFolder)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), dialogId_(dialogId),
+      skin_(skinIniPath.toStdString()), skinFolder_(std::move(skinFolder)) {
+    setAttribute(Qt::WA_NoSystemBackground, true);
+}
+
+bool CBaseDialog::ApplySkin() {
+    loading_ = true;
+    const std::string main = skin_.GetString("SCREEN", "Main", "", 2048);
+    const std::string mask = skin_.GetString("SCREEN", "Mask", main, 2048);
+    const QDir folder(skinFolder_);
+    QImage background, shape;
+    const bool ok = !main.empty() && background.load(folder.filePath(QString::fromStdString(main))) &&
+                    !mask.empty() && shape.load(folder.filePath(QString::fromStdString(mask)));
+    if (ok) {
+        background_ = background;
+        mask_ = shape;
+        resize(background_.size());
+        setMask(RegionFromMask(mask_));
+    }
+    loading_ = false;
+    return ok;
+}
+
+void CBaseDialog::OnInitDialog() {
+    if (!ApplySkin())
+        std::exit(0);
+}
+
+void CBaseDialog::ReleasePictures() {
+    background_ = QImage();
+    mask_ = QImage();
+}
+
+void CBaseDialog::OnOK() {
+    ReleasePictures();
+    QDialog::done(QDialog::Accepted);
+}
+
+void CBaseDialog::OnCancel() {
+    ReleasePictures();
+    QDialog::done(QDialog::Rejected);
+}
+
+QRegion CBaseDialog::RegionFromMask(const QImage& mask) {
+    const QImage image = mask.convertToFormat(QImage::Format_RGB32);
+    std::vector<QRect> runs;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int x = 0;
+        while (x < image.width()) {
+            while (x < image.width() && (row[x] & 0xFFFFFF) == 0xFFFFFF)
+                ++x;
+            const int start = x;
+            while (x < image.width() && (row[x] & 0xFFFFFF) != 0xFFFFFF)
+                ++x;
+            if (x > start)
+                runs.emplace_back(start, y, x - start, 1);
+        }
+    }
+    QRegion region;
+    region.setRects(runs.data(), int(runs.size()));
+    return region;
+}
+
+void CBaseDialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (!background_.isNull())
+        painter.drawImage(QPoint(0, 0), background_);
+    else
+        painter.fillRect(rect(), QColor(0x12, 0x15, 0x1b));
+}
+
+void CBaseDialog::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        dragging_ = true;
+        dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+        event->accept();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void CBaseDialog::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - dragOffset_);
+        event->accept();
+        return;
+    }
+    QDialog::mouseMoveEvent(event);
+}
+
+void CBaseDialog::mouseReleaseEvent(QMouseEvent* event) {
+    dragging_ = false;
+    QDialog::mouseReleaseEvent(event);
+}
+
+void CBaseDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        if (helpHandler_)
+            helpHandler_();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace vexlo::ui

@@ -1,0 +1,65 @@
+#pragma once
+#include "settings/IniFile.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QPoint>
+#include <QRegion>
+#include <QString>
+#include <functional>
+
+namespace vexlo::ui {
+
+// Skinned dialog base: a frameless window drawn over the "Main" picture of its skin's
+// section SCREEN, shaped by the "Mask" picture (default: the "Main" picture) with pure white
+// cut out, and moved by dragging its background. F1 asks the help handler.
+class CBaseDialog : public QDialog {
+    Q_OBJECT
+public:
+    CBaseDialog(int dialogId, QWidget* parent, QString skinIniPath, QString skinFolder);
+
+    int dialogId() const { return dialogId_; }
+    const settings::IniFile& skinFile() const { return skin_; }
+    const QString& skinFolder() const { return skinFolder_; }
+    const QImage& background() const { return background_; }
+
+    // Loads background and shape, resizes the window to the background and applies the
+    // shape. Returns false when "Main" is missing or either picture cannot be read; the
+    // caller then ends the program (exit code 0, no message).
+    bool ApplySkin();
+    // Runs ApplySkin and ends the process with exit code 0 when it fails.
+    virtual void OnInitDialog();
+    // Release the pictures, then end the dialog.
+    virtual void OnOK();
+    virtual void OnCancel();
+
+    void SetHelpHandler(std::function<void()> handler) { helpHandler_ = std::move(handler); }
+
+    // The window region of a mask picture: every pixel that is not pure white, as the union
+    // of the horizontal runs of such pixels.
+    static QRegion RegionFromMask(const QImage& mask);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void accept() override { OnOK(); }
+    void reject() override { OnCancel(); }
+    void ReleasePictures();
+
+    bool loading_ = false;
+
+private:
+    int dialogId_;
+    settings::IniFile skin_;
+    QString skinFolder_;
+    QImage background_;
+    QImage mask_;
+    bool dragging_ = false;
+    QPoint dragOffset_;
+    std::function<void()> helpHandler_;
+};
+
+} // namespace vexlo::ui

@@ -1,0 +1,101 @@
+#pragma once
+#include <QAbstractButton>
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <array>
+#include <functional>
+
+namespace vexlo::ui {
+
+// Image button drawn from five state pictures (normal, hover, pressed, disabled, fifth
+// look): it shows the part of the chosen picture that lies under it, cut at
+// (offset.x - 1, offset.y - 1). Optional text with a colour per look, a tool tip shown
+// after 300 ms, a border mode, a toggle pair and a draw callback. A double click counts as
+// a second click.
+class CPngButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Look { Normal, Hover, Pressed, Disabled, Fifth, ToggleA, ToggleB };
+    using DrawCallback = std::function<void(CPngButton& button, bool normalDrawn)>;
+
+    explicit CPngButton(QWidget* parent = nullptr, int controlId = 0);
+
+    int controlId() const { return controlId_; }
+
+    void SetStateImages(const QImage& normal, const QImage& hover, const QImage& pressed,
+                        const QImage& disabled, const QImage& fifth);
+    void SetImageOffset(int x, int y);
+    QPoint imageOffset() const { return offset_; }
+    // Switches the fifth look on or off.
+    void SetSelected(bool selected, bool redraw = true);
+    bool isSelected() const { return selected_; }
+
+    // Toggle mode: while on, the button shows pair[choice] in every look but disabled.
+    void SetTogglePair(const QImage& first, const QImage& second);
+    void SetToggleChoice(int choice);
+    void ClearTogglePair();
+
+    // Text drawing: point size, face, colours of normal, hover, pressed, disabled and the
+    // fifth look, and Qt alignment flags.
+    void SetText(bool on, int pointSize, const QString& face, const std::array<QColor, 5>& colours,
+                 Qt::Alignment format = Qt::AlignCenter);
+    void SetTextMargins(int left, int top, int right, int bottom);
+    // Angle in tenths of degrees; rotated text is bold and centred for its angle.
+    void SetTextAngle(int tenths, bool rotated);
+
+    // Creates the tool tip on first use; shown 300 ms after the mouse comes over the button.
+    void SetToolTip(const QString& text, bool active);
+    QString toolTipText() const { return toolTip_; }
+
+    // While on, a 2-pixel frame in `colour` is drawn instead of the picture; the value is
+    // kept for the owner, capped at 100 while the mode is on.
+    void SetBorderMode(const QColor& colour, int value, bool on);
+    int borderValue() const { return borderValue_; }
+
+    void SetDrawCallback(DrawCallback callback) { drawCallback_ = std::move(callback); }
+
+    // The look the next paint uses.
+    Look CurrentLook() const;
+    // The image and source rectangle the next paint copies (null image: nothing drawn).
+    QImage CurrentImage() const;
+    QRect SourceRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    int controlId_;
+    std::array<QImage, 5> images_;
+    QImage toggle_[2];
+    bool toggleMode_ = false;
+    int toggleChoice_ = 0;
+    QPoint offset_{1, 1};
+    bool hover_ = false;
+    bool selected_ = false;
+
+    bool textOn_ = false;
+    int pointSize_ = 8;
+    QString face_ = "Tahoma Unicode MS";
+    std::array<QColor, 5> textColours_{Qt::black, Qt::black, Qt::black, Qt::gray, Qt::black};
+    Qt::Alignment format_ = Qt::AlignCenter;
+    QMargins margins_;
+    int angle_ = 0;
+    bool rotated_ = false;
+
+    QString toolTip_;
+    bool toolTipActive_ = false;
+    QTimer* toolTipTimer_ = nullptr;
+
+    bool borderMode_ = false;
+    QColor borderColour_;
+    int borderValue_ = 0;
+
+    DrawCallback drawCallback_;
+};
+
+} // namespace vexlo::ui

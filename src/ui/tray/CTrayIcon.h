@@ -1,0 +1,42 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+class QMenu;
+class QSystemTrayIcon;
+
+namespace vexlo::ui {
+
+// The program's notification-area icon: an icon, a tip, and the menu Open / About / Exit
+// (Open the default item). A chosen item, and a double click (Open), reach the owner as
+// command(id). A single left click does nothing. When the shell's tray comes back after a
+// restart, Qt adds the icon again with the icon and tip it had.
+class CTrayIcon : public QObject {
+    Q_OBJECT
+public:
+    explicit CTrayIcon(QObject* parent = nullptr);
+    ~CTrayIcon() override;
+
+    // Adds the icon. False (and nothing shown) when the desktop has no tray.
+    bool Create(const QString& tip, int iconId);
+    // Changes the icon shown (icon resource number).
+    void SetIcon(int iconId);
+    // Deletes the icon.
+    void Remove();
+
+    bool IsAdded() const { return tray_ != nullptr; }
+    int iconId() const { return iconId_; }
+    QString tip() const { return tip_; }
+    QMenu* menu() const { return menu_; }
+
+signals:
+    void command(int id);
+
+private:
+    QSystemTrayIcon* tray_ = nullptr;
+    QMenu* menu_ = nullptr;
+    int iconId_ = 0;
+    QString tip_;
+};
+
+} // namespace vexlo::ui

@@ -1,0 +1,47 @@
+#pragma once
+#include <QImage>
+#include <QWidget>
+#include <cstdint>
+
+namespace vexlo::ui {
+
+// Slider with the range 0..5 drawn as a track and a picture thumb. It reports its
+// position as sliderPosition(control id, position) on a button press, while dragging, on
+// the release, on the arrow and page keys and on the mouse wheel (the owner treats it as
+// WM_SLIDER_POSITION with wParam = control id and lParam = position).
+class ImageSlider : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kMinimum = 0;
+    static constexpr int kMaximum = 5;
+
+    explicit ImageSlider(QWidget* parent = nullptr, int controlId = 0);
+    int controlId() const { return controlId_; }
+    int position() const { return position_; }
+    // Sets the position without reporting it.
+    void SetPosition(int position);
+    void SetThumbImage(const QImage& thumb);
+
+signals:
+    void sliderPosition(uint32_t controlId, int position);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    int PositionAt(int x) const;
+    QRect ThumbRect() const;
+    void Post(int position);
+
+    int controlId_;
+    int position_ = 0;
+    QImage thumb_;
+    bool dragging_ = false;
+};
+
+} // namespace vexlo::ui
