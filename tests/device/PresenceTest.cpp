@@ -1,0 +1,270 @@
+#include "device/Commands.h"
+#include "device/DeviceLink.h"
+#include "device/KeyEventListener.h"
+#include "device/PresenceMonitor.h"
+#include "device/PresenceSink.h"
+#include "device/PresenceState.h"
+#include "sim/tree/SimControl.h"
+
+#include "device/HidrawTestTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace vexlo;
+using namespace vexlo::device;
+using vexlo::sim::SimInterface;
+using vexlo::test::HidrawTestTree;
+using vexlo::test::WaitUntil;
+
+namespace {
+
+// Records what the device threads tell the main window, as short strings in arrival order:
+// "sync", "removed", "hide", "show", "timer 1053", "icon 141", "matrix".
+class RecordingSink : public PresenceSink {
+public:
+    void ProfileSync() override { Add("sync"); }
+    void KeyboardRemoved() override { Add("removed"); }
+    void HideMain() override { Add("hide"); }
+    void ShowMain() override { Add("show"); }
+    void StartTimer(int timerId) override { Add("timer " + std::to_string(timerId)); }
+    void SetTrayIcon(int icon) override { Add("icon " + std::to_string(icon)); }
+    void AskDefaultMatrix() override { Add("matrix"); }
+
+    std::vector<std::string> Events() const
+    {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    std::size_t Count(const std::string& event) const
+    {
+        std::lock_guard lock(mutex_);
+        return static_cast<std::size_t>(std::count(events_.begin(), events_.end(), event));
+    }
+    bool WaitFor(const std::string& event, std::size_t times = 1)
+    {
+        return WaitUntil([&] { return Count(event) >= times; });
+    }
+    void Clear()
+    {
+        std::lock_guard lock(mutex_);
+        events_.clear();
+    }
+
+private:
+    void Add(std::string event)
+    {
+        std::lock_guard lock(mutex_);
+        events_.push_back(std::move(event));
+    }
+    mutable std::mutex mutex_;
+    std::vector<std::string> events_;
+};
+
+using Events = std::vector<std::string>;
+
+// The command codes of the requests the keyboard received.
+std::vector<int> Commands(const sim::SimKeyboard& keyboard)
+{
+    std::vector<int> codes;
+    for (const auto& request : keyboard.Requests())
+        codes.push_back(request.size() > kCommandOffset ? request[kCommandOffset] : -1);
+    return codes;
+}
+
+// A keyboard tree, the real hidraw backend, a DeviceLink and both device threads.
+struct PresenceRig {
+    explicit PresenceRig(uint16_t vendorId = 0x0C45, uint16_t productId = 0x5004)
+        : tree(vendorId, productId)
+        , link(*tree.backend)
+        , monitor(link, state, sink)
+        , listener(link, state, sink)
+    {
+        tree.keyboard->SetRecordRequests(true);
+    }
+    ~PresenceRig()
+    {
+        listener.Stop();
+        monitor.Stop();
+    }
+    // True once the first scan after the initial probe is over.
+    bool FirstScanDone() { return WaitUntil([&] { return state.AutoShowDone(); }); }
+
+    HidrawTestTree tree;
+    DeviceLink link;
+    PresenceState state;
+    RecordingSink sink;
+    PresenceMonitor monitor;
+    KeyEventListener listener;
+};
+
+} // namespace
+
+TEST(PresenceMonitor, KeyboardPresentAtStartIsProbedAttachedAndShownOnce)
+{
+    PresenceRig rig;
+    rig.tree.keyboard->SetMacroCapacityUnits(64);
+    rig.tree.Serve();
+    rig.monitor.Start();
+    ASSERT_TRUE(rig.sink.WaitFor("show"));
+    // A few probe cycles later nothing more has been said.
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    EXPECT_EQ(rig.sink.Events(), (Events{"sync", "icon 141", "show"}));
+
+    // One status read (the probe), then the factory key map in 7 chunks and the status block.
+    const std::vector<int> expected = {CMD_GET_STATUS, 15, 15, 15, 15, 15, 15, 15, CMD_GET_STATUS};
+    EXPECT_EQ(Commands(*rig.tree.keyboard), expected);
+    EXPECT_TRUE(rig.link.KeyboardConnected());
+    EXPECT_EQ(rig.link.KeymapLength(), 378u);
+    EXPECT_EQ(rig.link.MacroCapacity(), 64u * 128u);
+    const std::vector<uint8_t> factory = rig.tree.keyboard->FactoryKeymap();
+    const auto keymap = rig.link.DefaultKeymap();
+    EXPECT_TRUE(std::equal(factory.begin(), factory.end(), keymap.begin()));
+    EXPECT_TRUE(std::all_of(keymap.begin() + factory.size(), keymap.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(rig.state.RememberedTrayIcon(), kTrayIconConnected);
+
+    // Unplugging is reported with the window hidden and icon 128; plugging again is noticed
+    // and synchronised without opening the window.
+    rig.link.SetActiveProfileCache(2);
+    rig.tree.keyboard->Unplug();
+    ASSERT_TRUE(rig.sink.WaitFor("icon 128"));
+    EXPECT_FALSE(rig.link.KeyboardConnected());
+    EXPECT_EQ(rig.link.ActiveProfileCache(), -1);
+    rig.tree.keyboard->Plug();
+    ASSERT_TRUE(rig.sink.WaitFor("sync", 2));
+    ASSERT_TRUE(rig.sink.WaitFor("icon 141", 2));
+    EXPECT_EQ(rig.sink.Events(),
+              (Events{"sync", "icon 141", "show", "removed", "hide", "icon 128", "sync", "icon 141"}));
+    EXPECT_TRUE(rig.link.KeyboardConnected());
+}
+
+TEST(PresenceMonitor, KeyboardAbsentAtStartShowsNothingAndAttachesLater)
+{
+    PresenceRig rig(0x320F, 0x5000);
+    rig.tree.keyboard->Unplug();
+    rig.tree.Serve();
+    rig.monitor.Start();
+    ASSERT_TRUE(rig.FirstScanDone());
+    EXPECT_TRUE(rig.sink.Events().empty());
+    EXPECT_TRUE(rig.tree.keyboard->Requests().empty());
+
+    rig.tree.keyboard->Plug();
+    ASSERT_TRUE(rig.sink.WaitFor("icon 141"));
+    EXPECT_EQ(rig.sink.Events(), (Events{"sync", "icon 141"}));
+    // The second model's key map sizes.
+    EXPECT_EQ(rig.link.KeymapLength(), 384u);
+    EXPECT_EQ(rig.link.KeymapStride(), 512u);
+}
+
+TEST(PresenceMonitor, InterfacesThatAreNotTheKeyboardsAreNeverReportedPresent)
+{
+    struct Case {
+        const char* what;
+        bool otherCollection;
+        bool otherAttributes;
+    };
+    for (const Case c : {Case{"consumer collection on the command node", true, false},
+                         Case{"attributes of another product", false, true}}) {
+        PresenceRig rig;
+        if (c.otherCollection) {
+            const auto event = sim::SimKeyboard::ReportDescriptor(SimInterface::Event);
+            rig.tree.tree->SetReportDescriptor(0, SimInterface::Command, {event.begin(), event.end()});
+        }
+        if (c.otherAttributes)
+            rig.tree.keyboard->SetReportedIds(0x0C45, 0x5005);
+        rig.tree.Serve();
+        rig.monitor.Start();
+        ASSERT_TRUE(rig.FirstScanDone()) << c.what;
+        // One more full scan cycle.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        EXPECT_TRUE(rig.sink.Events().empty()) << c.what;
+        EXPECT_FALSE(rig.link.KeyboardConnected()) << c.what;
+        EXPECT_TRUE(rig.tree.keyboard->Requests().empty()) << c.what;
+    }
+}
+
+TEST(PresenceMonitor, FailedFactoryKeymapReadAsksAndKeepsThePreviousOne)
+{
+    PresenceRig rig;
+    std::array<uint8_t, kKeymapBufferSize> seeded{};
+    seeded.fill(0x5A);
+    rig.link.SetDefaultKeymap(seeded);
+    // The probe's status read passes; the first chunk of the factory key map is refused,
+    // and so is the status read after it.
+    rig.tree.keyboard->FailReplies(1, 0xFE, 1);
+    rig.tree.keyboard->FailReplies(1, 0xFF, 2);
+    rig.tree.Serve();
+    rig.monitor.Start();
+    ASSERT_TRUE(rig.sink.WaitFor("show"));
+    EXPECT_EQ(rig.sink.Events(), (Events{"matrix", "sync", "icon 141", "show"}));
+    EXPECT_EQ(rig.link.DefaultKeymap(), seeded);
+    EXPECT_EQ(rig.link.MacroCapacity(), 0u); // unchanged by the refused status read
+}
+
+TEST(PresenceMonitor, AutoShowDoneAtStartKeepsTheWindowClosed)
+{
+    PresenceRig rig;
+    rig.state.SetAutoShowDone(true);
+    rig.tree.Serve();
+    rig.monitor.Start();
+    ASSERT_TRUE(rig.sink.WaitFor("icon 141"));
+    EXPECT_EQ(rig.sink.Events(), (Events{"sync", "icon 141"}));
+}
+
+TEST(KeyEventListener, KeyboardEventsBecomeTimersAndTrayIcons)
+{
+    PresenceRig rig;
+    rig.tree.Serve();
+    rig.listener.Start();
+    ASSERT_TRUE(WaitUntil([&] { return rig.tree.tree->ConnectionCount() == 1; }));
+
+    // Reports are handled in order, so 0x1802 and 0 leaving no trace between the two timers
+    // shows they were ignored.
+    for (uint16_t code : {uint16_t{0x0402}, uint16_t{0x1802}, uint16_t{0}, uint16_t{0x1801}, uint16_t{0x0401}})
+        rig.tree.keyboard->SendEvent(code);
+    ASSERT_TRUE(rig.sink.WaitFor("timer 1051"));
+    EXPECT_EQ(rig.sink.Events(), (Events{"timer 1053", "timer 1051"}));
+
+    // The keyboard's own keys, through the control socket, send the same events.
+    rig.sink.Clear();
+    std::string reply;
+    ASSERT_TRUE(sim::SendControlLine(rig.tree.root, "profile-key", &reply));
+    ASSERT_TRUE(sim::SendControlLine(rig.tree.root, "lighting-key", &reply));
+    ASSERT_TRUE(rig.sink.WaitFor("timer 1051"));
+    EXPECT_EQ(rig.sink.Events(), (Events{"timer 1053", "timer 1051"}));
+
+    // 0x1811 then 0x1810: the alternative icon, then the remembered one (128 while no
+    // keyboard was reported present, 141 once one was).
+    for (int remembered : {kTrayIconDisconnected, kTrayIconConnected}) {
+        rig.sink.Clear();
+        rig.state.SetRememberedTrayIcon(remembered);
+        rig.tree.keyboard->SendEvent(0x1811);
+        rig.tree.keyboard->SendEvent(0x1810);
+        const std::string back = "icon " + std::to_string(remembered);
+        ASSERT_TRUE(rig.sink.WaitFor(back));
+        EXPECT_EQ(rig.sink.Events(), (Events{"icon 142", back}));
+    }
+}
+
+TEST(KeyEventListener, ListensAgainAfterAReplugAndStopsWhileWaiting)
+{
+    PresenceRig rig;
+    rig.tree.Serve();
+    rig.listener.Start();
+    ASSERT_TRUE(WaitUntil([&] { return rig.tree.tree->ConnectionCount() == 1; }));
+    rig.tree.keyboard->Unplug();
+    rig.tree.keyboard->Plug();
+    ASSERT_TRUE(WaitUntil([&] { return rig.tree.tree->ConnectionCount() == 1; }));
+    rig.tree.keyboard->SendEvent(0x0402);
+    ASSERT_TRUE(rig.sink.WaitFor("timer 1053"));
+
+    // Stop ends the unbounded read at once and the thread leaves.
+    const auto start = std::chrono::steady_clock::now();
+    rig.listener.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(WaitUntil([&] { return rig.tree.tree->ConnectionCount() == 0; }));
+}
