@@ -1,0 +1,110 @@
+// CPU cost of the presence monitor on the real hidraw backend against a served simulator
+// tree: one probe cycle while the keyboard is present (run ten times a second), and one
+// enumeration pass over 20 hidraw interfaces.
+#include "device/DeviceLink.h"
+#include "device/HidDevice.h"
+#include "device/PresenceMonitor.h"
+#include "device/PresenceSink.h"
+#include "device/PresenceState.h"
+#include "device/hidraw/HidrawBackend.h"
+#include "sim/SimKeyboard.h"
+#include "sim/tree/SimHidrawTree.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using namespace vexlo;
+
+namespace {
+
+class NullSink : public device::PresenceSink {
+public:
+    void ProfileSync() override {}
+    void KeyboardRemoved() override {}
+    void HideMain() override {}
+    void ShowMain() override {}
+    void StartTimer(int) override {}
+    void SetTrayIcon(int) override {}
+    void AskDefaultMatrix() override {}
+};
+
+struct TempTree {
+    explicit TempTree(int keyboards, uint16_t vendorId, uint16_t productId)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vexlo-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            root = pattern;
+        tree = std::make_unique<sim::SimHidrawTree>(root);
+        for (int i = 0; i < keyboards; ++i)
+            tree->AddKeyboard(sim::SimKeyboard::Create(vendorId, productId));
+        tree->Start();
+    }
+    ~TempTree()
+    {
+        tree->Stop();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    std::string root;
+    std::unique_ptr<sim::SimHidrawTree> tree;
+};
+
+double ThreadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void BM_PresenceProbeCycle(benchmark::State& state)
+{
+    TempTree t(1, 0x0C45, 0x5004);
+    auto backend = device::hidraw::MakeHidrawBackend(t.root);
+    device::DeviceLink link(*backend);
+    device::PresenceState presence;
+    presence.SetAutoShowDone(true);
+    NullSink sink;
+    device::PresenceMonitor monitor(link, presence, sink);
+    monitor.PresenceStep(); // attaches
+    if (!link.KeyboardConnected()) {
+        state.SkipWithError("the simulated keyboard was not found");
+        return;
+    }
+    const double cpuStart = ThreadCpuSeconds();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(monitor.PresenceStep());
+    const double perCycle = (ThreadCpuSeconds() - cpuStart) / static_cast<double>(state.iterations());
+    // Share of one core spent probing at one probe per 100 ms.
+    state.counters["core_pct_at_10Hz"] = perCycle / 0.1 * 100.0;
+    state.counters["cpu_us_per_cycle"] = perCycle * 1e6;
+}
+BENCHMARK(BM_PresenceProbeCycle)->Unit(benchmark::kMicrosecond);
+
+void BM_EnumerateTwentyInterfaces(benchmark::State& state)
+{
+    TempTree t(10, 0x0C45, 0x5004); // ten keyboards, two interfaces each
+    auto backend = device::hidraw::MakeHidrawBackend(t.root);
+    device::CHidDevice device(*backend);
+    std::size_t paths = 0;
+    const double cpuStart = ThreadCpuSeconds();
+    for (auto _ : state) {
+        device.Enumerate();
+        paths = 0;
+        while (device.NextPath())
+            ++paths;
+        device.FreePaths();
+    }
+    const double perPass = (ThreadCpuSeconds() - cpuStart) / static_cast<double>(state.iterations());
+    if (paths != 20)
+        state.SkipWithError("expected 20 interfaces");
+    state.counters["interfaces"] = static_cast<double>(paths);
+    state.counters["cpu_us_per_pass"] = perPass * 1e6;
+}
+BENCHMARK(BM_EnumerateTwentyInterfaces)->Unit(benchmark::kMicrosecond);
+
+} // namespace
