@@ -1,0 +1,314 @@
+#include "SessionFixture.h"
+
+#include "keys/KeyTables.h"
+#include "macros/MacroArea.h"
+#include "profiles/ProfileFile.h"
+
+namespace vexlo::session::test {
+namespace {
+
+using device::CMD_BEGIN;
+using device::CMD_END;
+using device::CMD_SET_STATUS;
+using device::CMD_WRITE_KEYMAP;
+using device::CMD_WRITE_MACROS;
+using device::CMD_WRITE_PARAMS;
+
+constexpr keys::KeyIndex kEscIndex = 1; // scan code 0x01
+
+macros::MacroRecord Macro(std::uint16_t id, std::u16string name, int events)
+{
+    macros::MacroRecord m;
+    m.id = id;
+    m.name = std::move(name);
+    m.repeatCount = 1;
+    for (int i = 0; i < events; ++i)
+        m.events.push_back({10, 0x1E, std::uint16_t(i % 2)});
+    return m;
+}
+
+// Disables Esc in a profile of the session's image and marks the edit pending.
+void DisableEsc(ConfigSession& s, int profile)
+{
+    std::lock_guard lock(s.Image().CfgLock);
+    s.Image().SetEntry(profile, kEscIndex, {keys::KIND_DISABLED, 0, 0, 0, 0});
+    s.MarkAssignmentsChanged();
+}
+
+std::set<std::uint16_t> KeymapBases(const std::vector<Request>& writes, std::uint32_t stride)
+{
+    std::set<std::uint16_t> profiles;
+    for (const Request& r : writes)
+        profiles.insert(std::uint16_t(r.address / stride));
+    return profiles;
+}
+
+TEST_F(SessionTest, ApplyWritesTheMacroAreaAndOnlyTheActiveProfilesKeyMap)
+{
+    keyboard->SetActiveProfile(1);
+    ConfigSession& s = Synced();
+    DisableEsc(s, 1);
+    {
+        std::lock_guard lock(s.Image().CfgLock);
+        s.Image().macros.push_back(Macro(1, u"ab", 2));
+    }
+    EXPECT_TRUE(s.ApplyEnabled());
+
+    s.ApplyChanges();
+
+    const auto commands = Commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front(), CMD_BEGIN);
+    EXPECT_EQ(commands[1], CMD_WRITE_MACROS);
+    EXPECT_EQ(commands.back(), CMD_END);
+    EXPECT_EQ(KeymapBases(RequestsOf(CMD_WRITE_KEYMAP), 378), (std::set<std::uint16_t>{1}));
+    EXPECT_FALSE(s.PendingChanges());
+    EXPECT_FALSE(s.ApplyEnabled());
+    // The keyboard now holds the edit and the macro; the cache file holds them too.
+    const std::vector<std::uint8_t> map = keyboard->Keymap(1);
+    const std::vector<std::uint8_t> factory = keyboard->FactoryKeymap();
+    EXPECT_NE(map, factory);
+    EXPECT_EQ(keyboard->Keymap(0), factory);
+    const std::vector<std::uint8_t> area = keyboard->MacroArea();
+    EXPECT_EQ(area[0] | area[1] << 8, 0x55AA);
+    EXPECT_EQ(area[4], 1);
+    EXPECT_EQ(area[6], 1); // names included
+    profiles::ConfigImage cached;
+    cached.ReleaseAll();
+    ASSERT_EQ(profiles::LoadProfileFile(cached, s.ProfileCachePath()), 1);
+    EXPECT_EQ(cached.Entry(1, kEscIndex).kind, keys::KIND_DISABLED);
+    // The progress indicator came and went around the transfer.
+    std::vector<std::string> progress;
+    for (const auto& shown : prompts.shown)
+        if (shown.kind == "progress")
+            progress.push_back(shown.text);
+    EXPECT_EQ(progress, (std::vector<std::string>{"on", "off"}));
+    EXPECT_FALSE(s.ProgressVisible());
+}
+
+TEST_F(SessionTest, ApplyWithoutPendingEditsTransfersNothing)
+{
+    ConfigSession& s = Synced();
+    s.ApplyChanges();
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(prompts.shown.size(), 2u); // progress on, off
+}
+
+TEST_F(SessionTest, MacrosThatDoNotFitAreRefusedBeforeAnythingIsWritten)
+{
+    keyboard->SetMacroCapacityUnits(1); // 128 bytes
+    ConfigSession& s = Synced();
+    link.SetMacroCapacity(128);
+    DisableEsc(s, 0);
+    {
+        std::lock_guard lock(s.Image().CfgLock);
+        s.Image().macros.push_back(Macro(1, u"x", 40)); // 16 + 2 + 4 + 160 bytes
+    }
+    s.ApplyChanges();
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(prompts.Messages(), (std::vector<std::string>{"EXTRA_MACRO_TOO_LONG"}));
+    EXPECT_TRUE(s.PendingChanges());
+}
+
+TEST_F(SessionTest, NamesAreDroppedWhenOnlyTheyDoNotFitAndTheUserIsToldAfterTheTransfer)
+{
+    keyboard->SetMacroCapacityUnits(1);
+    ConfigSession& s = Synced();
+    link.SetMacroCapacity(128);
+    DisableEsc(s, 0);
+    {
+        std::lock_guard lock(s.Image().CfgLock);
+        // 16 + 2 + 4 + 100 = 122 bytes without names; a 10-character name adds 20.
+        s.Image().macros.push_back(Macro(1, u"0123456789", 25));
+    }
+    s.ApplyChanges();
+    const std::vector<std::uint8_t> area = keyboard->MacroArea();
+    EXPECT_EQ(area[6], 0); // no names
+    EXPECT_EQ(area[2] | area[3] << 8, 122);
+    ASSERT_EQ(prompts.Messages(), (std::vector<std::string>{"EXTRA_PROFILE_SPACE_TIGHT"}));
+    auto message = std::find_if(prompts.shown.begin(), prompts.shown.end(),
+                                [](const auto& shown) { return shown.kind == "message"; });
+    EXPECT_EQ(message->requestsBefore, keyboard->RequestCount()); // after CMD_END
+    EXPECT_FALSE(s.PendingChanges());
+}
+
+TEST_F(SessionTest, AFailedKeyMapWriteKeepsTheEditsPending)
+{
+    ConfigSession& s = Synced();
+    DisableEsc(s, 0);
+    // CMD_BEGIN and the one macro chunk pass; the first key-map chunk is refused.
+    keyboard->FailReplies(1, 0xFE, 2);
+    s.ApplyChanges();
+    EXPECT_TRUE(s.PendingChanges());
+    EXPECT_TRUE(s.ApplyEnabled());
+    EXPECT_EQ(Commands().back(), CMD_END);
+
+    keyboard->ClearRequests();
+    s.ApplyChanges(); // the user tries again
+    EXPECT_FALSE(s.PendingChanges());
+    EXPECT_NE(keyboard->Keymap(0), keyboard->FactoryKeymap());
+}
+
+TEST_F(SessionTest, RestoreUploadsAllThreeProfilesAndABadFileChangesNothing)
+{
+    ConfigSession& s = Synced();
+    const std::filesystem::path backup = root / "backup.vxl";
+    DisableEsc(s, 2);
+    prompts.fileAnswers.push_back(backup);
+    s.Backup();
+    EXPECT_TRUE(Requests().empty()); // a backup only writes the file
+    ASSERT_EQ(prompts.fileChoices.size(), 1u);
+    EXPECT_EQ(prompts.fileChoices[0].kind, FileChoice::Kind::Save);
+    EXPECT_TRUE(prompts.fileChoices[0].overwritePrompt);
+    EXPECT_EQ(prompts.fileChoices[0].initialName, "*.vxl");
+
+    // Back to the keyboard's state, then restore the backup.
+    s.RefreshFromKeyboard(false);
+    keyboard->ClearRequests();
+    prompts.fileAnswers.push_back(backup);
+    s.Restore();
+    EXPECT_EQ(KeymapBases(RequestsOf(CMD_WRITE_KEYMAP), 378), (std::set<std::uint16_t>{0, 1, 2}));
+    EXPECT_EQ(RequestsOf(CMD_WRITE_MACROS).size(), 1u);
+    EXPECT_NE(keyboard->Keymap(2), keyboard->FactoryKeymap());
+    EXPECT_FALSE(s.PendingChanges());
+
+    // A file that is no profile file, and one that breaks off after its header.
+    const std::filesystem::path bad = root / "bad.vxl";
+    WriteFile(bad, std::string(40000, 'x'));
+    const std::filesystem::path cut = root / "cut.vxl";
+    {
+        profiles::ConfigImage two;
+        two.macros.push_back(Macro(1, u"a", 1));
+        two.macros.push_back(Macro(2, u"b", 1));
+        ASSERT_EQ(profiles::SaveProfileFile(two, cut), 1);
+        std::filesystem::resize_file(cut, 32832 + 32512); // the second macro is missing
+    }
+    for (const auto& file : {bad, cut, root / "missing.vxl"}) {
+        SCOPED_TRACE(file.string());
+        keyboard->ClearRequests();
+        prompts.shown.clear();
+        prompts.fileAnswers.push_back(file);
+        s.Restore();
+        EXPECT_TRUE(Requests().empty());
+        ASSERT_FALSE(prompts.Messages().empty());
+        EXPECT_EQ(prompts.Messages().back(), "MAIN_PROMPT_INPORT");
+        std::lock_guard lock(s.Image().CfgLock);
+        EXPECT_EQ(s.Image().Entry(2, kEscIndex).kind, keys::KIND_DISABLED);
+    }
+}
+
+TEST_F(SessionTest, ResetToDefaultAsksThenClearsTheActiveProfileAndApplies)
+{
+    ConfigSession& s = Synced();
+    DisableEsc(s, 0);
+    s.ApplyChanges();
+    ASSERT_NE(keyboard->Keymap(0), keyboard->FactoryKeymap());
+
+    s.ResetProfileToDefault(); // answered No
+    EXPECT_NE(keyboard->Keymap(0), keyboard->FactoryKeymap());
+
+    prompts.yesNoAnswers.push_back(true);
+    s.ResetProfileToDefault();
+    EXPECT_EQ(keyboard->Keymap(0), keyboard->FactoryKeymap());
+    EXPECT_FALSE(s.PendingChanges());
+    EXPECT_TRUE(RequestsOf(CMD_WRITE_PARAMS).empty()); // panel off: lighting untouched
+    const KeyButtonView* esc = s.KeyButton(1022);
+    ASSERT_NE(esc, nullptr);
+    EXPECT_FALSE(esc->checked);
+}
+
+TEST_F(SessionTest, SelectProfileWithPendingEditsYesAppliesNoDiscards)
+{
+    ConfigSession& s = Synced();
+    DisableEsc(s, 0);
+    prompts.yesNoAnswers.push_back(true);
+    EXPECT_EQ(s.SelectProfile(1), 1);
+    EXPECT_EQ(prompts.Messages(), (std::vector<std::string>{"PROFILE_SELECT_PROMPT"}));
+    EXPECT_NE(keyboard->Keymap(0), keyboard->FactoryKeymap()); // applied to profile 0 first
+    EXPECT_EQ(keyboard->ActiveProfile(), 1);
+    EXPECT_FALSE(s.PendingChanges());
+
+    // No: the edit is dropped and the image reloaded from the cache file.
+    {
+        std::lock_guard lock(s.Image().CfgLock);
+        s.Image().SetEntry(1, kEscIndex, {keys::KIND_DISABLED, 0, 0, 0, 0});
+        s.MarkAssignmentsChanged();
+    }
+    keyboard->ClearRequests();
+    EXPECT_EQ(s.SelectProfile(2), 1);
+    EXPECT_TRUE(RequestsOf(CMD_WRITE_KEYMAP).empty());
+    EXPECT_EQ(RequestsOf(CMD_SET_STATUS).size(), 1u);
+    EXPECT_EQ(keyboard->ActiveProfile(), 2);
+    EXPECT_FALSE(s.PendingChanges());
+    std::lock_guard lock(s.Image().CfgLock);
+    EXPECT_EQ(s.Image().Entry(1, kEscIndex).kind, keys::KIND_DEFAULT);
+    EXPECT_EQ(s.Image().Entry(0, kEscIndex).kind, keys::KIND_DISABLED); // what Apply saved
+}
+
+TEST_F(SessionTest, SelectProfileIsRefusedWhileTheKeyEditorIsOpen)
+{
+    ConfigSession& s = Synced();
+    s.SetKeyEditorOpen(true);
+    EXPECT_EQ(s.SelectProfile(2), 0);
+    EXPECT_EQ(prompts.Messages(), (std::vector<std::string>{"PROFILE_SEELCT_PROMPT2"}));
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(keyboard->ActiveProfile(), 0);
+}
+
+TEST_F(SessionTest, TheActiveProfilesButtonReReadsAndWritesNothing)
+{
+    const std::uint8_t modes[] = {1, 2, 3};
+    keyboard->SetModeList(modes);
+    ConfigSession& s = Synced();
+    s.OnProfileButton(0);
+    for (const Request& r : Requests())
+        EXPECT_TRUE(r.command == device::CMD_GET_STATUS || r.command == device::CMD_READ_PARAMS ||
+                    r.command == CMD_BEGIN || r.command == CMD_END)
+            << r;
+    EXPECT_FALSE(RequestsOf(device::CMD_READ_PARAMS).empty());
+
+    keyboard->ClearRequests();
+    s.OnProfileButton(2);
+    EXPECT_EQ(RequestsOf(CMD_SET_STATUS).size(), 1u);
+    EXPECT_EQ(keyboard->ActiveProfile(), 2);
+    EXPECT_EQ(s.PressedProfileButton(), 2);
+    EXPECT_EQ(s.ShownProfile(), 2);
+}
+
+TEST_F(SessionTest, KeyboardSideProfileChangeKeepsTheReportedProfile)
+{
+    ConfigSession& s = Synced();
+    s.OnLightingPanelSwitch();
+    keyboard->PressProfileKey(); // 0 -> 1 on the keyboard
+    s.OnKeyboardProfileChanged();
+    EXPECT_EQ(keyboard->ActiveProfile(), 1);
+    EXPECT_EQ(s.ShownProfile(), 1);
+    EXPECT_EQ(s.PressedProfileButton(), 1);
+    EXPECT_EQ(device::GetCurrentProfile(link), 1);
+    EXPECT_FALSE(s.LightingState().panelOn);
+    EXPECT_EQ(s.ProfileMenu()[3].checked, true); // 9002: profile 1
+}
+
+TEST_F(SessionTest, ProfileMenuExistsFromTheStartAndSelectsProfiles)
+{
+    ConfigSession& s = Session(); // no keyboard yet
+    ASSERT_EQ(s.ProfileMenu().size(), 5u);
+    EXPECT_EQ(s.ProfileMenu()[0].text, "Default");
+    EXPECT_TRUE(s.ProfileMenu()[0].checked);
+    EXPECT_EQ(s.ProfileMenu()[1].command, 0);
+    EXPECT_EQ(s.ProfileMenu()[2].text, "$Profile0");
+    EXPECT_EQ(s.ProfileButtonCaption(), "Default");
+    EXPECT_EQ(s.ProfileButtonToolTip(), "Profile:Default");
+
+    Synced();
+    s.OnProfileMenuCommand(9003);
+    EXPECT_EQ(keyboard->ActiveProfile(), 2);
+    EXPECT_TRUE(s.ProfileMenu()[4].checked);
+    EXPECT_EQ(s.ProfileButtonCaption(), "$Profile0");
+    keyboard->ClearRequests();
+    s.OnProfileMenuCommand(9000); // -1: no profile is written
+    EXPECT_TRUE(RequestsOf(CMD_SET_STATUS).empty());
+}
+
+} // namespace
+} // namespace vexlo::session::test
