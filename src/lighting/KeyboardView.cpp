@@ -8,9 +8,9 @@ namespace vexlo::lighting {
 
 namespace {
 
-    // Control id of the key button at each colour slot (row x 21 + column); 0 = no key.
-    // Slot 125 belongs to all nine G keys and is handled apart.
-    // clang-format off
+// Control id of the key button at each colour slot (row x 21 + column); 0 = no key.
+// Slot 125 belongs to all nine G keys and is handled apart.
+// clang-format off
     constexpr std::array<int, kColourSlots> kColourSlotTable = {
         // row 0: Esc, F1-F6, F7-F12, -, Print, Scroll, Pause, -, -, -, -
         1022, 1010, 1011, 1012, 1013, 1014, 1015, 1023, 1024, 1025, 1026, 1027, 1028, 0,
@@ -32,45 +32,49 @@ namespace {
         1083, 1084, 1085, 1090, 1086, keys::kFnControlId, 1088, 0, 1089, 0, 0, 1087, 0, 0,
         1100, 1101, 1102, 0, 1120, 1119, 0,
     };
-    // clang-format on
+// clang-format on
 
-    std::uint8_t SlotInTable(int controlId)
-    {
-        if (controlId <= 0)
-            return 0;
-        for (int slot = 0; slot < kColourSlots; ++slot) {
-            if (kColourSlotTable[std::size_t(slot)] == controlId)
-                return std::uint8_t(slot);
-        }
-        for (int id : keys::MacroKeyList) {
-            if (id == controlId)
-                return kMacroKeySlot;
-        }
+std::uint8_t SlotInTable(int controlId)
+{
+    if (controlId <= 0)
         return 0;
+    for (int slot = 0; slot < kColourSlots; ++slot) {
+        if (kColourSlotTable[std::size_t(slot)] == controlId)
+            return std::uint8_t(slot);
     }
+    for (int id : keys::MacroKeyList) {
+        if (id == controlId)
+            return kMacroKeySlot;
+    }
+    return 0;
+}
 
-    std::array<KeyButton, kKeyButtonCount> BuildButtons()
-    {
-        std::array<KeyButton, kKeyButtonCount> buttons {};
-        for (int i = 0; i < kMainKeyButtons; ++i) {
-            const int id = keys::MainKeyList[std::size_t(i)].controlId;
-            buttons[std::size_t(i)] = { id, SlotInTable(id) };
-        }
-        buttons[kFnButton] = { keys::kFnControlId, kFnSlot };
-        for (int j = 0; j < keys::kMacroKeyButtons; ++j)
-            buttons[std::size_t(kFirstMacroKeyButton + j)] = { keys::MacroKeyList[std::size_t(j)], kMacroKeySlot };
-        return buttons;
+std::array<KeyButton, kKeyButtonCount> BuildButtons()
+{
+    std::array<KeyButton, kKeyButtonCount> buttons {};
+    for (int i = 0; i < kMainKeyButtons; ++i) {
+        const int id = keys::MainKeyList[std::size_t(i)].controlId;
+        buttons[std::size_t(i)] = { id, SlotInTable(id) };
     }
+    buttons[kFnButton] = { keys::kFnControlId, kFnSlot };
+    for (int j = 0; j < keys::kMacroKeyButtons; ++j)
+        buttons[std::size_t(kFirstMacroKeyButton + j)]
+            = { keys::MacroKeyList[std::size_t(j)], kMacroKeySlot };
+    return buttons;
+}
 
-    const std::array<KeyButton, kKeyButtonCount>& Buttons()
-    {
-        static const std::array<KeyButton, kKeyButtonCount> buttons = BuildButtons();
-        return buttons;
-    }
+const std::array<KeyButton, kKeyButtonCount>& Buttons()
+{
+    static const std::array<KeyButton, kKeyButtonCount> buttons = BuildButtons();
+    return buttons;
+}
 
 } // namespace
 
-std::span<const KeyButton> KeyButtons() { return Buttons(); }
+std::span<const KeyButton> KeyButtons()
+{
+    return Buttons();
+}
 
 int ButtonIndexOfControl(int controlId)
 {
@@ -82,7 +86,10 @@ int ButtonIndexOfControl(int controlId)
     return -1;
 }
 
-std::uint8_t ColourSlotOfControl(int controlId) { return SlotInTable(controlId); }
+std::uint8_t ColourSlotOfControl(int controlId)
+{
+    return SlotInTable(controlId);
+}
 
 int ControlAtSlot(int slot)
 {

@@ -8,9 +8,15 @@ namespace vexlo::lighting {
 
 namespace {
 
-    ParamWrite Byte(std::uint8_t offset, std::uint8_t value) { return ParamWrite { offset, { value } }; }
+ParamWrite Byte(std::uint8_t offset, std::uint8_t value)
+{
+    return ParamWrite { offset, { value } };
+}
 
-    std::uint8_t MulticolourByte(const LightingState& state) { return state.multicolour ? 1 : 0; }
+std::uint8_t MulticolourByte(const LightingState& state)
+{
+    return state.multicolour ? 1 : 0;
+}
 
 } // namespace
 

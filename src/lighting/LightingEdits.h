@@ -52,7 +52,10 @@ LightingWrites ChooseColourChoice(LightingState& state, int choice);
 LightingWrites SetReportRate(LightingState& state, int rate);
 
 // Speed slider position shown for a speed (5 - speed, kept in 0..5).
-constexpr int SpeedPositionOf(std::uint8_t speed) { return speed >= kMaxSpeed ? 0 : kMaxSpeed - speed; }
+constexpr int SpeedPositionOf(std::uint8_t speed)
+{
+    return speed >= kMaxSpeed ? 0 : kMaxSpeed - speed;
+}
 
 // Reset to default: the state becomes the default record (mode 1, brightness 5, speed 2,
 // direction 0, multicolour on, white, report rate 0, choice 0); the returned write is the

@@ -6,69 +6,79 @@ namespace vexlo::lighting {
 
 namespace {
 
-    constexpr int kRainbowPeriod = 192;
-    constexpr int kBreath96Period = 96;
-    constexpr int kBreath128Period = 128;
-    constexpr int kPulsePeriod = 128;
-    constexpr std::uint8_t kBottomRowBit = 1u << 6; // the row just below the grid
-    constexpr std::uint8_t kTopRowBit = 1u << 0;
-    constexpr int kRippleColumn = 8; // code 13
-    constexpr int kRainSeedColumn = 9; // code 15
-    constexpr int kCornerColumn = 1; // code 16
-    constexpr int kCornerBounceColumn = kWaveColumns - 1;
-    constexpr int kSparklesPerStep = 3;
-    constexpr int kKeyPhaseStep = 33; // code 11
-    constexpr int kSweepLastRow = kSweepRows - 1;
-    constexpr int kPathLastStep = 30;
+constexpr int kRainbowPeriod = 192;
+constexpr int kBreath96Period = 96;
+constexpr int kBreath128Period = 128;
+constexpr int kPulsePeriod = 128;
+constexpr std::uint8_t kBottomRowBit = 1u << 6; // the row just below the grid
+constexpr std::uint8_t kTopRowBit = 1u << 0;
+constexpr int kRippleColumn = 8; // code 13
+constexpr int kRainSeedColumn = 9; // code 15
+constexpr int kCornerColumn = 1; // code 16
+constexpr int kCornerBounceColumn = kWaveColumns - 1;
+constexpr int kSparklesPerStep = 3;
+constexpr int kKeyPhaseStep = 33; // code 11
+constexpr int kSweepLastRow = kSweepRows - 1;
+constexpr int kPathLastStep = 30;
 
-    // Mode codes.
-    enum : std::uint8_t {
-        kColumnWave = 1,
-        kPulse = 2,
-        kChase = 3,
-        kRainbowAll = 4,
-        kBreathing = 5,
-        kStatic = 6,
-        kSparkle = 10,
-        kRainbowKeys = 11,
-        kRainbowRows = 12,
-        kBouncingRipple = 13,
-        kScriptedShow = 14,
-        kRain = 15,
-        kCornerRipple = 16,
-        kRings = 18,
-        kUser = 20,
-    };
+// Mode codes.
+enum : std::uint8_t {
+    kColumnWave = 1,
+    kPulse = 2,
+    kChase = 3,
+    kRainbowAll = 4,
+    kBreathing = 5,
+    kStatic = 6,
+    kSparkle = 10,
+    kRainbowKeys = 11,
+    kRainbowRows = 12,
+    kBouncingRipple = 13,
+    kScriptedShow = 14,
+    kRain = 15,
+    kCornerRipple = 16,
+    kRings = 18,
+    kUser = 20,
+};
 
-    // Colour index n of each ring of the static multicolour picture (code 6).
-    constexpr std::array<int, kRingCount> kStaticRingColours = { 135, 120, 105, 90, 75, 60, 45, 30, 15, 170, 155, 140 };
+// Colour index n of each ring of the static multicolour picture (code 6).
+constexpr std::array<int, kRingCount> kStaticRingColours
+    = { 135, 120, 105, 90, 75, 60, 45, 30, 15, 170, 155, 140 };
 
-    int Mod(int value, int period) { return ((value % period) + period) % period; }
+int Mod(int value, int period)
+{
+    return ((value % period) + period) % period;
+}
 
-    bool Forward(const LightingState& state) { return state.direction != 0; }
+bool Forward(const LightingState& state)
+{
+    return state.direction != 0;
+}
 
-    void Paint(KeyOverlays& overlays, int button, Colour colour)
-    {
-        if (button >= 0)
-            overlays[std::size_t(button)] = KeyOverlay { colour, true };
+void Paint(KeyOverlays& overlays, int button, Colour colour)
+{
+    if (button >= 0)
+        overlays[std::size_t(button)] = KeyOverlay { colour, true };
+}
+
+void Clear(KeyOverlays& overlays)
+{
+    overlays.fill(KeyOverlay {});
+}
+
+template <typename ColourOfColumn> void PaintColumns(KeyOverlays& overlays, ColourOfColumn colourOf)
+{
+    const auto& grid = PreviewKeys().WaveGrid;
+    for (int c = 0; c < kWaveColumns; ++c) {
+        const Colour colour = colourOf(c);
+        for (int r = 0; r < kWaveRows; ++r)
+            Paint(overlays, grid[std::size_t(r)][std::size_t(c)], colour);
     }
+}
 
-    void Clear(KeyOverlays& overlays) { overlays.fill(KeyOverlay {}); }
-
-    template <typename ColourOfColumn> void PaintColumns(KeyOverlays& overlays, ColourOfColumn colourOf)
-    {
-        const auto& grid = PreviewKeys().WaveGrid;
-        for (int c = 0; c < kWaveColumns; ++c) {
-            const Colour colour = colourOf(c);
-            for (int r = 0; r < kWaveRows; ++r)
-                Paint(overlays, grid[std::size_t(r)][std::size_t(c)], colour);
-        }
-    }
-
-    void PaintGrid(KeyOverlays& overlays, Colour colour)
-    {
-        PaintColumns(overlays, [colour](int) { return colour; });
-    }
+void PaintGrid(KeyOverlays& overlays, Colour colour)
+{
+    PaintColumns(overlays, [colour](int) { return colour; });
+}
 
 } // namespace
 
@@ -108,7 +118,10 @@ LightingPreview::LightingPreview(std::uint32_t seed)
 {
 }
 
-int LightingPreview::Phase(std::uint8_t code) const { return code < phases_.size() ? phases_[code] : 0; }
+int LightingPreview::Phase(std::uint8_t code) const
+{
+    return code < phases_.size() ? phases_[code] : 0;
+}
 
 void LightingPreview::SetPhase(std::uint8_t code, int phase)
 {
@@ -196,7 +209,8 @@ void LightingPreview::StepColumnWave(const LightingState& state, KeyOverlays& ov
     int& phase = phases_[kColumnWave];
     if (state.multicolour) {
         phase = AdvancePhase(Forward(state), phase, 9, kRainbowPeriod);
-        PaintColumns(overlays, [phase](int c) { return Rainbow192[std::size_t(Mod(phase + 9 * c, kRainbowPeriod))]; });
+        PaintColumns(
+            overlays, [phase](int c) { return Rainbow192[std::size_t(Mod(phase + 9 * c, kRainbowPeriod))]; });
     } else {
         phase = AdvancePhase(Forward(state), phase, 7, kBreath96Period);
         PaintColumns(overlays, [&state, phase](int c) {
@@ -210,12 +224,14 @@ void LightingPreview::StepPulse(const LightingState& state, KeyOverlays& overlay
     int& phase = phases_[kPulse];
     if (state.multicolour) {
         phase = AdvancePhase(Forward(state), phase, 4, kRainbowPeriod);
-        PaintColumns(overlays, [phase](int c) { return Rainbow192[std::size_t(Mod(phase + 5 * c, kRainbowPeriod))]; });
+        PaintColumns(
+            overlays, [phase](int c) { return Rainbow192[std::size_t(Mod(phase + 5 * c, kRainbowPeriod))]; });
     } else {
         phase = AdvancePhase(true, phase, 4, kPulsePeriod);
         const int sign = Forward(state) ? 1 : -1;
         PaintColumns(overlays, [&state, phase, sign](int c) {
-            return ScaleColour(state.colour, Pulse128[std::size_t(Mod(phase + sign * 5 * (c + 1), kPulsePeriod))]);
+            return ScaleColour(
+                state.colour, Pulse128[std::size_t(Mod(phase + sign * 5 * (c + 1), kPulsePeriod))]);
         });
     }
 }
@@ -227,7 +243,8 @@ void LightingPreview::StepChase(const LightingState& state, KeyOverlays& overlay
     if (state.multicolour) {
         phase = AdvancePhase(Forward(state), phase, 4, kRainbowPeriod);
         for (int i = 0; i < kLedOrderCount; ++i)
-            Paint(overlays, order[std::size_t(i)], Rainbow192[std::size_t(Mod(phase + 5 * i, kRainbowPeriod))]);
+            Paint(
+                overlays, order[std::size_t(i)], Rainbow192[std::size_t(Mod(phase + 5 * i, kRainbowPeriod))]);
     } else {
         phase = AdvancePhase(Forward(state), phase, 4, kBreath96Period);
         for (int i = 0; i < kLedOrderCount; ++i) {
@@ -261,7 +278,10 @@ void LightingPreview::StepStatic(const LightingState& state, KeyOverlays& overla
     }
 }
 
-std::uint8_t LightingPreview::RandomColourIndex() { return std::uint8_t(random_() % 255); }
+std::uint8_t LightingPreview::RandomColourIndex()
+{
+    return std::uint8_t(random_() % 255);
+}
 
 void LightingPreview::Light(Levels& levels, int button, bool multicolour, std::uint8_t colourIndex)
 {
@@ -373,9 +393,8 @@ void LightingPreview::StepBouncingRipple(const LightingState& state, KeyOverlays
 void LightingPreview::StepScriptedShow(const LightingState& state, KeyOverlays& overlays)
 {
     const auto& keys = PreviewKeys();
-    const auto levelOf = [&](int button) {
-        return button < 0 ? 0 : show_.level[keys.SlotOfButton[std::size_t(button)]];
-    };
+    const auto levelOf
+        = [&](int button) { return button < 0 ? 0 : show_.level[keys.SlotOfButton[std::size_t(button)]]; };
     switch (showStage_) {
     case 0: // sweep, one row per step
         for (int button : keys.SweepTable[std::size_t(showStep_)]) {

@@ -11,7 +11,8 @@ void DecodeLightingRecord(std::span<const std::uint8_t, kLightingRecordSize> rec
     state.speed = record[RecordOffset::Speed];
     state.direction = record[RecordOffset::Direction];
     state.multicolour = record[RecordOffset::Multicolour] != 0;
-    state.colour = MakeColour(record[RecordOffset::Red], record[RecordOffset::Green], record[RecordOffset::Blue]);
+    state.colour
+        = MakeColour(record[RecordOffset::Red], record[RecordOffset::Green], record[RecordOffset::Blue]);
     state.reportRate = std::min(record[RecordOffset::ReportRate], kMaxReportRate);
     const std::uint8_t choice = record[RecordOffset::ColourChoice];
     state.colourChoice = choice <= kMaxColourChoice ? choice : 0;

@@ -14,9 +14,18 @@ constexpr Colour MakeColour(std::uint8_t red, std::uint8_t green, std::uint8_t b
 {
     return Colour(red) | Colour(green) << 8 | Colour(blue) << 16;
 }
-constexpr std::uint8_t RedOf(Colour c) { return std::uint8_t(c & 0xFF); }
-constexpr std::uint8_t GreenOf(Colour c) { return std::uint8_t((c >> 8) & 0xFF); }
-constexpr std::uint8_t BlueOf(Colour c) { return std::uint8_t((c >> 16) & 0xFF); }
+constexpr std::uint8_t RedOf(Colour c)
+{
+    return std::uint8_t(c & 0xFF);
+}
+constexpr std::uint8_t GreenOf(Colour c)
+{
+    return std::uint8_t((c >> 8) & 0xFF);
+}
+constexpr std::uint8_t BlueOf(Colour c)
+{
+    return std::uint8_t((c >> 16) & 0xFF);
+}
 
 inline constexpr Colour kWhite = MakeColour(0xFF, 0xFF, 0xFF);
 
@@ -27,16 +36,16 @@ using LightingRecord = std::array<std::uint8_t, kLightingRecordSize>;
 
 // Byte offsets inside a LightingRecord.
 namespace RecordOffset {
-    inline constexpr std::uint8_t Mode = 0;
-    inline constexpr std::uint8_t Brightness = 1;
-    inline constexpr std::uint8_t Speed = 2;
-    inline constexpr std::uint8_t Direction = 3;
-    inline constexpr std::uint8_t Multicolour = 4;
-    inline constexpr std::uint8_t Red = 5;
-    inline constexpr std::uint8_t Green = 6;
-    inline constexpr std::uint8_t Blue = 7;
-    inline constexpr std::uint8_t ReportRate = 15;
-    inline constexpr std::uint8_t ColourChoice = 17;
+inline constexpr std::uint8_t Mode = 0;
+inline constexpr std::uint8_t Brightness = 1;
+inline constexpr std::uint8_t Speed = 2;
+inline constexpr std::uint8_t Direction = 3;
+inline constexpr std::uint8_t Multicolour = 4;
+inline constexpr std::uint8_t Red = 5;
+inline constexpr std::uint8_t Green = 6;
+inline constexpr std::uint8_t Blue = 7;
+inline constexpr std::uint8_t ReportRate = 15;
+inline constexpr std::uint8_t ColourChoice = 17;
 }
 
 inline constexpr std::uint8_t kMaxBrightness = 5;

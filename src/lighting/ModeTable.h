@@ -26,28 +26,28 @@ enum LightingControlGroup : std::uint32_t {
 
 // Control ids of the lighting controls of the main window.
 namespace LightingControlId {
-    inline constexpr int PanelSwitch = 1167;
-    inline constexpr int PanelLabel = 1171;
-    inline constexpr int ModeList = 1146;
-    inline constexpr int BrightnessLabel = 1172;
-    inline constexpr int BrightnessSlider = 1178;
-    inline constexpr int SpeedLabel = 1166;
-    inline constexpr int SpeedSlider = 1179;
-    inline constexpr int DirectionLabel = 1148;
-    inline constexpr int DirectionForward = 1149; // direction 255
-    inline constexpr int DirectionBackward = 1150; // direction 0
-    inline constexpr int ColourALabel = 1151;
-    inline constexpr int ColourAButton = 1152;
-    inline constexpr int ColourAToggle = 1175;
-    inline constexpr int ColourAToggleLabel = 1176;
-    inline constexpr int ColourBLabel = 1154;
-    inline constexpr int ColourBButton = 1155;
-    inline constexpr int ColourBToggle = 1156;
-    inline constexpr int ColourBToggleLabel = 1173;
-    inline constexpr int ChoiceRed = 1194;
-    inline constexpr int ChoiceYellow = 1195;
-    inline constexpr int ChoiceGreen = 1196;
-    inline constexpr int ChoiceBlue = 1197;
+inline constexpr int PanelSwitch = 1167;
+inline constexpr int PanelLabel = 1171;
+inline constexpr int ModeList = 1146;
+inline constexpr int BrightnessLabel = 1172;
+inline constexpr int BrightnessSlider = 1178;
+inline constexpr int SpeedLabel = 1166;
+inline constexpr int SpeedSlider = 1179;
+inline constexpr int DirectionLabel = 1148;
+inline constexpr int DirectionForward = 1149; // direction 255
+inline constexpr int DirectionBackward = 1150; // direction 0
+inline constexpr int ColourALabel = 1151;
+inline constexpr int ColourAButton = 1152;
+inline constexpr int ColourAToggle = 1175;
+inline constexpr int ColourAToggleLabel = 1176;
+inline constexpr int ColourBLabel = 1154;
+inline constexpr int ColourBButton = 1155;
+inline constexpr int ColourBToggle = 1156;
+inline constexpr int ColourBToggleLabel = 1173;
+inline constexpr int ChoiceRed = 1194;
+inline constexpr int ChoiceYellow = 1195;
+inline constexpr int ChoiceGreen = 1196;
+inline constexpr int ChoiceBlue = 1197;
 }
 
 // The control ids of each group (kModeListGroup .. kFourColourGroup; the user-mode

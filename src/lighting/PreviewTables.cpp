@@ -10,81 +10,82 @@ namespace vexlo::lighting {
 
 namespace {
 
-    constexpr std::array<std::uint8_t, 32> kUp = { 1, 3, 5, 7, 10, 14, 18, 22, 26, 32, 38, 44, 50, 57, 65, 73, 81,
-        89, 99, 109, 119, 129, 140, 152, 164, 176, 188, 200, 213, 227, 241, 255 };
-    constexpr std::array<std::uint8_t, 32> kDown = { 248, 234, 220, 206, 194, 182, 170, 158, 146, 134, 124, 114, 104,
-        94, 85, 77, 69, 61, 53, 47, 41, 35, 29, 24, 20, 16, 12, 8, 6, 4, 2, 0 };
+constexpr std::array<std::uint8_t, 32> kUp = { 1, 3, 5, 7, 10, 14, 18, 22, 26, 32, 38, 44, 50, 57, 65, 73, 81,
+    89, 99, 109, 119, 129, 140, 152, 164, 176, 188, 200, 213, 227, 241, 255 };
+constexpr std::array<std::uint8_t, 32> kDown = { 248, 234, 220, 206, 194, 182, 170, 158, 146, 134, 124, 114,
+    104, 94, 85, 77, 69, 61, 53, 47, 41, 35, 29, 24, 20, 16, 12, 8, 6, 4, 2, 0 };
 
-    constexpr std::array<std::uint8_t, 48> kBreathRise = { 22, 24, 27, 30, 33, 36, 39, 42, 45, 49, 53, 57, 61, 65,
-        69, 73, 77, 81, 85, 89, 94, 99, 104, 109, 114, 119, 124, 129, 134, 140, 146, 152, 158, 164, 170, 176, 182,
-        188, 194, 200, 206, 213, 220, 227, 234, 241, 248, 255 };
-    constexpr std::array<std::uint8_t, 16> kBreath128Start = { 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 18, 20 };
-    constexpr std::array<std::uint8_t, 17> kPulseRise
-        = { 0, 4, 8, 14, 22, 33, 45, 61, 77, 94, 114, 134, 158, 182, 206, 234, 255 };
-    constexpr std::array<std::uint8_t, 16> kPulseTail = { 20, 18, 16, 14, 12, 10, 9, 8, 7, 6, 5, 4, 3, 2, 2, 1 };
+constexpr std::array<std::uint8_t, 48> kBreathRise = { 22, 24, 27, 30, 33, 36, 39, 42, 45, 49, 53, 57, 61, 65,
+    69, 73, 77, 81, 85, 89, 94, 99, 104, 109, 114, 119, 124, 129, 134, 140, 146, 152, 158, 164, 170, 176, 182,
+    188, 194, 200, 206, 213, 220, 227, 234, 241, 248, 255 };
+constexpr std::array<std::uint8_t, 16> kBreath128Start
+    = { 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 18, 20 };
+constexpr std::array<std::uint8_t, 17> kPulseRise
+    = { 0, 4, 8, 14, 22, 33, 45, 61, 77, 94, 114, 134, 158, 182, 206, 234, 255 };
+constexpr std::array<std::uint8_t, 16> kPulseTail = { 20, 18, 16, 14, 12, 10, 9, 8, 7, 6, 5, 4, 3, 2, 2, 1 };
 
-    constexpr std::array<Colour, 192> MakeRainbow()
-    {
-        std::array<Colour, 192> table {};
-        for (std::size_t k = 0; k < 32; ++k) {
-            table[k] = MakeColour(255, kUp[k], 0);
-            table[32 + k] = MakeColour(kDown[k], 255, 0);
-            table[64 + k] = MakeColour(0, 255, kUp[k]);
-            table[96 + k] = MakeColour(0, kDown[k], 255);
-            table[128 + k] = MakeColour(kUp[k], 0, 255);
-            table[160 + k] = MakeColour(255, 0, kDown[k]);
-        }
-        return table;
+constexpr std::array<Colour, 192> MakeRainbow()
+{
+    std::array<Colour, 192> table {};
+    for (std::size_t k = 0; k < 32; ++k) {
+        table[k] = MakeColour(255, kUp[k], 0);
+        table[32 + k] = MakeColour(kDown[k], 255, 0);
+        table[64 + k] = MakeColour(0, 255, kUp[k]);
+        table[96 + k] = MakeColour(0, kDown[k], 255);
+        table[128 + k] = MakeColour(kUp[k], 0, 255);
+        table[160 + k] = MakeColour(255, 0, kDown[k]);
     }
+    return table;
+}
 
-    constexpr std::array<std::uint8_t, 96> MakeBreath96()
-    {
-        std::array<std::uint8_t, 96> table {};
-        for (std::size_t i = 0; i < 48; ++i) {
-            table[i] = kBreathRise[i];
-            table[95 - i] = kBreathRise[i];
-        }
-        return table;
+constexpr std::array<std::uint8_t, 96> MakeBreath96()
+{
+    std::array<std::uint8_t, 96> table {};
+    for (std::size_t i = 0; i < 48; ++i) {
+        table[i] = kBreathRise[i];
+        table[95 - i] = kBreathRise[i];
     }
+    return table;
+}
 
-    constexpr std::array<std::uint8_t, 128> MakeBreath128()
-    {
-        std::array<std::uint8_t, 128> table {};
-        for (std::size_t i = 0; i < 64; ++i) {
-            const std::uint8_t v = i < 16 ? kBreath128Start[i] : kBreathRise[i - 16];
-            table[i] = v;
-            table[127 - i] = v;
-        }
-        return table;
+constexpr std::array<std::uint8_t, 128> MakeBreath128()
+{
+    std::array<std::uint8_t, 128> table {};
+    for (std::size_t i = 0; i < 64; ++i) {
+        const std::uint8_t v = i < 16 ? kBreath128Start[i] : kBreathRise[i - 16];
+        table[i] = v;
+        table[127 - i] = v;
     }
+    return table;
+}
 
-    constexpr std::array<std::uint8_t, 128> MakePulse128()
-    {
-        std::array<std::uint8_t, 128> table {};
-        std::size_t n = 0;
-        for (std::uint8_t v : kPulseRise)
-            table[n++] = v;
-        for (std::size_t i = 0; i < 47; ++i) // 248 down to 22
-            table[n++] = kBreathRise[46 - i];
-        for (std::uint8_t v : kPulseTail)
-            table[n++] = v;
-        return table; // the rest stays 0
-    }
+constexpr std::array<std::uint8_t, 128> MakePulse128()
+{
+    std::array<std::uint8_t, 128> table {};
+    std::size_t n = 0;
+    for (std::uint8_t v : kPulseRise)
+        table[n++] = v;
+    for (std::size_t i = 0; i < 47; ++i) // 248 down to 22
+        table[n++] = kBreathRise[46 - i];
+    for (std::uint8_t v : kPulseTail)
+        table[n++] = v;
+    return table; // the rest stays 0
+}
 
-    constexpr std::array<std::uint8_t, kLedOrderCount> MakeRandomOrder()
-    {
-        // 38 shares no factor with 105, so i x 38 + 11 (mod 105) visits every position once.
-        std::array<std::uint8_t, kLedOrderCount> table {};
-        for (std::size_t i = 0; i < table.size(); ++i)
-            table[i] = std::uint8_t((i * 38 + 11) % kLedOrderCount);
-        return table;
-    }
+constexpr std::array<std::uint8_t, kLedOrderCount> MakeRandomOrder()
+{
+    // 38 shares no factor with 105, so i x 38 + 11 (mod 105) visits every position once.
+    std::array<std::uint8_t, kLedOrderCount> table {};
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = std::uint8_t((i * 38 + 11) % kLedOrderCount);
+    return table;
+}
 
-    // Keys by the name of their display text (the part after "IDS_KEYBOARD_"); "FN" is the
-    // Fn key, "" an empty cell.
-    using Name = std::string_view;
+// Keys by the name of their display text (the part after "IDS_KEYBOARD_"); "FN" is the
+// Fn key, "" an empty cell.
+using Name = std::string_view;
 
-    // clang-format off
+// clang-format off
     constexpr std::array<std::array<Name, kWaveColumns>, kWaveRows> kWaveGridNames = { {
         { "", "", "ESC", "F1", "F2", "F3", "F4", "", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
           "PRINT", "SCROLL", "PAUSE", "", "", "", "" },
@@ -147,59 +148,60 @@ namespace {
         { "N", "8" }, { "B", "I" }, { "G", "J" }, { "T", "H" }, { "Y", "Y" }, { "U", "U" },
         { "", "" }, { "", "" }, { "", "" },
     } };
-    // clang-format on
+// clang-format on
 
-    constexpr std::string_view kNamePrefix = "IDS_KEYBOARD_";
+constexpr std::string_view kNamePrefix = "IDS_KEYBOARD_";
 
-    // Button index of a named key: its NewKeyList row gives the control, the keyboard view the
-    // button. -1 for an empty name.
-    int ButtonOf(Name name)
-    {
-        if (name.empty())
-            return -1;
-        if (name == "FN")
-            return ButtonIndexOfControl(keys::kFnControlId);
-        for (const keys::NewKey& key : keys::NewKeyList) {
-            const std::string_view nameKey = key.nameKey;
-            if (nameKey.size() == kNamePrefix.size() + name.size() && nameKey.starts_with(kNamePrefix)
-                && nameKey.substr(kNamePrefix.size()) == name)
-                return ButtonIndexOfControl(key.controlId);
-        }
+// Button index of a named key: its NewKeyList row gives the control, the keyboard view the
+// button. -1 for an empty name.
+int ButtonOf(Name name)
+{
+    if (name.empty())
         return -1;
+    if (name == "FN")
+        return ButtonIndexOfControl(keys::kFnControlId);
+    for (const keys::NewKey& key : keys::NewKeyList) {
+        const std::string_view nameKey = key.nameKey;
+        if (nameKey.size() == kNamePrefix.size() + name.size() && nameKey.starts_with(kNamePrefix)
+            && nameKey.substr(kNamePrefix.size()) == name)
+            return ButtonIndexOfControl(key.controlId);
     }
+    return -1;
+}
 
-    std::vector<int> ButtonsOf(const std::vector<Name>& names)
-    {
-        std::vector<int> buttons;
-        buttons.reserve(names.size());
-        for (Name name : names)
-            buttons.push_back(ButtonOf(name));
-        return buttons;
-    }
+std::vector<int> ButtonsOf(const std::vector<Name>& names)
+{
+    std::vector<int> buttons;
+    buttons.reserve(names.size());
+    for (Name name : names)
+        buttons.push_back(ButtonOf(name));
+    return buttons;
+}
 
-    PreviewKeyTables BuildKeyTables()
-    {
-        PreviewKeyTables t;
-        for (int r = 0; r < kWaveRows; ++r) {
-            for (int c = 0; c < kWaveColumns; ++c)
-                t.WaveGrid[std::size_t(r)][std::size_t(c)] = ButtonOf(kWaveGridNames[std::size_t(r)][std::size_t(c)]);
-        }
-        for (std::size_t i = 0; i < kLedOrderNames.size(); ++i)
-            t.LedOrder[i] = ButtonOf(kLedOrderNames[i]);
-        for (std::size_t g = 0; g < kRingNames.size(); ++g)
-            t.RingTable[g] = ButtonsOf(kRingNames[g]);
-        for (std::size_t k = 0; k < kSweepNames.size(); ++k)
-            t.SweepTable[k] = ButtonsOf(kSweepNames[k]);
-        for (std::size_t k = 0; k < kPathPairNames.size(); ++k)
-            t.PathPairs[k] = { ButtonOf(kPathPairNames[k][0]), ButtonOf(kPathPairNames[k][1]) };
-        const auto buttons = KeyButtons();
-        for (std::size_t i = 0; i < buttons.size(); ++i)
-            t.SlotOfButton[i] = buttons[i].slot;
-        t.KeyI = ButtonOf("I");
-        t.KeyL = ButtonOf("L");
-        t.KeyLCtrl = ButtonOf("LCTRL");
-        return t;
+PreviewKeyTables BuildKeyTables()
+{
+    PreviewKeyTables t;
+    for (int r = 0; r < kWaveRows; ++r) {
+        for (int c = 0; c < kWaveColumns; ++c)
+            t.WaveGrid[std::size_t(r)][std::size_t(c)]
+                = ButtonOf(kWaveGridNames[std::size_t(r)][std::size_t(c)]);
     }
+    for (std::size_t i = 0; i < kLedOrderNames.size(); ++i)
+        t.LedOrder[i] = ButtonOf(kLedOrderNames[i]);
+    for (std::size_t g = 0; g < kRingNames.size(); ++g)
+        t.RingTable[g] = ButtonsOf(kRingNames[g]);
+    for (std::size_t k = 0; k < kSweepNames.size(); ++k)
+        t.SweepTable[k] = ButtonsOf(kSweepNames[k]);
+    for (std::size_t k = 0; k < kPathPairNames.size(); ++k)
+        t.PathPairs[k] = { ButtonOf(kPathPairNames[k][0]), ButtonOf(kPathPairNames[k][1]) };
+    const auto buttons = KeyButtons();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        t.SlotOfButton[i] = buttons[i].slot;
+    t.KeyI = ButtonOf("I");
+    t.KeyL = ButtonOf("L");
+    t.KeyLCtrl = ButtonOf("LCTRL");
+    return t;
+}
 
 } // namespace
 
