@@ -352,6 +352,21 @@ TEST_F(DamagedArea, CountsBeyondTheLimitsAreDropped)
     EXPECT_EQ(capped.dropped, 1);
 }
 
+TEST(MacroAreaNames, NamesLongerThanARecordHoldsAreCut)
+{
+    // One macro without events whose stored name is 255 units long: whole, but too long.
+    Bytes area = {0xAA, 0x55, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0, 0, 0, 1, 255};
+    for (int c = 0; c < 255; ++c)
+        area.insert(area.end(), {static_cast<uint8_t>('a' + c % 26), 0});
+    area[2] = static_cast<uint8_t>(area.size());
+    area[3] = static_cast<uint8_t>(area.size() >> 8);
+    const DecodedMacroArea d = DecodeMacroArea(area, kPrefix);
+    ASSERT_EQ(d.macros.size(), 1u);
+    EXPECT_EQ(d.dropped, 0);
+    EXPECT_EQ(d.macros[0].name.size(), static_cast<size_t>(kMaxMacroNameChars));
+    EXPECT_EQ(d.macros[0].name.substr(0, 3), u"abc");
+}
+
 TEST_F(DamagedArea, OffsetIntoTheHeaderIsRejectedByItsCount)
 {
     SetU16(16, 0);  // the block would start at the marker: 0x55AA events
