@@ -31,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto found = again.Find("mode3", "TOOL");
         if (!found)
             std::abort();
+        bool ascii = true;
+        for (char c : value)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii && *found != value)
+            std::abort(); // what was written reads back unchanged
     }
     (void)CutToChars(bytes, size % 300);
     return 0;

@@ -100,13 +100,7 @@ bool UserColourFile::WriteModeName(int mode, std::string_view name) const
 {
     if (!ValidMode(mode))
         return false;
-    // A name with blanks at its ends or in quotes is quoted so that it reads back unchanged.
-    std::string stored(name);
-    if (!name.empty()
-        && (name.front() == ' ' || name.front() == '\t' || name.back() == ' ' || name.back() == '\t'
-            || ((name.front() == '"' || name.front() == '\'') && name.size() >= 2 && name.back() == name.front())))
-        stored = "\"" + stored + "\"";
-    return IniFile(file_).WriteString(kModeNameSection, std::to_string(mode), stored);
+    return IniFile(file_).WriteString(kModeNameSection, std::to_string(mode), name);
 }
 
 UserColourFile::Mode UserColourFile::ReadMode(int mode) const

@@ -286,7 +286,14 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
     // The document holds valid UTF-8 only, so that it can be written in any encoding.
     const std::string cleanSection = SanitiseUtf8(section);
     const std::string cleanKey = SanitiseUtf8(key);
-    const std::string cleanValue = SanitiseUtf8(value);
+    std::string cleanValue = SanitiseUtf8(value);
+    // Reading trims blanks and drops one pair of surrounding quotes; a value that would lose
+    // either is quoted, so what is written reads back unchanged.
+    if (!cleanValue.empty()
+        && (IsBlank(cleanValue.front()) || IsBlank(cleanValue.back())
+            || (cleanValue.size() >= 2 && (cleanValue.front() == '"' || cleanValue.front() == '\'')
+                && cleanValue.back() == cleanValue.front())))
+        cleanValue = "\"" + cleanValue + "\"";
     bool inSection = false;
     std::optional<size_t> firstSectionEnd; // index after the last non-blank line of the first match
     bool inFirstMatch = false;

@@ -28,7 +28,8 @@ public:
     // it, uncut; nullopt when the section or the key is missing.
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
     // Sets a key: replaces the first match's line, or adds the key at the end of the first
-    // matching section, or adds the section at the end of the file. Returns false (and
+    // matching section, or adds the section at the end of the file. A value with blanks at
+    // its ends or in matching quotes is written in double quotes, so Find gives it back as is. Returns false (and
     // changes nothing) when a name or the value holds a line break, the key is empty or
     // holds '=', or the section name holds ']'.
     bool Set(std::string_view section, std::string_view key, std::string_view value);

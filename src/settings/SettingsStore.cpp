@@ -116,12 +116,7 @@ bool RegistryKey::SetString(std::string_view name, std::string_view value) const
 {
     if (!open_)
         return false;
-    // The store trims values and drops surrounding quotes; a string that would lose
-    // either is quoted so it reads back as written.
-    std::string stored = std::string(kStringPrefix) + std::string(value);
-    if (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '"'
-                           || value.back() == '\''))
-        stored = "\"" + stored + "\"";
+    const std::string stored = std::string(kStringPrefix) + std::string(value);
     return IniFile(storeFile_).WriteString(keyPath_, name, stored);
 }
 

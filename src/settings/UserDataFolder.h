@@ -26,6 +26,9 @@ struct UserDataFolder {
 inline constexpr const char* kVendorFolderName = "Taviro";
 inline constexpr const char* kWskbIniName = "wskb.ini";
 inline constexpr int kUserColourFileCount = 3;
+// In "wskb.ini": whether the lighting panel is on ("0" or "1", default "0").
+inline constexpr const char* kKeyColourSection = "KEYCOLOR";
+inline constexpr const char* kDengCheckKey = "DengCheck";
 
 // Creates the folder when it does not exist and seeds it with three copies of the template
 // colour file (empty files when the template is missing). An existing folder is left as it

@@ -119,6 +119,7 @@ const WriteCase kWriteCases[] = {
       "[A]\nx=1\nz=3\n\n[B]\ny=2\n" },
     { "adds a missing section at the end", "; keep me\n[A]\nx=1\n", "B", "y", "", "; keep me\n[A]\nx=1\n\n[B]\ny=\n" },
     { "keeps CRLF line ends", "[A]\r\nx=1\r\n", "A", "x", "2", "[A]\r\nx=2\r\n" },
+    { "quotes a value that would lose its blanks", "[A]\n", "A", "k", " x ", "[A]\nk=\" x \"\n" },
     { "keeps a UTF-8 BOM", "\xEF\xBB\xBF[A]\nx=1\n", "A", "x", "\xC3\xA9", "\xEF\xBB\xBF[A]\nx=\xC3\xA9\n" },
 };
 
@@ -133,6 +134,15 @@ TEST(IniFile, WritingKeepsTheRestOfTheFile)
             WriteBytes(file, c.before);
         ASSERT_TRUE(IniFile(file).WriteString(c.section, c.key, c.value));
         EXPECT_EQ(ReadBytes(file), c.after);
+    }
+}
+
+TEST(IniFile, WrittenValuesReadBackUnchanged)
+{
+    for (const char* value : { "plain", " lead", "trail\t", "\"quoted\"", "'single'", "\"", "a\"", "" }) {
+        IniDocument doc;
+        ASSERT_TRUE(doc.Set("S", "k", value));
+        EXPECT_EQ(IniDocument::Parse(doc.Serialize()).Find("S", "k"), value) << value;
     }
 }
 
