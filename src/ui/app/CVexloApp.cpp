@@ -1,0 +1,143 @@
+#include "ui/app/CVexloApp.h"
+
+#include "device/DeviceLink.h"
+#include "device/PresenceMonitor.h"
+#include "device/PresenceState.h"
+#include "device/hidraw/HidrawBackend.h"
+#include "settings/AppPaths.h"
+#include "settings/Language.h"
+#include "settings/SettingsStore.h"
+#include "settings/Texts.h"
+#include "settings/UserDataFolder.h"
+#include "sim/SimKeyboard.h"
+#include "sim/tree/SimHidrawTree.h"
+#include "ui/app/CommandLine.h"
+#include "ui/app/HelpPage.h"
+#include "ui/app/SingleInstance.h"
+#include "ui/app/WindowMessages.h"
+#include "ui/mainwindow/CVexloDlg.h"
+#include "ui/mainwindow/PresenceBridge.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace vexlo::ui {
+
+namespace {
+constexpr const char* kApplicationTitle = "Vexlo";
+constexpr const char* kSimulatorMemoryFile = "simulated-keyboard.mem";
+} // namespace
+
+struct CVexloApp::State {
+    settings::AppPaths paths;
+    settings::RegistryKey programKey;
+    std::unique_ptr<settings::LanguageSettings> language;
+    std::unique_ptr<settings::Texts> texts;
+    std::unique_ptr<settings::FrameworkStore> store;
+    settings::UserDataFolder userData;
+    std::unique_ptr<SingleInstance> instance;
+    // Simulated keyboard (--simulate): a hidraw tree in a private folder.
+    std::unique_ptr<QTemporaryDir> simFolder;
+    std::unique_ptr<sim::SimHidrawTree> simTree;
+    std::shared_ptr<sim::SimKeyboard> simKeyboard;
+    std::unique_ptr<device::HidBackend> backend;
+    std::unique_ptr<device::DeviceLink> link;
+    device::PresenceState presence;
+    std::unique_ptr<CVexloDlg> window;
+    std::unique_ptr<PresenceBridge> bridge;
+    std::unique_ptr<device::PresenceMonitor> monitor;
+};
+
+CVexloApp::CVexloApp(Options options) : options_(std::move(options)), state_(std::make_unique<State>()) {}
+
+CVexloApp::~CVexloApp() {
+    State& s = *state_;
+    if (s.bridge)
+        s.bridge->Close();
+    if (s.monitor)
+        s.monitor->Stop();
+    if (s.simKeyboard)
+        s.simKeyboard->SaveState((s.userData.folder / kSimulatorMemoryFile).string());
+    s.monitor.reset();
+    s.window.reset();
+    if (s.simTree)
+        s.simTree->Stop();
+}
+
+int CVexloApp::Run(QApplication& app) {
+    State& s = *state_;
+    const CommandLine line = CommandLine::Parse(options_.arguments);
+
+    // Paths, the program's settings key, the language and the texts.
+    std::filesystem::path exe = options_.executable.toStdString();
+    if (exe.empty())
+        exe = settings::AppPaths::RunningExecutable().value_or(std::filesystem::path(
+            QApplication::applicationFilePath().toStdString()));
+    s.paths = settings::AppPaths::FromExecutable(exe);
+    s.programKey.OpenOrCreate(settings::DefaultStoreFile(), settings::kProgramKeyPath);
+    s.language = std::make_unique<settings::LanguageSettings>(s.programKey);
+    s.texts = std::make_unique<settings::Texts>(s.paths.programFolder,
+                                                [lang = s.language.get()] { return lang->GetLanguageIndex(); });
+    s.store = std::make_unique<settings::FrameworkStore>(settings::DefaultStoreFile(), kApplicationTitle);
+
+    // Single instance: "/Kill" asks a running instance to exit, "/Start" keeps the window in
+    // the tray at the first attach; a running instance is shown and this start ends.
+    s.instance = std::make_unique<SingleInstance>(options_.instanceSocketPath);
+    for (CommandLine::Switch sw : line.switches) {
+        if (sw == CommandLine::Switch::Kill) {
+            if (s.instance->SignalRunning(WM_EXIT_APP, kTagKill))
+                return 0;
+        } else {
+            s.presence.SetAutoShowDone(true);
+        }
+    }
+    if (s.instance->SignalRunning(WM_SHOW_MAIN, kTagOpen))
+        return 0;
+    s.instance->Listen();
+    if (QFileInfo(QString::fromStdString(s.paths.daemonFile.string())).isExecutable())
+        QProcess::startDetached(QString::fromStdString(s.paths.daemonFile.string()), {});
+
+    // The device link over the system's hidraw devices, or over a simulated keyboard.
+    s.userData = settings::UserDataFolder::Default();
+    settings::EnsureUserDataFolder(s.userData, s.paths);
+    if (line.simulate) {
+        s.simFolder = std::make_unique<QTemporaryDir>();
+        s.simKeyboard = sim::SimKeyboard::Create();
+        s.simKeyboard->LoadState((s.userData.folder / kSimulatorMemoryFile).string());
+        s.simTree = std::make_unique<sim::SimHidrawTree>(s.simFolder->path().toStdString());
+        s.simTree->AddKeyboard(s.simKeyboard);
+        s.simTree->Start();
+        s.backend = device::hidraw::MakeHidrawBackend(s.simFolder->path().toStdString());
+    } else {
+        s.backend = device::hidraw::MakeHidrawBackend();
+    }
+    s.link = std::make_unique<device::DeviceLink>(*s.backend);
+
+    // The main window: hidden at start; its threads report through the bridge.
+    MainWindowEnv env;
+    env.programFolder = QString::fromStdString(s.paths.programFolder.string());
+    env.mainSkinFile = QString::fromStdString(s.paths.mainSkinFile.string());
+    env.skinFolder = QString::fromStdString(s.paths.skinFolder.string());
+    env.helpFolder = QString::fromStdString(s.paths.helpFolder.string());
+    env.texts = s.texts.get();
+    env.store = s.store.get();
+    env.languageIndex = [lang = s.language.get()] { return lang->GetLanguageIndex(); };
+    env.openHelp = [folder = env.helpFolder] { OpenHelpPage(folder); };
+    env.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    env.closeInstance = [instance = s.instance.get()] { instance->Close(); };
+    s.window = std::make_unique<CVexloDlg>(std::move(env));
+    QObject::connect(s.instance.get(), &SingleInstance::messageReceived, s.window.get(),
+                     [w = s.window.get()](uint32_t message, uint32_t tag) { w->SendMessage(message, tag); });
+    QObject::connect(s.window.get(), &CVexloDlg::exitRequested, &app, [&app] { app.exit(0); });
+    s.bridge = std::make_unique<PresenceBridge>(*s.window);
+    s.monitor = std::make_unique<device::PresenceMonitor>(*s.link, s.presence, *s.bridge);
+    s.monitor->Start();
+    s.window->OnInitDialog();
+    app.setQuitOnLastWindowClosed(false);
+    return app.exec();
+}
+
+} // namespace vexlo::ui

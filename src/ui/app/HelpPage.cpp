@@ -1,0 +1,39 @@
+#include "ui/app/HelpPage.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
+
+namespace vexlo::ui {
+
+void OpenHelpPage(const QString& helpFolder) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(helpFolder).filePath("index.html")));
+}
+
+QString ProgramStyleSheet() {
+    return QStringLiteral(R"(
+QWidget { font-family: "DejaVu Sans"; font-size: 9pt; color: #e4e4e4; }
+QLabel { background: transparent; color: #c9ced8; }
+QDialog#AboutBox, QMessageBox, QMenu { background: #171b22; }
+QMenu { border: 1px solid #2f3642; padding: 4px; }
+QMenu::item { padding: 6px 22px; border-radius: 5px; }
+QMenu::item:selected { background: #1f3b5c; color: #ffffff; }
+QComboBox, QLineEdit { background: #1f242d; border: 1px solid #363d4a; border-radius: 6px;
+  padding: 3px 8px; color: #e8ebf0; selection-background-color: #1f5b92; }
+QComboBox:hover, QLineEdit:hover, QLineEdit:focus { border-color: #3da5ff; }
+QComboBox::drop-down { border: none; width: 20px; }
+QComboBox QAbstractItemView { background: #1b1f27; border: 1px solid #363d4a;
+  selection-background-color: #1f3b5c; }
+QPushButton { background: #242933; border: 1px solid #38404c; border-radius: 7px;
+  padding: 5px 16px; color: #e8ebf0; }
+QPushButton:hover { border-color: #3da5ff; }
+QPushButton:pressed { background: #174a7a; }
+QTreeWidget, QListWidget { background: #161a20; alternate-background-color: #1a1f26;
+  border: 1px solid #2f3642; border-radius: 6px; }
+QHeaderView::section { background: #1f242d; color: #9aa3b1; border: none; padding: 4px 6px; }
+QToolTip { background: #20252e; color: #e8ebf0; border: 1px solid #3da5ff; padding: 4px; }
+QCheckBox { background: transparent; }
+)");
+}
+
+} // namespace vexlo::ui

@@ -1,0 +1,12 @@
+#pragma once
+#include <QString>
+
+namespace vexlo::ui {
+
+// Opens "index.html" of the help folder with the desktop's browser; the outcome is ignored.
+void OpenHelpPage(const QString& helpFolder);
+
+// The dark style sheet of the program's plain widgets (labels, lists, boxes, menus).
+QString ProgramStyleSheet();
+
+} // namespace vexlo::ui

@@ -1,0 +1,126 @@
+#pragma once
+#include "ui/skin/CBaseDialog.h"
+#include "ui/skin/CPngButton.h"
+#include "ui/tray/CAboutDlg.h"
+
+#include <QImage>
+#include <QMap>
+#include <QPointer>
+#include <QUrl>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include <QMessageBox>
+
+namespace vexlo::settings {
+class Texts;
+class FrameworkStore;
+} // namespace vexlo::settings
+
+namespace vexlo::ui {
+
+
+class CTrayIcon;
+
+// What the main window needs from the application object.
+struct MainWindowEnv {
+    QString programFolder;
+    QString mainSkinFile;
+    QString skinFolder;
+    QString helpFolder;
+    const settings::Texts* texts = nullptr;
+    const settings::FrameworkStore* store = nullptr; // may be null: FlipSetting stays 0
+    std::function<int()> languageIndex;
+    // Opens the help page (F1, the Help control, the About box).
+    std::function<void()> openHelp;
+    // Opens a web address.
+    std::function<void(const QUrl&)> openUrl;
+    // Called by the exit sequence after the window is hidden and the dialogs are closed:
+    // closes the single-instance socket. The process then ends with exit code 0.
+    std::function<void()> closeInstance;
+};
+
+// The program's one main window: a skinned dialog, hidden at start (a tool window until
+// first shown), shown by the tray's Open, by WM_SHOW_MAIN and by the first keyboard attach,
+// hidden by Cancel, OK, the system close request and the keyboard's removal. It owns the
+// tray icon and the About box and runs the exit sequence.
+class CVexloDlg : public CBaseDialog {
+    Q_OBJECT
+public:
+    static constexpr int kDialogId = 102;
+
+    explicit CVexloDlg(MainWindowEnv env, QWidget* parent = nullptr);
+    ~CVexloDlg() override;
+
+    // The window's initialisation: skin, pictures, buttons, texts, tool-window style, tray,
+    // then WM_INIT_DONE posted and WM_LANGUAGE_CHANGED sent to itself.
+    void OnInitDialog() override;
+
+    // A window message: the numbers and tags of WindowMessages.h. A message with another
+    // tag than its own is ignored. Returns true when handled. Call on the window's thread;
+    // PostMessage may be called from any thread.
+    bool SendMessage(uint32_t message, uint32_t wParam, int64_t lParam = 0);
+    void PostMessage(uint32_t message, uint32_t wParam, int64_t lParam = 0);
+    // Menu and control commands (tray menu ids, control ids).
+    void OnCommand(int id);
+
+    // Reports of the device link, on the window's thread (PresenceBridge carries them):
+    // presence, the tray icon to show, the keyboard's own event timers, and the box about
+    // an unreadable factory key map.
+    void ReportKeyboardPresence(bool attached);
+    void RequestTrayIcon(int iconId);
+    void OnKeyboardTimer(int timerId);
+    void AskDefaultMatrix();
+
+    bool initialised() const { return initialised_; }
+    bool keyboardPresent() const { return keyboardPresent_.load(); }
+    int flipSetting() const { return flipSetting_; }
+    CPngButton* Button(int controlId) const { return buttons_.value(controlId); }
+    CTrayIcon* tray() const { return tray_; }
+    CAboutDlg* aboutBox() const { return about_; }
+    QMessageBox* noDevicePrompt() const { return noDevicePrompt_; }
+    const std::array<QImage, 4>& statePictures() const { return pictures_; }
+    bool exiting() const { return exiting_; }
+
+signals:
+    // The exit sequence has run: the application ends with exit code 0.
+    void exitRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void OnOK() override;
+    void OnCancel() override;
+
+private:
+    void LoadPictures();
+    void PlaceButtons();
+    void PlaceControls();
+    void ApplyFlip();
+    void PlaceArrows();
+    void OnLanguageChanged(int index);
+    void OpenMain();
+    void OpenAbout();
+    void ExitSequence();
+    void SetTrayIcon(int iconId);
+    QString Text(const char* key, int index) const;
+
+    MainWindowEnv env_;
+    std::array<QImage, 4> pictures_;
+    QImage arrowPicture_;
+    QMap<int, CPngButton*> buttons_;
+    QMap<QString, QWidget*> controls_;
+    CTrayIcon* tray_ = nullptr;
+    QPointer<CAboutDlg> about_;
+    QPointer<QMessageBox> noDevicePrompt_;
+    QUrl link_;
+    int shownTrayIcon_ = 0;
+    int flipSetting_ = 0;
+    bool initialised_ = false;
+    bool exiting_ = false;
+    std::atomic<bool> keyboardPresent_{false};
+};
+
+} // namespace vexlo::ui
