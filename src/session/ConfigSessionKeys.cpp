@@ -4,8 +4,8 @@
 #include "device/DeviceLink.h"
 #include "keys/KeyName.h"
 #include "keys/KeyTables.h"
+#include "lighting/UserColourFile.h"
 #include "session/TextConversion.h"
-#include "session/UserColourStore.h"
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
 
@@ -193,20 +193,20 @@ void ConfigSession::WriteKeyColourPage(int profile)
 
 void ConfigSession::LoadUserModeOf(int profile, bool write)
 {
-    const UserColourStore store(ColourFileOf(profile));
-    const int mode = store.PresentMode();
-    const UserModeSettings settings = store.Settings(mode);
+    const lighting::UserColourFile file(ColourFileOf(profile));
+    const int modeIndex = file.ReadModeIndex();
+    const lighting::UserColourFile::Mode mode = file.ReadMode(modeIndex);
     if (profile == shownProfile_) {
-        userModeIndex_ = mode;
-        paintTool_ = settings.tool;
-        baseColour_ = settings.baseColour;
-        paintColour_ = settings.paintColour;
+        userModeIndex_ = modeIndex;
+        paintTool_ = mode.tool;
+        baseColour_ = mode.baseColour;
+        paintColour_ = mode.paintColour;
     }
-    for (int i = 0; i <= lighting::kFnButton; ++i) {
+    for (int i = 0; i < lighting::UserColourFile::kModeKeys; ++i) {
         KeyButtonView& button = keyButtons_[std::size_t(i)];
-        const UserKeyColour entry = store.KeyColour(mode, button.colourSlot);
-        SetSlotColour(profile, button.colourSlot, entry.colour);
-        button.baseMark[std::size_t(profile)] = entry.mark;
+        const lighting::UserColourFile::KeyColour& key = mode.keys[std::size_t(i)];
+        SetSlotColour(profile, key.slot, key.colour);
+        button.baseMark[std::size_t(profile)] = key.marked;
     }
     if (write)
         WriteKeyColourPage(profile);
@@ -219,10 +219,8 @@ void ConfigSession::LoadUserMode(bool write)
 
 void ConfigSession::FillUserModeList()
 {
-    const UserColourStore store(ColourFileOf(shownProfile_));
-    view_.userModeNames.clear();
-    for (int i = 0; i < kUserModeCount; ++i)
-        view_.userModeNames.push_back(store.ModeName(i));
+    const auto names = lighting::UserColourFile(ColourFileOf(shownProfile_)).ReadModeNames();
+    view_.userModeNames.assign(names.begin(), names.end());
     LoadUserMode(true);
 }
 
@@ -237,17 +235,18 @@ void ConfigSession::RefreshUserControls()
 
 void ConfigSession::SaveUserModeSettings()
 {
-    UserColourStore(ColourFileOf(shownProfile_)).SetSettings(userModeIndex_, {paintTool_, baseColour_, paintColour_});
+    lighting::UserColourFile(ColourFileOf(shownProfile_))
+        .SaveUserModeSettings(userModeIndex_, paintTool_, baseColour_, paintColour_);
 }
 
 void ConfigSession::SaveKeyColour(int slot, Colour colour, bool mark)
 {
-    UserColourStore(ColourFileOf(shownProfile_)).SetKeyColour(userModeIndex_, slot, {colour, mark});
+    lighting::UserColourFile(ColourFileOf(shownProfile_)).WriteKey(userModeIndex_, slot, colour, mark);
 }
 
 void ConfigSession::ResetUserColourFile()
 {
-    UserColourStore::CopyTemplate(paths_.TemplateColourFile(), ColourFileOf(shownProfile_));
+    lighting::UserColourFile(ColourFileOf(shownProfile_)).ResetFromTemplate(paths_);
 }
 
 void ConfigSession::OnUserModeSelected(int index)
@@ -255,7 +254,7 @@ void ConfigSession::OnUserModeSelected(int index)
     if (index < 0 || index >= kUserModeCount)
         return;
     userModeIndex_ = index;
-    UserColourStore(ColourFileOf(shownProfile_)).SetPresentMode(index);
+    lighting::UserColourFile(ColourFileOf(shownProfile_)).WriteModeIndex(index);
     LoadUserMode(true);
     RefreshUserControls();
     PaintKeysFromTable();
@@ -266,7 +265,7 @@ void ConfigSession::OnUserModeRenamed(const std::string& name)
     if (userModeIndex_ < 0 || userModeIndex_ >= int(view_.userModeNames.size()))
         return;
     view_.userModeNames[std::size_t(userModeIndex_)] = name;
-    UserColourStore(ColourFileOf(shownProfile_)).SetModeName(userModeIndex_, name);
+    lighting::UserColourFile(ColourFileOf(shownProfile_)).WriteModeName(userModeIndex_, name);
 }
 
 void ConfigSession::OnPaintColourChosen(Colour colour)
@@ -293,17 +292,15 @@ void ConfigSession::OnBaseColourChosen(Colour colour)
     view_.baseColour = colour;
     SaveUserModeSettings();
 
-    UserColourStore store(ColourFileOf(shownProfile_));
-    std::vector<std::pair<int, UserKeyColour>> changed;
+    const lighting::UserColourFile file(ColourFileOf(shownProfile_));
     for (KeyButtonView& button : keyButtons_) {
         if (!button.baseMark[std::size_t(shownProfile_)])
             continue;
         SetSlotColour(shownProfile_, button.colourSlot, colour);
         button.overlayColour = colour;
         button.overlayBlend = kOverlayBlend;
-        changed.push_back({button.colourSlot, {colour, true}});
+        file.WriteKey(userModeIndex_, button.colourSlot, colour, true);
     }
-    store.SetKeyColours(userModeIndex_, changed);
     WriteKeyColourPage(shownProfile_);
 }
 
