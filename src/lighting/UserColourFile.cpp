@@ -18,18 +18,28 @@ using settings::IniFile;
 
 constexpr size_t kValueBufferChars = 260;
 
-std::string ModeSection(int mode) { return "Mode" + std::to_string(mode); }
+std::string ModeSection(int mode)
+{
+    return "Mode" + std::to_string(mode);
+}
 
-bool ValidMode(int mode) { return mode >= 0 && mode < UserColourFile::kUserModes; }
+bool ValidMode(int mode)
+{
+    return mode >= 0 && mode < UserColourFile::kUserModes;
+}
 
 // A value as the system reader gives it: the default when missing, cut to 259 characters.
-std::string Value(const IniDocument& doc, std::string_view section, std::string_view key, std::string_view def)
+std::string Value(
+    const IniDocument& doc, std::string_view section, std::string_view key, std::string_view def)
 {
     const auto value = doc.Find(section, key);
     return settings::CutToChars(value ? std::string_view(*value) : def, kValueBufferChars - 1);
 }
 
-std::uint8_t ColourByte(int v) { return std::uint8_t(std::clamp(v, 0, 255)); }
+std::uint8_t ColourByte(int v)
+{
+    return std::uint8_t(std::clamp(v, 0, 255));
+}
 
 // "r,g,b[,mark]" with the numbers the text lacks taken from `fields`.
 settings::SkinRect Numbers(std::string_view text, settings::SkinRect fields)
@@ -116,8 +126,10 @@ UserColourFile::Mode UserColourFile::ReadMode(int mode) const
     const auto buttons = KeyButtons();
     for (int i = 0; i < kModeKeys; ++i) {
         const std::uint8_t slot = buttons[std::size_t(i)].slot;
-        const auto n = Numbers(Value(doc, section, std::to_string(slot), kDefaultKeyColour), { 255, 0, 0, 1 });
-        m.keys[std::size_t(i)] = { slot, MakeColour(ColourByte(n.x), ColourByte(n.y), ColourByte(n.w)), n.h != 0 };
+        const auto n
+            = Numbers(Value(doc, section, std::to_string(slot), kDefaultKeyColour), { 255, 0, 0, 1 });
+        m.keys[std::size_t(i)]
+            = { slot, MakeColour(ColourByte(n.x), ColourByte(n.y), ColourByte(n.w)), n.h != 0 };
     }
     return m;
 }
@@ -126,8 +138,8 @@ bool UserColourFile::WriteKey(int mode, int slot, Colour colour, bool marked) co
 {
     if (!ValidMode(mode) || slot < 0 || slot >= kColourSlots)
         return false;
-    return IniFile(file_).WriteString(ModeSection(mode), std::to_string(slot),
-                                      RgbText(colour) + (marked ? ",1" : ",0"));
+    return IniFile(file_).WriteString(
+        ModeSection(mode), std::to_string(slot), RgbText(colour) + (marked ? ",1" : ",0"));
 }
 
 bool UserColourFile::SaveUserModeSettings(int mode, int tool, Colour baseColour, Colour paintColour) const

@@ -43,7 +43,10 @@ public:
         std::array<KeyColour, kModeKeys> keys {}; // by button index: main keys, then Fn
     };
 
-    explicit UserColourFile(std::filesystem::path file) : file_(std::move(file)) {}
+    explicit UserColourFile(std::filesystem::path file)
+        : file_(std::move(file))
+    {
+    }
     // The file of profile 0..2 in the user data folder.
     static UserColourFile ForProfile(const settings::UserDataFolder& data, int profile);
 

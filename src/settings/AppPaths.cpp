@@ -27,7 +27,8 @@ void FillProgramFolder(AppPaths& p, const fs::path& programFolder)
 
 fs::path AppPaths::TemplateColourFile() const
 {
-    return fs::path(templateColourFilePrefix + std::to_string(kTemplateColourFileNumber) + kColourFileExtension);
+    return fs::path(
+        templateColourFilePrefix + std::to_string(kTemplateColourFileNumber) + kColourFileExtension);
 }
 
 AppPaths AppPaths::FromExecutable(const fs::path& executable, const fs::path& installedDataFolder)
@@ -78,6 +79,9 @@ std::optional<fs::path> AppPaths::RunningExecutable()
     return exe;
 }
 
-fs::path AppPaths::InstalledDataFolder() { return fs::path(VEXLO_INSTALLED_DATA_DIR); }
+fs::path AppPaths::InstalledDataFolder()
+{
+    return fs::path(VEXLO_INSTALLED_DATA_DIR);
+}
 
 } // namespace vexlo::settings

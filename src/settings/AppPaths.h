@@ -29,8 +29,8 @@ struct AppPaths {
 
     // Builds the paths for an executable. `installedDataFolder` is used when the executable's
     // folder has no "Skins" folder.
-    static AppPaths FromExecutable(const std::filesystem::path& executable,
-                                   const std::filesystem::path& installedDataFolder);
+    static AppPaths FromExecutable(
+        const std::filesystem::path& executable, const std::filesystem::path& installedDataFolder);
     static AppPaths FromExecutable(const std::filesystem::path& executable);
     // Paths with a given program folder (the executable assumed inside it).
     static AppPaths ForProgramFolder(const std::filesystem::path& programFolder);

@@ -19,11 +19,11 @@ std::atomic<unsigned> tempCounter { 0 };
 
 std::string TempSuffix()
 {
-    const auto ticks = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto ticks
+        = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     char buf[64];
     std::snprintf(buf, sizeof buf, ".%d.%u.%llx.tmp", static_cast<int>(getpid()), tempCounter.fetch_add(1),
-                  ticks & 0xFFFFFFull);
+        ticks & 0xFFFFFFull);
     return buf;
 }
 
@@ -49,7 +49,10 @@ bool WriteAll(int fd, const uint8_t* data, size_t size, int& err)
 
 } // namespace
 
-AtomicFile::~AtomicFile() { Discard(); }
+AtomicFile::~AtomicFile()
+{
+    Discard();
+}
 
 bool AtomicFile::Fail(int err)
 {
@@ -80,7 +83,7 @@ bool AtomicFile::Open(const fs::path& target)
             fd_ = fd;
             temp_ = std::move(temp);
             // Keep the permissions of the file being replaced.
-            struct stat st {};
+            struct stat st { };
             if (::stat(target_.c_str(), &st) == 0)
                 (void)::fchmod(fd_, st.st_mode & 07777);
             return true;

@@ -49,10 +49,10 @@ private:
 
 // Writes `bytes` to `target` through an AtomicFile. Returns true when the target now holds
 // exactly these bytes; false leaves the target untouched. `error` receives the cause.
-bool WriteFileAtomically(const std::filesystem::path& target, std::span<const uint8_t> bytes,
-                         std::error_code* error = nullptr);
-bool WriteFileAtomically(const std::filesystem::path& target, std::string_view text,
-                         std::error_code* error = nullptr);
+bool WriteFileAtomically(
+    const std::filesystem::path& target, std::span<const uint8_t> bytes, std::error_code* error = nullptr);
+bool WriteFileAtomically(
+    const std::filesystem::path& target, std::string_view text, std::error_code* error = nullptr);
 
 // Reads a whole file. Returns false when it cannot be opened or read.
 bool ReadWholeFile(const std::filesystem::path& file, std::string& contents);

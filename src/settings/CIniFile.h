@@ -15,7 +15,10 @@ public:
     static constexpr size_t kValueBufferChars = 2048;
 
     CIniFile() = default;
-    explicit CIniFile(std::filesystem::path file) : file_(std::move(file)) {}
+    explicit CIniFile(std::filesystem::path file)
+        : file_(std::move(file))
+    {
+    }
 
     void SetPath(std::filesystem::path file) { file_ = std::move(file); }
     const std::filesystem::path& path() const { return file_; }

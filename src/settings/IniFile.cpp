@@ -9,7 +9,10 @@ namespace vexlo::settings {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view s)
 {
@@ -20,7 +23,10 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
@@ -151,8 +157,8 @@ std::string Utf16LeToUtf8(std::string_view bytes)
     out.reserve(bytes.size());
     const size_t units = bytes.size() / 2;
     auto unit = [&](size_t k) {
-        return static_cast<uint16_t>(static_cast<unsigned char>(bytes[2 * k])
-                                     | (static_cast<unsigned char>(bytes[2 * k + 1]) << 8));
+        return static_cast<uint16_t>(
+            static_cast<unsigned char>(bytes[2 * k]) | (static_cast<unsigned char>(bytes[2 * k + 1]) << 8));
     };
     for (size_t k = 0; k < units; ++k) {
         const uint16_t u = unit(k);
@@ -194,7 +200,10 @@ std::string Utf8ToUtf16Le(std::string_view text)
     return out;
 }
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view s)
+{
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
 } // namespace
 
@@ -379,8 +388,8 @@ bool IniFile::Exists() const
     return std::filesystem::is_regular_file(file_, ec);
 }
 
-std::string IniFile::GetString(std::string_view section, std::string_view key, std::string_view defaultValue,
-                               size_t bufferChars) const
+std::string IniFile::GetString(
+    std::string_view section, std::string_view key, std::string_view defaultValue, size_t bufferChars) const
 {
     if (bufferChars == 0)
         return {};

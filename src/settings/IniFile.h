@@ -29,9 +29,9 @@ public:
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
     // Sets a key: replaces the first match's line, or adds the key at the end of the first
     // matching section, or adds the section at the end of the file. A value with blanks at
-    // its ends or in matching quotes is written in double quotes, so Find gives it back as is. Returns false (and
-    // changes nothing) when a name or the value holds a line break, the key is empty or
-    // holds '=', or the section name holds ']'.
+    // its ends or in matching quotes is written in double quotes, so Find gives it back as is. Returns false
+    // (and changes nothing) when a name or the value holds a line break, the key is empty or holds '=', or
+    // the section name holds ']'.
     bool Set(std::string_view section, std::string_view key, std::string_view value);
 
     std::vector<std::string> SectionNames() const;
@@ -51,7 +51,10 @@ private:
 // is cut to bufferChars - 1 characters (code points; a UTF-8 sequence is never split).
 class IniFile {
 public:
-    explicit IniFile(std::filesystem::path file) : file_(std::move(file)) {}
+    explicit IniFile(std::filesystem::path file)
+        : file_(std::move(file))
+    {
+    }
 
     const std::filesystem::path& path() const { return file_; }
 
@@ -59,7 +62,7 @@ public:
     // section or key is missing; both cut to bufferChars - 1 characters. Never blocks long:
     // one read of the file.
     std::string GetString(std::string_view section, std::string_view key, std::string_view defaultValue,
-                          size_t bufferChars = 260) const;
+        size_t bufferChars = 260) const;
     // Leading decimal integer of the value (optional sign, leading blanks skipped); 0 when the
     // value does not start with a number; `defaultValue` when the key is missing.
     int GetInt(std::string_view section, std::string_view key, int defaultValue) const;

@@ -15,6 +15,7 @@ struct IdMapping {
     uint16_t to;
 };
 
+// clang-format off
 constexpr IdMapping kRegionalToBase[] = {
     { 0x0C04, 0x0804 }, { 0x1004, 0x0404 },
     { 0x0809, 0x0409 }, { 0x0C09, 0x0409 }, { 0x1009, 0x0409 }, { 0x1409, 0x0409 }, { 0x1809, 0x0409 },
@@ -24,6 +25,7 @@ constexpr IdMapping kRegionalToBase[] = {
     { 0xE40C, 0x040C }, { 0x200C, 0x040C }, { 0x280C, 0x040C }, { 0x100C, 0x040C }, { 0x1C0C, 0x040C },
     { 0x0C07, 0x0407 }, { 0x1407, 0x0407 }, { 0x1007, 0x0407 }, { 0x0807, 0x0407 },
 };
+// clang-format on
 
 struct LocaleId {
     const char* locale;
@@ -32,6 +34,7 @@ struct LocaleId {
 
 // Language and region (as in locale names; region codes of UN M.49 where no country fits)
 // to Windows language ids. Language-only entries give the base language.
+// clang-format off
 constexpr LocaleId kLocaleIds[] = {
     // Chinese
     { "zh", 0x0804 }, { "zh_CN", 0x0804 }, { "zh_TW", 0x0404 }, { "zh_HK", 0x0C04 }, { "zh_SG", 0x1004 },
@@ -62,6 +65,7 @@ constexpr LocaleId kLocaleIds[] = {
     { "ka", 0x0437 }, { "hi", 0x0439 }, { "ms", 0x043E }, { "kk", 0x043F }, { "sw", 0x0441 }, { "bn", 0x0445 },
     { "ta", 0x0449 }, { "te", 0x044A }, { "mr", 0x044E }, { "gl", 0x0456 }, { "sr", 0x241A }, { "fil", 0x0464 },
 };
+// clang-format on
 
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
@@ -170,6 +174,9 @@ uint32_t LanguageSettings::GetLanguageId() const
     return id;
 }
 
-int LanguageSettings::GetLanguageIndex() const { return LanguageIndexOf(GetLanguageId()); }
+int LanguageSettings::GetLanguageIndex() const
+{
+    return LanguageIndexOf(GetLanguageId());
+}
 
 } // namespace vexlo::settings

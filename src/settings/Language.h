@@ -34,8 +34,8 @@ std::filesystem::path LanguageFilePath(const std::filesystem::path& programFolde
 class LanguageSettings {
 public:
     // `key` may be closed: then nothing is stored and the defaults apply on every call.
-    explicit LanguageSettings(const RegistryKey& key,
-                              std::function<uint16_t()> systemLanguage = SystemDefaultLanguageId);
+    explicit LanguageSettings(
+        const RegistryKey& key, std::function<uint16_t()> systemLanguage = SystemDefaultLanguageId);
 
     // "dwLanguageId", chosen and stored first when missing, not a DWORD, or 0: the system
     // language mapped to its base language, or 1033 when that is not supported. A stored

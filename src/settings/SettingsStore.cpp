@@ -15,7 +15,8 @@ namespace {
 constexpr std::string_view kDwordPrefix = "dword:";
 constexpr std::string_view kStringPrefix = "sz:";
 
-std::optional<std::string> RawValue(const fs::path& storeFile, std::string_view keyPath, std::string_view name)
+std::optional<std::string> RawValue(
+    const fs::path& storeFile, std::string_view keyPath, std::string_view name)
 {
     return IniFile(storeFile).Load().Find(keyPath, name);
 }
@@ -65,7 +66,10 @@ int LeadingInt(std::string_view v)
 
 } // namespace
 
-fs::path DefaultStoreFile() { return ConfigHome() / kVendorFolderName / kStoreFileName; }
+fs::path DefaultStoreFile()
+{
+    return ConfigHome() / kVendorFolderName / kStoreFileName;
+}
 
 bool RegistryKey::OpenOrCreate(const fs::path& storeFile, std::string keyPath)
 {
@@ -133,8 +137,8 @@ RegistryKey FrameworkStore::SectionKey(std::string_view section) const
     return key;
 }
 
-std::string FrameworkStore::GetProfileString(std::string_view section, std::string_view entry,
-                                             std::string_view defaultValue) const
+std::string FrameworkStore::GetProfileString(
+    std::string_view section, std::string_view entry, std::string_view defaultValue) const
 {
     const auto value = SectionKey(section).QueryString(entry);
     return value ? *value : std::string(defaultValue);
@@ -146,8 +150,8 @@ int FrameworkStore::GetProfileInt(std::string_view section, std::string_view ent
     return value ? LeadingInt(*value) : defaultValue;
 }
 
-bool FrameworkStore::WriteProfileString(std::string_view section, std::string_view entry,
-                                        std::string_view value) const
+bool FrameworkStore::WriteProfileString(
+    std::string_view section, std::string_view entry, std::string_view value) const
 {
     return SectionKey(section).SetString(entry, value);
 }

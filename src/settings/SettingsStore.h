@@ -53,8 +53,8 @@ public:
     FrameworkStore(const std::filesystem::path& storeFile, std::string_view applicationTitle);
 
     // The entry's text, or `defaultValue` when it is missing or unreadable.
-    std::string GetProfileString(std::string_view section, std::string_view entry,
-                                 std::string_view defaultValue = {}) const;
+    std::string GetProfileString(
+        std::string_view section, std::string_view entry, std::string_view defaultValue = {}) const;
     // Leading decimal number of the entry's text; `defaultValue` when it is missing.
     int GetProfileInt(std::string_view section, std::string_view entry, int defaultValue) const;
     // Return false when the store cannot be written.

@@ -9,7 +9,10 @@ namespace vexlo::settings {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // One "%d" conversion at text[pos]: blanks, sign, at least one digit. Saturates.
 bool ScanInt(std::string_view text, size_t& pos, int& out)
@@ -89,7 +92,7 @@ SkinPoint ReadControlPosition(const IniFile& skin, std::string_view section, std
 }
 
 ButtonPlacement ReadButtonOffsetPlacement(const IniFile& skin, std::string_view section, std::string_view key,
-                                          std::string_view section2, std::string_view key2)
+    std::string_view section2, std::string_view key2)
 {
     ButtonPlacement p;
     p.rect = ReadSkinRect(skin, section, key);

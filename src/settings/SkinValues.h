@@ -64,7 +64,7 @@ SkinPoint ReadControlPosition(const IniFile& skin, std::string_view section, std
 // PlaceSkinButtonOffset: the rectangle from the first key, and the cut point (x2 - 1, y2 - 1)
 // from the second key, where one picture serves for all five looks. Never disables.
 ButtonPlacement ReadButtonOffsetPlacement(const IniFile& skin, std::string_view section, std::string_view key,
-                                          std::string_view section2, std::string_view key2);
+    std::string_view section2, std::string_view key2);
 
 // Section "SCREEN" of a skin file. Picture names are relative to the skin folder; the
 // resolved paths are given too.

@@ -193,11 +193,19 @@ inline constexpr std::string_view Tool = "Tool";
 } // namespace lightkey
 
 inline constexpr std::array<std::string_view, 9> kLightKeys = {
-    lightkey::Usb, lightkey::Deng, lightkey::Light, lightkey::FX, lightkey::Speed,
-    lightkey::Color, lightkey::JColor, lightkey::DC, lightkey::Tool,
+    lightkey::Usb,
+    lightkey::Deng,
+    lightkey::Light,
+    lightkey::FX,
+    lightkey::Speed,
+    lightkey::Color,
+    lightkey::JColor,
+    lightkey::DC,
+    lightkey::Tool,
 };
 
 // Lighting modes with a name in section "MODE" (key: the mode number in decimal).
-inline constexpr std::array<int, 19> kNamedModes = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20 };
+inline constexpr std::array<int, 19> kNamedModes
+    = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20 };
 
 } // namespace vexlo::settings

@@ -11,30 +11,54 @@ Texts::Texts(std::filesystem::path programFolder, std::function<int()> languageI
 {
 }
 
-std::filesystem::path Texts::LanguageFile(int index) const { return LanguageFilePath(programFolder_, index); }
+std::filesystem::path Texts::LanguageFile(int index) const
+{
+    return LanguageFilePath(programFolder_, index);
+}
 
-int Texts::LanguageIndex() const { return languageIndex_ ? languageIndex_() : 0; }
+int Texts::LanguageIndex() const
+{
+    return languageIndex_ ? languageIndex_() : 0;
+}
 
 std::string Texts::Lookup(const char* section, std::string_view key, int index) const
 {
     return IniFile(LanguageFile(index)).GetString(section, key, kMissingText, kTextBufferChars);
 }
 
-std::string Texts::GetText(std::string_view key, int index) const { return Lookup(kTextSection, key, index); }
+std::string Texts::GetText(std::string_view key, int index) const
+{
+    return Lookup(kTextSection, key, index);
+}
 
 std::string Texts::GetLightText(std::string_view key, int index) const
 {
     return Lookup(kLightSection, key, index);
 }
 
-std::string Texts::GetModeText(std::string_view key, int index) const { return Lookup(kModeSection, key, index); }
+std::string Texts::GetModeText(std::string_view key, int index) const
+{
+    return Lookup(kModeSection, key, index);
+}
 
-std::string Texts::GetModeText(int mode, int index) const { return GetModeText(std::to_string(mode), index); }
+std::string Texts::GetModeText(int mode, int index) const
+{
+    return GetModeText(std::to_string(mode), index);
+}
 
-std::string Texts::GetText(std::string_view key) const { return GetText(key, LanguageIndex()); }
+std::string Texts::GetText(std::string_view key) const
+{
+    return GetText(key, LanguageIndex());
+}
 
-std::string Texts::GetLightText(std::string_view key) const { return GetLightText(key, LanguageIndex()); }
+std::string Texts::GetLightText(std::string_view key) const
+{
+    return GetLightText(key, LanguageIndex());
+}
 
-std::string Texts::GetModeText(int mode) const { return GetModeText(mode, LanguageIndex()); }
+std::string Texts::GetModeText(int mode) const
+{
+    return GetModeText(mode, LanguageIndex());
+}
 
 } // namespace vexlo::settings

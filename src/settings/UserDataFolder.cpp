@@ -35,9 +35,15 @@ fs::path XdgFolder(const char* variable, const char* fallbackUnderHome)
 
 } // namespace
 
-fs::path ConfigHome() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
+fs::path ConfigHome()
+{
+    return XdgFolder("XDG_CONFIG_HOME", ".config");
+}
 
-fs::path DataHome() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
+fs::path DataHome()
+{
+    return XdgFolder("XDG_DATA_HOME", ".local/share");
+}
 
 fs::path UserDataFolder::ColourFile(int profile) const
 {
@@ -53,7 +59,10 @@ UserDataFolder UserDataFolder::At(const fs::path& folder)
     return d;
 }
 
-UserDataFolder UserDataFolder::Default() { return At(DataHome() / kVendorFolderName); }
+UserDataFolder UserDataFolder::Default()
+{
+    return At(DataHome() / kVendorFolderName);
+}
 
 bool EnsureUserDataFolder(const UserDataFolder& data, const AppPaths& paths)
 {

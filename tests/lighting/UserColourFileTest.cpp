@@ -39,8 +39,9 @@ TEST(UserColourFile, ReadsTheMainKeysAndFnButNeverTheGKeys)
 {
     TempDir dir;
     const UserColourFile file(dir / "u.userd");
-    WriteBytes(file.path(), "[Mode2]\n0=1,2,3,0\n110=9,8,7,0\n125=4,4,4,0\n"
-                            "tool=1\njcolor=10,20,30\ncolor=40,50,60,99\n");
+    WriteBytes(file.path(),
+        "[Mode2]\n0=1,2,3,0\n110=9,8,7,0\n125=4,4,4,0\n"
+        "tool=1\njcolor=10,20,30\ncolor=40,50,60,99\n");
     const auto mode = file.ReadMode(2);
     EXPECT_EQ(mode.tool, 1);
     EXPECT_EQ(mode.baseColour, MakeColour(10, 20, 30));
@@ -94,9 +95,10 @@ TEST(UserColourFile, WritesKeepTheRestOfTheFile)
     ASSERT_TRUE(file.WriteKey(3, 125, MakeColour(7, 7, 7), true));
     ASSERT_TRUE(file.SaveUserModeSettings(3, 1, MakeColour(1, 2, 3), MakeColour(4, 5, 6)));
 
-    EXPECT_EQ(ReadBytes(file.path()), "[PRESENTMODE]\nmode=3\n[MODENAME]\n3=\n4=\"  Night  \"\n"
-                                      "[Mode3]\n5=1,1,1,1\n110=0,128,255,0\n125=7,7,7,1\n"
-                                      "tool=1\njcolor=1,2,3\ncolor=4,5,6\n");
+    EXPECT_EQ(ReadBytes(file.path()),
+        "[PRESENTMODE]\nmode=3\n[MODENAME]\n3=\n4=\"  Night  \"\n"
+        "[Mode3]\n5=1,1,1,1\n110=0,128,255,0\n125=7,7,7,1\n"
+        "tool=1\njcolor=1,2,3\ncolor=4,5,6\n");
     EXPECT_EQ(file.ReadModeIndex(), 3);
     EXPECT_EQ(file.ReadModeName(3), "");
     EXPECT_EQ(file.ReadModeName(4), "  Night  ");

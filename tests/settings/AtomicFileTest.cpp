@@ -31,7 +31,7 @@ TEST(AtomicFile, ReplacesTheTargetAndKeepsItsPermissions)
     std::error_code ec;
     ASSERT_TRUE(WriteFileAtomically(file, std::string_view("new contents"), &ec)) << ec.message();
     EXPECT_EQ(ReadBytes(file), "new contents");
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(EntriesIn(dir.path()), 1u);

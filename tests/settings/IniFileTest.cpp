@@ -51,7 +51,12 @@ const ReadCase kReadCases[] = {
     { "CRLF lines", "[S]\r\nK=v\r\nL=w\r\n", "S", "L", "w" },
     { "UTF-8 BOM", "\xEF\xBB\xBF[S]\nK=v\n", "S", "K", "v" },
     { "UTF-16LE with BOM", "\xFF\xFE[\0S\0]\0\n\0K\0=\0\xE9\0\n\0", "S", "K", "\xC3\xA9" },
-    { "invalid UTF-8 becomes U+FFFD", "[S]\nK=a\xFF" "b\n", "S", "K", "a\xEF\xBF\xBD" "b" },
+    { "invalid UTF-8 becomes U+FFFD",
+        "[S]\nK=a\xFF"
+        "b\n",
+        "S", "K",
+        "a\xEF\xBF\xBD"
+        "b" },
     { "empty file", "", "S", "K", "DEF" },
 };
 
@@ -114,10 +119,11 @@ struct WriteCase {
 const WriteCase kWriteCases[] = {
     { "creates a missing file", nullptr, "S", "K", "v", "[S]\nK=v\n" },
     { "replaces the first match only, keeping its spelling", "[s]\n  kEy = old\nKEY=dup\n", "S", "key", "new",
-      "[s]\nkEy=new\nKEY=dup\n" },
+        "[s]\nkEy=new\nKEY=dup\n" },
     { "adds a key at the end of its section, before blank lines", "[A]\nx=1\n\n[B]\ny=2\n", "a", "z", "3",
-      "[A]\nx=1\nz=3\n\n[B]\ny=2\n" },
-    { "adds a missing section at the end", "; keep me\n[A]\nx=1\n", "B", "y", "", "; keep me\n[A]\nx=1\n\n[B]\ny=\n" },
+        "[A]\nx=1\nz=3\n\n[B]\ny=2\n" },
+    { "adds a missing section at the end", "; keep me\n[A]\nx=1\n", "B", "y", "",
+        "; keep me\n[A]\nx=1\n\n[B]\ny=\n" },
     { "keeps CRLF line ends", "[A]\r\nx=1\r\n", "A", "x", "2", "[A]\r\nx=2\r\n" },
     { "quotes a value that would lose its blanks", "[A]\n", "A", "k", " x ", "[A]\nk=\" x \"\n" },
     { "keeps a UTF-8 BOM", "\xEF\xBB\xBF[A]\nx=1\n", "A", "x", "\xC3\xA9", "\xEF\xBB\xBF[A]\nx=\xC3\xA9\n" },

@@ -86,7 +86,8 @@ TEST(LanguageSettings, FirstRunAndStoredChoices)
         EXPECT_EQ(language.GetLanguageId(), c.expectedId);
         EXPECT_EQ(language.GetLanguageIndex(), c.expectedIndex);
         EXPECT_EQ(key.QueryDword(kLanguageIdValue), c.expectedId) << "the choice is stored";
-        EXPECT_EQ(LanguageFilePath("/p", language.GetLanguageIndex()), std::filesystem::path("/p/Lang0409.ini"));
+        EXPECT_EQ(
+            LanguageFilePath("/p", language.GetLanguageIndex()), std::filesystem::path("/p/Lang0409.ini"));
     }
 }
 
@@ -101,9 +102,16 @@ TEST(LanguageSettings, ClosedKeyGivesTheDefaultEveryTime)
 TEST(Language, LocaleNamesAndRegionalMapping)
 {
     const std::pair<const char*, uint16_t> locales[] = {
-        { "en_AU.UTF-8", 0x0C09 }, { "de_AT.UTF-8@euro", 0x0C07 }, { "fr_CA", 0x0C0C }, { "zh_HK.UTF-8", 0x0C04 },
-        { "zh_SG", 0x1004 },       { "fr_XX", 0x040C },             { "C", 0x0409 },     { "POSIX", 0x0409 },
-        { "xx_YY", 0 },            { "en-GB", 0x0809 },
+        { "en_AU.UTF-8", 0x0C09 },
+        { "de_AT.UTF-8@euro", 0x0C07 },
+        { "fr_CA", 0x0C0C },
+        { "zh_HK.UTF-8", 0x0C04 },
+        { "zh_SG", 0x1004 },
+        { "fr_XX", 0x040C },
+        { "C", 0x0409 },
+        { "POSIX", 0x0409 },
+        { "xx_YY", 0 },
+        { "en-GB", 0x0809 },
     };
     for (const auto& [locale, id] : locales)
         EXPECT_EQ(LanguageIdForLocale(locale), id) << locale;

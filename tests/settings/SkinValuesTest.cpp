@@ -1,6 +1,6 @@
+#include "settings/SkinValues.h"
 #include "settings/CIniFile.h"
 #include "settings/IniFile.h"
-#include "settings/SkinValues.h"
 #include "settings/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +42,11 @@ class SkinFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WriteBytes(file(), "[SCREEN]\nMain=main_bg.png\n"
-                           "[BUTTONINFO]\nCONTROL_OK=20,30,100,24\nLONG=5,6,7," + std::string(253, ' ') + "9"
-                               + "\nLEFT_ARROW=40,50,10,12\n[BUTTONINFO2]\nUP_ARROW_LEFT1=200,300,0,0\n");
+        WriteBytes(file(),
+            "[SCREEN]\nMain=main_bg.png\n"
+            "[BUTTONINFO]\nCONTROL_OK=20,30,100,24\nLONG=5,6,7,"
+                + std::string(253, ' ') + "9"
+                + "\nLEFT_ARROW=40,50,10,12\n[BUTTONINFO2]\nUP_ARROW_LEFT1=200,300,0,0\n");
     }
     std::filesystem::path file() const { return dir_ / "Main.ini"; }
     TempDir dir_;
@@ -54,14 +56,14 @@ TEST_F(SkinFile, ReadersApplyTheirKey)
 {
     const IniFile skin(file());
     EXPECT_EQ(ReadButtonPlacement(skin, kButtonInfoSection, "CONTROL_OK"),
-              (ButtonPlacement { { 20, 30, 100, 24 }, { 19, 29 }, false }));
+        (ButtonPlacement { { 20, 30, 100, 24 }, { 19, 29 }, false }));
     EXPECT_EQ(ReadButtonPlacement(skin, kButtonInfoSection, "ABSENT"),
-              (ButtonPlacement { { 1, 1, 1, 1 }, { 0, 0 }, true }));
+        (ButtonPlacement { { 1, 1, 1, 1 }, { 0, 0 }, true }));
     EXPECT_EQ(ReadControlPlacement(skin, kButtonInfoSection, "ABSENT"), (SkinRect { 1, 1, 1, 1 }));
     EXPECT_EQ(ReadControlPosition(skin, kButtonInfoSection, "CONTROL_OK"), (SkinPoint { 20, 30 }));
-    EXPECT_EQ(ReadButtonOffsetPlacement(skin, kButtonInfoSection, "LEFT_ARROW", kButtonInfo2Section,
-                                        "UP_ARROW_LEFT1"),
-              (ButtonPlacement { { 40, 50, 10, 12 }, { 199, 299 }, false }));
+    EXPECT_EQ(ReadButtonOffsetPlacement(
+                  skin, kButtonInfoSection, "LEFT_ARROW", kButtonInfo2Section, "UP_ARROW_LEFT1"),
+        (ButtonPlacement { { 40, 50, 10, 12 }, { 199, 299 }, false }));
     // The 260-character buffer cuts the value after 259 characters, before the "9".
     EXPECT_EQ(ReadControlPlacement(skin, kButtonInfoSection, "LONG"), (SkinRect { 5, 6, 7, 1 }));
 

@@ -1,13 +1,13 @@
+#include "settings/Texts.h"
 #include "settings/AtomicFile.h"
 #include "settings/IniFile.h"
 #include "settings/TempDir.h"
 #include "settings/TextKeys.h"
-#include "settings/Texts.h"
 
 #include "keys/KeyTables.h"
 
-#include <gtest/gtest.h>
 #include <cctype>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 
@@ -22,8 +22,9 @@ const std::filesystem::path kDataFolder = std::filesystem::path(VEXLO_SOURCE_DIR
 TEST(Texts, LookupCases)
 {
     TempDir dir;
-    WriteBytes(dir / "Lang0409.ini", "[TEXT]\nEMPTY=\nLONG=" + std::string(300, 'x')
-                                         + "\nHELLO=Hello\n[LIGHT]\nSpeed=Speed\n[MODE]\n20=Custom\n");
+    WriteBytes(dir / "Lang0409.ini",
+        "[TEXT]\nEMPTY=\nLONG=" + std::string(300, 'x')
+            + "\nHELLO=Hello\n[LIGHT]\nSpeed=Speed\n[MODE]\n20=Custom\n");
     const Texts texts(dir.path());
     EXPECT_EQ(texts.GetText("HELLO", 0), "Hello");
     EXPECT_EQ(texts.GetText("hello", 0), "Hello");
@@ -64,7 +65,8 @@ std::string Conversions(std::string_view text)
         if (text[i] != '%')
             continue;
         size_t j = i + 1;
-        while (j < text.size() && std::string_view("-+ #0123456789.hl").find(text[j]) != std::string_view::npos)
+        while (
+            j < text.size() && std::string_view("-+ #0123456789.hl").find(text[j]) != std::string_view::npos)
             ++j;
         if (j < text.size() && text[j] == '%' && j == i + 1) {
             i = j;
@@ -85,8 +87,8 @@ TEST(LanguageFile, HasEveryKeyTheProgramLooksUp)
         if (key.empty())
             return;
         const std::string value = section == kLightSection ? texts.GetLightText(key, 0)
-            : section == kModeSection                       ? texts.GetModeText(key, 0)
-                                                            : texts.GetText(key, 0);
+            : section == kModeSection                      ? texts.GetModeText(key, 0)
+                                                           : texts.GetText(key, 0);
         if (value == kMissingText || value.empty())
             missing.insert(std::string(section) + "/" + std::string(key));
     };
