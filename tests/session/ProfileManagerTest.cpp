@@ -1,0 +1,178 @@
+#include "SessionFixture.h"
+
+#include "session/FirmwareCheck.h"
+
+namespace vexlo::session::test {
+namespace {
+
+std::string Stored(const settings::FrameworkStore& store, const char* name)
+{
+    return store.GetProfileString(settings::kProfilesSection, name, "<none>");
+}
+
+TEST_F(SessionTest, ManagerListsTheCacheFileOncePerProfileAndChecksTheActiveOne)
+{
+    keyboard->SetActiveProfile(2);
+    ConfigSession& s = Synced();
+    ProfileManager& m = s.Profiles();
+    m.Open();
+    ASSERT_EQ(m.Rows().size(), 3u);
+    for (const ProfileRow& row : m.Rows()) {
+        EXPECT_EQ(row.name, "$Profile0");
+        EXPECT_EQ(row.folder, userData.folder.string() + "/");
+    }
+    EXPECT_FALSE(m.Rows()[0].checked);
+    EXPECT_TRUE(m.Rows()[2].checked);
+    EXPECT_FALSE(m.ApplyEnabled());
+
+    m.CheckRow(0);
+    EXPECT_TRUE(m.ApplyEnabled());
+    EXPECT_FALSE(m.Rows()[2].checked);
+    m.Ok();
+    EXPECT_FALSE(m.IsOpen());
+    EXPECT_EQ(keyboard->ActiveProfile(), 0);
+    EXPECT_EQ(Stored(*store, "PROFILE00"), "3");
+    const std::string cacheFile = (userData.folder / "$Profile0").string() + ".vxl";
+    EXPECT_EQ(Stored(*store, "PROFILE01"), cacheFile);
+    EXPECT_EQ(Stored(*store, "PROFILE03"), cacheFile);
+    EXPECT_EQ(Stored(*store, "PROFILE04"), "<none>");
+    EXPECT_EQ(s.PressedProfileButton(), 0);
+    EXPECT_TRUE(s.ProfileMenu()[2].checked);
+}
+
+TEST_F(SessionTest, ManagerRowsCanBeAddedLoadedAndDeleted)
+{
+    ConfigSession& s = Synced();
+    ProfileManager& m = s.Profiles();
+    m.Open();
+
+    // Deleting every row and applying stores a count of 0 and keeps the profile.
+    for (int i = 0; i < 3; ++i) {
+        m.SelectRow(0);
+        m.Delete();
+    }
+    EXPECT_TRUE(m.Rows().empty());
+    m.Delete(); // nothing selected: nothing happens
+    keyboard->ClearRequests();
+    m.Apply();
+    EXPECT_EQ(Stored(*store, "PROFILE00"), "0");
+    EXPECT_TRUE(RequestsOf(device::CMD_SET_STATUS).empty());
+    EXPECT_EQ(keyboard->ActiveProfile(), 0);
+
+    // Add creates an empty profile file and lists it as a fourth row; checking and applying
+    // that row selects profile 0.
+    keyboard->SetActiveProfile(1);
+    link.SetActiveProfileCache(1);
+    m.Cancel();
+    m.Open();
+    const std::filesystem::path added = root / "mine.vxl";
+    prompts.fileAnswers.push_back(added);
+    m.Add();
+    ASSERT_EQ(m.Rows().size(), 4u);
+    EXPECT_EQ(m.Rows()[3].name, "mine");
+    EXPECT_EQ(std::filesystem::file_size(added), 32832u);
+    EXPECT_EQ(prompts.fileChoices.back().initialName, (userData.folder / "New.vxl").string());
+    prompts.fileAnswers.push_back(root / "other.vxl");
+    m.Load();
+    EXPECT_EQ(m.Rows().size(), 5u);
+    EXPECT_FALSE(std::filesystem::exists(root / "other.vxl")); // listed, never read or made
+    m.CheckRow(3);
+    m.Apply();
+    EXPECT_EQ(keyboard->ActiveProfile(), 0);
+    EXPECT_EQ(Stored(*store, "PROFILE04"), (root / "mine.vxl").string());
+    EXPECT_EQ(Stored(*store, "PROFILE00"), "5");
+}
+
+TEST_F(SessionTest, ManagerCancelWritesNothingAndRemovalClosesIt)
+{
+    keyboard->SetActiveProfile(1);
+    ConfigSession& s = Synced();
+    ProfileManager& m = s.Profiles();
+    m.Open();
+    m.CheckRow(2);
+    m.Cancel();
+    EXPECT_EQ(Stored(*store, "PROFILE00"), "<none>");
+    EXPECT_EQ(keyboard->ActiveProfile(), 1);
+
+    m.Open();
+    m.CheckRow(0);
+    s.OnKeyboardRemoved();
+    EXPECT_FALSE(m.IsOpen());
+    EXPECT_EQ(Stored(*store, "PROFILE00"), "<none>");
+    EXPECT_EQ(link.ActiveProfileCache(), -1);
+    EXPECT_EQ(prompts.shown.back().kind, "close");
+}
+
+TEST_F(SessionTest, AKeyboardSideSwitchChecksTheNewRowOfAShowingManager)
+{
+    ConfigSession& s = Synced();
+    ProfileManager& m = s.Profiles();
+    m.Open();
+    keyboard->PressProfileKey();
+    s.OnKeyboardProfileChanged();
+    EXPECT_TRUE(m.Rows()[1].checked);
+    EXPECT_FALSE(m.ApplyEnabled());
+
+    // With unapplied manager changes, a switch asks first.
+    m.CheckRow(2);
+    s.SelectProfile(0); // answered No
+    EXPECT_EQ(prompts.Messages().back(), "PROFILE_SELECT_PROMPT");
+    EXPECT_EQ(keyboard->ActiveProfile(), 0);
+}
+
+struct FirmwareCase {
+    std::uint16_t vendor;
+    std::uint16_t product;
+    std::uint16_t version;
+    bool asks;
+};
+
+class FirmwareCheckTest : public SessionTest, public ::testing::WithParamInterface<FirmwareCase> {
+protected:
+    FirmwareCheckTest() : SessionTest(GetParam().vendor, GetParam().product) {}
+};
+
+TEST_P(FirmwareCheckTest, AsksOnlyForTheCheckedModelWithAnOldFirmware)
+{
+    keyboard->SetFirmwareVersion(GetParam().version);
+    Attach();
+    FirmwareCheckSettings settings;
+    settings.updaterFolder = paths.helpFolder;
+    prompts.okCancelAnswers.push_back(true);
+    const FirmwareCheckResult result = CheckFirmwareVersion(link, prompts, settings);
+    if (!GetParam().asks) {
+        EXPECT_EQ(result, FirmwareCheckResult::NotAsked);
+        EXPECT_TRUE(prompts.shown.empty());
+        return;
+    }
+    EXPECT_EQ(result, FirmwareCheckResult::UpdaterStarted);
+    ASSERT_EQ(prompts.started.size(), 1u);
+    EXPECT_EQ(prompts.started[0].verb, "Open");
+    EXPECT_EQ(prompts.started[0].parameters, "Im Upgrade");
+    EXPECT_EQ(prompts.started[0].workingFolder, paths.helpFolder);
+    EXPECT_EQ(prompts.started[0].file, paths.helpFolder / "V0108-QX15M02B-1-US-UK-CSF8E9-20191221.exe");
+    EXPECT_EQ(prompts.shown[0].text, "Die aktuelle Version ist zu niedrig!");
+    EXPECT_EQ(prompts.shown[0].argument, "Aktualisierung der Version");
+
+    // Cancel ends the program; the question comes again at every showing.
+    EXPECT_EQ(CheckFirmwareVersion(link, prompts, settings), FirmwareCheckResult::Refused);
+    EXPECT_EQ(prompts.shown.back().kind, "exit");
+    EXPECT_EQ(prompts.shown.back().text, "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, FirmwareCheckTest,
+                         ::testing::Values(FirmwareCase{0x0C45, 0x5004, 0x0107, true},
+                                           FirmwareCase{0x0C45, 0x5004, 0x0001, true},
+                                           FirmwareCase{0x0C45, 0x5004, 0x0108, false},
+                                           FirmwareCase{0x0C45, 0x5004, 0x0000, false},
+                                           FirmwareCase{0x320F, 0x5000, 0x0107, false}));
+
+TEST_F(SessionTest, FirmwareCheckWithoutKeyboardAsksNothing)
+{
+    keyboard->SetFirmwareVersion(0x0100);
+    EXPECT_EQ(CheckFirmwareVersion(link, prompts, {}), FirmwareCheckResult::NotAsked);
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+} // namespace
+} // namespace vexlo::session::test
