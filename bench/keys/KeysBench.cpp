@@ -24,11 +24,25 @@ keys::KeyTable FullTable(const keys::KeymapBuffer& factory)
             continue;
         keys::KeyEntry& e = table[static_cast<size_t>(keys::KeyIndexOf(code))];
         switch (n++ % 5) {
-        case 0: e.kind = keys::KIND_KEY; e.value = keys::NewKeyList[static_cast<size_t>(n % keys::kNewKeyCount)].code; break;
-        case 1: e.kind = keys::KIND_MACRO; e.value = 1 + n % 100; break;
-        case 2: e.kind = keys::KIND_MEDIA; e.value = n % keys::kMediaCount; break;
-        case 3: e.kind = keys::KIND_KEY; e.value = keys::kCodeRightShift; break;
-        default: e.kind = keys::KIND_DISABLED; break;
+        case 0:
+            e.kind = keys::KIND_KEY;
+            e.value = keys::NewKeyList[static_cast<size_t>(n % keys::kNewKeyCount)].code;
+            break;
+        case 1:
+            e.kind = keys::KIND_MACRO;
+            e.value = 1 + n % 100;
+            break;
+        case 2:
+            e.kind = keys::KIND_MEDIA;
+            e.value = n % keys::kMediaCount;
+            break;
+        case 3:
+            e.kind = keys::KIND_KEY;
+            e.value = keys::kCodeRightShift;
+            break;
+        default:
+            e.kind = keys::KIND_DISABLED;
+            break;
         }
     }
     return table;
@@ -42,8 +56,9 @@ std::vector<macros::MacroRecord> LargestList()
         m.id = static_cast<uint16_t>(i + 1);
         m.name = u"Macro " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
         for (int j = 0; j < 150; ++j) {
-            const keys::KeyCode code = keys::NewKeyList[static_cast<size_t>((i + j / 2) % keys::kNewKeyCount)].code;
-            m.events.push_back(macros::MacroEvent{10 * (j % 50), code, static_cast<uint16_t>(j % 2)});
+            const keys::KeyCode code
+                = keys::NewKeyList[static_cast<size_t>((i + j / 2) % keys::kNewKeyCount)].code;
+            m.events.push_back(macros::MacroEvent { 10 * (j % 50), code, static_cast<uint16_t>(j % 2) });
         }
     }
     return list;
@@ -55,13 +70,14 @@ void BM_EncodeKeymapBlock(benchmark::State& state)
     const keys::KeyTable table = FullTable(factory);
     std::vector<macros::MacroRecord> list = LargestList();
     const keys::MacroIdToPositionFn position = macros::MacroPositionsOf(list);
-    keys::KeymapBuffer out{};
+    keys::KeymapBuffer out {};
     for (auto _ : state) {
         keys::EncodeKeymapBlock(table, factory, position, out);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(keys::kKeymapLongBytes));
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(keys::kKeymapLongBytes));
 }
 BENCHMARK(BM_EncodeKeymapBlock);
 
@@ -93,4 +109,4 @@ void BM_DecodeMacroArea(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeMacroArea);
 
-}  // namespace
+} // namespace

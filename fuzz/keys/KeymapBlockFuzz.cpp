@@ -14,7 +14,7 @@ namespace {
 
 KeymapBuffer Take(const uint8_t*& data, size_t& size)
 {
-    KeymapBuffer block{};
+    KeymapBuffer block {};
     const size_t n = std::min(size, block.size());
     std::copy_n(data, n, block.begin());
     data += n;
@@ -28,7 +28,7 @@ void Check(bool condition)
         std::abort();
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -44,15 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // Whatever the rest of the input says, as a table with any kinds and values.
-    std::array<uint8_t, kKeyTableBytes> tableBytes{};
+    std::array<uint8_t, kKeyTableBytes> tableBytes {};
     std::copy_n(data, std::min(size, tableBytes.size()), tableBytes.begin());
     KeyTable anyTable;
     ReadKeyTable(tableBytes, anyTable);
     KeymapBuffer out;
     out.fill(0xA5);
-    EncodeKeymapBlock(anyTable, factory, [](int id) { return id & 0x7F; }, out);
-    Check(std::equal(out.begin() + kKeymapLongBytes, out.end(), KeymapBuffer{}.begin() + kKeymapLongBytes,
-                     [](uint8_t a, uint8_t) { return a == 0xA5; }));
+    EncodeKeymapBlock(
+        anyTable, factory, [](int id) { return id & 0x7F; }, out);
+    Check(std::equal(out.begin() + kKeymapLongBytes, out.end(), KeymapBuffer {}.begin() + kKeymapLongBytes,
+        [](uint8_t a, uint8_t) { return a == 0xA5; }));
     for (int s = 0; s < kKeymapSlots; ++s) {
         if (KeyCodeOfDeviceValue(SlotValue(factory, s)) == 0)
             Check(SlotValue(out, s) == SlotValue(factory, s));

@@ -12,8 +12,8 @@ inline uint16_t LoadU16(const uint8_t* p)
 
 inline uint32_t LoadU32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
+        | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 inline int32_t LoadI32(const uint8_t* p)
@@ -40,4 +40,4 @@ inline void StoreI32(uint8_t* p, int32_t v)
     StoreU32(p, static_cast<uint32_t>(v));
 }
 
-}  // namespace vexlo::keys::bytes
+} // namespace vexlo::keys::bytes

@@ -13,13 +13,14 @@ namespace {
 DeviceKeyValue FactoryValueOf(KeyCode code)
 {
     if (code >= kFirstMacroKeyCode)
-        return DeviceKeyValue{kValueMacroKey, kMacroKeyTag, static_cast<uint8_t>(code - (kFirstMacroKeyCode - 1))};
+        return DeviceKeyValue { kValueMacroKey, kMacroKeyTag,
+            static_cast<uint8_t>(code - (kFirstMacroKeyCode - 1)) };
     if (const uint8_t bit = ModifierBitOf(code); bit != 0)
-        return DeviceKeyValue{kValueKey, kKeyModifier, bit};
-    return DeviceKeyValue{kValueKey, kKeyUsage, DeviceCodeOf(code).code};
+        return DeviceKeyValue { kValueKey, kKeyModifier, bit };
+    return DeviceKeyValue { kValueKey, kKeyUsage, DeviceCodeOf(code).code };
 }
 
-}  // namespace
+} // namespace
 
 KeymapBuffer FactoryKeymap(uint32_t keymapLength)
 {
@@ -34,9 +35,9 @@ KeymapBuffer FactoryKeymap(uint32_t keymapLength)
         const DeviceKeyValue v = SlotValue(block, s);
         if (const KeyCode k = KeyCodeOfDeviceValue(v); k != 0)
             placed.push_back(k);
-        else if (v == DeviceKeyValue{})
+        else if (v == DeviceKeyValue {})
             freeSlots.push_back(s);
-        else if (v == DeviceKeyValue{kValueMacro, 0, 0})
+        else if (v == DeviceKeyValue { kValueMacro, 0, 0 })
             reservedSlots.push_back(s);
     }
     freeSlots.insert(freeSlots.end(), reservedSlots.begin(), reservedSlots.end());
@@ -52,18 +53,18 @@ KeymapBuffer FactoryKeymap(uint32_t keymapLength)
         if (std::find(placed.begin(), placed.end(), k) != placed.end())
             continue;
         if (next == freeSlots.size())
-            break;  // cannot happen with 126 slots; keeps the map well-formed regardless
+            break; // cannot happen with 126 slots; keeps the map well-formed regardless
         SetSlotValue(block, freeSlots[next++], FactoryValueOf(k));
     }
     // Slots left free hold no key.
     for (; next < freeSlots.size(); ++next)
-        SetSlotValue(block, freeSlots[next], DeviceKeyValue{kValueMacro, 0, 0});
+        SetSlotValue(block, freeSlots[next], DeviceKeyValue { kValueMacro, 0, 0 });
 
     const size_t length = std::min<size_t>(keymapLength, kKeymapLongBytes);
     for (int s = kKeymapSlots; static_cast<size_t>(s + 1) * kDeviceKeyValueSize <= length; ++s)
-        SetSlotValue(block, s, DeviceKeyValue{kValueMacro, 0, 0});
-    std::fill(block.begin() + static_cast<std::ptrdiff_t>(length), block.end(), uint8_t{0});
+        SetSlotValue(block, s, DeviceKeyValue { kValueMacro, 0, 0 });
+    std::fill(block.begin() + static_cast<std::ptrdiff_t>(length), block.end(), uint8_t { 0 });
     return block;
 }
 
-}  // namespace vexlo::keys
+} // namespace vexlo::keys

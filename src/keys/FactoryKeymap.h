@@ -14,4 +14,4 @@ namespace vexlo::keys {
 // keymapLength on are 0; a length above 384 is taken as 384.
 KeymapBuffer FactoryKeymap(uint32_t keymapLength);
 
-}  // namespace vexlo::keys
+} // namespace vexlo::keys

@@ -7,14 +7,30 @@ namespace vexlo::keys {
 using namespace bytes;
 
 constexpr std::array<uint16_t, kMacroKeyCount> MacroKeyCodes = {
-    0x0301, 0x0302, 0x0303, 0x0304, 0x0305, 0x0306, 0x0307, 0x0308, 0x0309,
-    0x1301, 0x1302, 0x1303, 0x1304, 0x1305, 0x1306, 0x1307, 0x1308, 0x1309,
+    0x0301,
+    0x0302,
+    0x0303,
+    0x0304,
+    0x0305,
+    0x0306,
+    0x0307,
+    0x0308,
+    0x0309,
+    0x1301,
+    0x1302,
+    0x1303,
+    0x1304,
+    0x1305,
+    0x1306,
+    0x1307,
+    0x1308,
+    0x1309,
 };
 
 KeyEntry ReadKeyEntry(std::span<const uint8_t, kKeyEntrySize> bytes)
 {
     const uint8_t* p = bytes.data();
-    return KeyEntry{LoadU16(p), LoadU16(p + 2), LoadI32(p + 4), LoadI32(p + 8), LoadI32(p + 12)};
+    return KeyEntry { LoadU16(p), LoadU16(p + 2), LoadI32(p + 4), LoadI32(p + 8), LoadI32(p + 12) };
 }
 
 void WriteKeyEntry(const KeyEntry& entry, std::span<uint8_t, kKeyEntrySize> bytes)
@@ -41,7 +57,7 @@ void WriteKeyTable(const KeyTable& table, std::span<uint8_t, kKeyTableBytes> byt
 
 void ClearKeyTable(KeyTable& table)
 {
-    table.fill(KeyEntry{});
+    table.fill(KeyEntry {});
     for (int i = 0; i < kMacroKeyCount; ++i)
         table[static_cast<size_t>(kFirstMacroKeyIndex + i)].aux = MacroKeyCodes[static_cast<size_t>(i)];
 }
@@ -53,4 +69,4 @@ KeyTable ClearedKeyTable()
     return table;
 }
 
-}  // namespace vexlo::keys
+} // namespace vexlo::keys

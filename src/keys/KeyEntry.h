@@ -18,21 +18,21 @@ using KeyIndex = int;
 // What a KeyEntry does. Stored as a u16; values outside 0..8 may arrive from files and are
 // treated as "keep the factory function" by the encoder.
 enum AssignKind : uint16_t {
-    KIND_DEFAULT = 0,     // value 0: the key keeps its factory function
-    KIND_DISABLED = 1,    // value 0: the key does nothing
-    KIND_KEY = 2,         // value: KeyCode of the target key, modifier, mouse button or wheel step
-    KIND_PROGRAM = 3,     // value: text-pool offset of the program path (file only)
-    KIND_MACRO = 4,       // value: macro id 1..100; aux: repeat count 1..255
-    KIND_STOP_MACRO = 5,  // value 0
-    KIND_TEXT = 6,        // value: as KIND_PROGRAM, the text to type
-    KIND_MEDIA = 7,       // value: MediaList index 0..17
-    KIND_FUNCTION = 8,    // value: FunctionList index 0..10
+    KIND_DEFAULT = 0, // value 0: the key keeps its factory function
+    KIND_DISABLED = 1, // value 0: the key does nothing
+    KIND_KEY = 2, // value: KeyCode of the target key, modifier, mouse button or wheel step
+    KIND_PROGRAM = 3, // value: text-pool offset of the program path (file only)
+    KIND_MACRO = 4, // value: macro id 1..100; aux: repeat count 1..255
+    KIND_STOP_MACRO = 5, // value 0
+    KIND_TEXT = 6, // value: as KIND_PROGRAM, the text to type
+    KIND_MEDIA = 7, // value: MediaList index 0..17
+    KIND_FUNCTION = 8, // value: FunctionList index 0..10
 };
 inline constexpr uint16_t kAssignKindCount = 9;
 
 inline constexpr size_t kKeyEntrySize = 16;
 inline constexpr size_t kKeyTableEntries = 512;
-inline constexpr size_t kKeyTableBytes = kKeyEntrySize * kKeyTableEntries;  // 8192
+inline constexpr size_t kKeyTableBytes = kKeyEntrySize * kKeyTableEntries; // 8192
 
 // Entries 256..264 are macro keys 1..9 of bank A, 265..273 macro keys 1..9 of bank B.
 inline constexpr KeyIndex kFirstMacroKeyIndex = 256;
@@ -83,12 +83,12 @@ inline constexpr size_t kDeviceKeyValueSize = 3;
 
 // Classes of a DeviceKeyValue.
 inline constexpr uint8_t kValueNone = 0;
-inline constexpr uint8_t kValueMouse = 1;       // a = 1 button (b = 1/2/4), a = 5 wheel (b = 0x01/0xFF)
-inline constexpr uint8_t kValueKey = 2;         // a = 1 modifier bit b, a = 2 device code b
-inline constexpr uint8_t kValueMedia = 3;       // consumer usage a + 256 b
-inline constexpr uint8_t kValueSystem = 4;      // system control a + 256 b
-inline constexpr uint8_t kValueMacro = 5;       // a = 1 play position b, 2 stop, 5 function b
-inline constexpr uint8_t kValueMacroKey = 6;    // a = 0xA2: macro key b (1..18)
+inline constexpr uint8_t kValueMouse = 1; // a = 1 button (b = 1/2/4), a = 5 wheel (b = 0x01/0xFF)
+inline constexpr uint8_t kValueKey = 2; // a = 1 modifier bit b, a = 2 device code b
+inline constexpr uint8_t kValueMedia = 3; // consumer usage a + 256 b
+inline constexpr uint8_t kValueSystem = 4; // system control a + 256 b
+inline constexpr uint8_t kValueMacro = 5; // a = 1 play position b, 2 stop, 5 function b
+inline constexpr uint8_t kValueMacroKey = 6; // a = 0xA2: macro key b (1..18)
 
 inline constexpr uint8_t kMouseButton = 1;
 inline constexpr uint8_t kMouseWheel = 5;
@@ -101,4 +101,4 @@ inline constexpr uint8_t kMacroStop = 2;
 inline constexpr uint8_t kMacroFunction = 5;
 inline constexpr uint8_t kMacroKeyTag = 0xA2;
 
-}  // namespace vexlo::keys
+} // namespace vexlo::keys

@@ -45,7 +45,7 @@ std::string CutToChars(std::string text, size_t maxChars)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 std::string FormatWithInteger(std::string_view format, long long value)
 {
@@ -80,7 +80,8 @@ std::string FormatWithInteger(std::string_view format, long long value)
         while (j < format.size() && (format[j] == 'h' || format[j] == 'l'))
             ++j;
         const char conversion = j < format.size() ? format[j] : '\0';
-        const bool isInteger = std::string_view("diuxXoc").find(conversion) != std::string_view::npos && conversion != '\0';
+        const bool isInteger
+            = std::string_view("diuxXoc").find(conversion) != std::string_view::npos && conversion != '\0';
         if (used || !isInteger) {
             // Not ours to fill: copy the text of the sequence unchanged.
             const size_t end = conversion != '\0' ? j + 1 : j;
@@ -93,7 +94,8 @@ std::string FormatWithInteger(std::string_view format, long long value)
         int n = 0;
         if (conversion == 'c') {
             spec.push_back('c');
-            n = std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<int>(static_cast<unsigned char>(value)));
+            n = std::snprintf(
+                buffer, sizeof buffer, spec.c_str(), static_cast<int>(static_cast<unsigned char>(value)));
         } else if (conversion == 'd' || conversion == 'i') {
             spec += "lld";
             n = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
@@ -122,4 +124,4 @@ std::string KeyName(KeyCode code, const settings::Texts& texts, size_t capacity)
     return CutToChars(std::move(name), capacity - 1);
 }
 
-}  // namespace vexlo::keys
+} // namespace vexlo::keys

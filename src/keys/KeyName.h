@@ -23,4 +23,4 @@ std::string KeyName(KeyCode code, const settings::Texts& texts, size_t capacity 
 // stands, so a damaged language file cannot make the formatter read missing arguments.
 std::string FormatWithInteger(std::string_view format, long long value);
 
-}  // namespace vexlo::keys
+} // namespace vexlo::keys

@@ -20,19 +20,37 @@ constexpr uint8_t LMenu = 0xA4, RMenu = 0xA5;
 constexpr uint8_t Oem1 = 0xBA, OemPlus = 0xBB, OemComma = 0xBC, OemMinus = 0xBD, OemPeriod = 0xBE;
 constexpr uint8_t Oem2 = 0xBF, Oem3 = 0xC0, Oem4 = 0xDB, Oem5 = 0xDC, Oem6 = 0xDD, Oem7 = 0xDE;
 constexpr uint8_t Oem102 = 0xE2;
-constexpr uint8_t F(int n) { return static_cast<uint8_t>(F1 + n - 1); }
-constexpr uint8_t Numpad(int n) { return static_cast<uint8_t>(Numpad0 + n); }
-}  // namespace vk
+constexpr uint8_t F(int n)
+{
+    return static_cast<uint8_t>(F1 + n - 1);
+}
+constexpr uint8_t Numpad(int n)
+{
+    return static_cast<uint8_t>(Numpad0 + n);
+}
+} // namespace vk
 
 // Device codes of the keyboard page for keys named by their letter or digit.
-constexpr uint8_t HidLetter(char c) { return static_cast<uint8_t>(0x04 + (c - 'A')); }
-constexpr uint8_t HidDigit(int d) { return static_cast<uint8_t>(d == 0 ? 0x27 : 0x1E + d - 1); }
-constexpr uint8_t HidF(int n) { return static_cast<uint8_t>(0x3A + n - 1); }
-constexpr uint8_t HidNumpad(int d) { return static_cast<uint8_t>(d == 0 ? 0x62 : 0x59 + d - 1); }
+constexpr uint8_t HidLetter(char c)
+{
+    return static_cast<uint8_t>(0x04 + (c - 'A'));
+}
+constexpr uint8_t HidDigit(int d)
+{
+    return static_cast<uint8_t>(d == 0 ? 0x27 : 0x1E + d - 1);
+}
+constexpr uint8_t HidF(int n)
+{
+    return static_cast<uint8_t>(0x3A + n - 1);
+}
+constexpr uint8_t HidNumpad(int d)
+{
+    return static_cast<uint8_t>(d == 0 ? 0x62 : 0x59 + d - 1);
+}
 
 constexpr int kNoButton = 0;
 
-}  // namespace
+} // namespace
 
 // clang-format off
 constexpr std::array<NewKey, kNewKeyCount> NewKeyList = {{
@@ -393,7 +411,7 @@ const KeyInfo* RowOf(KeyCode code)
     const KeyIndex index = KeyIndexOf(code);
     return index < kKeyInfoRows ? &KeyInfoTable[static_cast<size_t>(index)] : nullptr;
 }
-}  // namespace
+} // namespace
 
 KeyCode KeyCodeOfVk(unsigned vk)
 {
@@ -440,8 +458,8 @@ namespace {
 // The lowest row carrying each device code (0 when none: row 0 is empty, so its code is 0).
 constexpr std::array<uint8_t, 256> BuildFirstRowOfDeviceCode()
 {
-    std::array<uint8_t, 256> first{};
-    std::array<bool, 256> seen{};
+    std::array<uint8_t, 256> first {};
+    std::array<bool, 256> seen {};
     for (size_t index = 0; index < KeyInfoTable.size(); ++index) {
         const uint8_t d = KeyInfoTable[index].deviceCode;
         if (!seen[d]) {
@@ -463,14 +481,14 @@ int ClassOfDeviceCode(uint8_t d)
         return kDeviceClassMouse;
     return kDeviceClassKey;
 }
-}  // namespace
+} // namespace
 
 DeviceCode DeviceCodeOf(KeyCode code)
 {
     const KeyInfo* row = RowOf(code);
     if (row == nullptr)
-        return DeviceCode{};
-    return DeviceCode{ClassOfDeviceCode(row->deviceCode), row->deviceCode};
+        return DeviceCode {};
+    return DeviceCode { ClassOfDeviceCode(row->deviceCode), row->deviceCode };
 }
 
 KeyCode KeyCodeOfDeviceCode(int cls, int value)
@@ -520,4 +538,4 @@ std::string_view NameKeyOf(KeyCode code)
     return row != nullptr ? std::string_view(row->nameKey) : std::string_view();
 }
 
-}  // namespace vexlo::keys
+} // namespace vexlo::keys

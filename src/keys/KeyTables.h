@@ -16,11 +16,11 @@ inline constexpr uint16_t kNoListPosition = 0xFFFF;
 
 // One row of KeyInfoTable, indexed by KeyIndex 0..255.
 struct KeyInfo {
-    uint8_t virtualKey = 0;       // 0 when none, 0xFF when the key has no virtual-key code
+    uint8_t virtualKey = 0; // 0 when none, 0xFF when the key has no virtual-key code
     uint16_t listPosition = kNoListPosition;
-    uint8_t altVirtualKey = 0;    // second meaning; differs only on the numeric keypad
-    uint8_t deviceCode = 0;       // how the keyboard names the key's function; 0 when none
-    const char* nameKey = "";     // language key of the display name; "" when unnamed
+    uint8_t altVirtualKey = 0; // second meaning; differs only on the numeric keypad
+    uint8_t deviceCode = 0; // how the keyboard names the key's function; 0 when none
+    const char* nameKey = ""; // language key of the display name; "" when unnamed
 };
 inline constexpr int kKeyInfoRows = 256;
 extern const std::array<KeyInfo, kKeyInfoRows> KeyInfoTable;
@@ -57,7 +57,7 @@ extern const std::array<MainKey, kMainKeyCount> MainKeyList;
 // The nine macro-key buttons G1..G9; button j edits entry 256 + j.
 inline constexpr int kMacroKeyButtons = 9;
 extern const std::array<int, kMacroKeyButtons> MacroKeyList;
-inline constexpr int kFnControlId = 1174;  // the Fn button; not assignable
+inline constexpr int kFnControlId = 1174; // the Fn button; not assignable
 
 // The 18 multimedia functions; a KIND_MEDIA entry stores the index.
 struct MediaFunction {
@@ -97,7 +97,7 @@ inline constexpr KeyCode kCodeMouseRight = 0x172;
 inline constexpr KeyCode kCodeMouseMiddle = 0x173;
 inline constexpr KeyCode kCodeWheelUp = 0x161;
 inline constexpr KeyCode kCodeWheelDown = 0x162;
-inline constexpr KeyCode kFirstMacroKeyCode = 0x200;  // macro key n is 0x1FF + n
+inline constexpr KeyCode kFirstMacroKeyCode = 0x200; // macro key n is 0x1FF + n
 
 // The eight modifiers in bit order: bit i of a modifier byte is ModifierCodes[i].
 extern const std::array<KeyCode, 8> ModifierCodes;
@@ -111,7 +111,7 @@ inline constexpr int kDeviceClassNone = 0;
 inline constexpr int kDeviceClassSystem = 1;
 inline constexpr int kDeviceClassMouse = 2;
 inline constexpr int kDeviceClassKey = 7;
-inline constexpr int kDeviceClassConsumer = 12;  // argument class of KeyCodeOfDeviceCode only
+inline constexpr int kDeviceClassConsumer = 12; // argument class of KeyCodeOfDeviceCode only
 
 // KeyIndex of a code: below 256 itself; 256..511 with low byte b: b + 128 (b < 128) or
 // b - 128; 512 and above: code - 256.
@@ -170,4 +170,4 @@ KeyIndex KeyIndexOfControl(int controlId);
 // have no row (indices 256 and above).
 std::string_view NameKeyOf(KeyCode code);
 
-}  // namespace vexlo::keys
+} // namespace vexlo::keys

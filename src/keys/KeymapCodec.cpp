@@ -19,26 +19,27 @@ bool SlotInBuffer(int slot)
 DeviceKeyValue ValueOfTargetKey(int32_t target)
 {
     if (target < 0 || target > 0xFFFF)
-        return DeviceKeyValue{kValueKey, kKeyUsage, 0};
+        return DeviceKeyValue { kValueKey, kKeyUsage, 0 };
     const auto code = static_cast<KeyCode>(target);
     if (const uint8_t bit = ModifierBitOf(code); bit != 0)
-        return DeviceKeyValue{kValueKey, kKeyModifier, bit};
+        return DeviceKeyValue { kValueKey, kKeyModifier, bit };
     switch (code) {
     case kCodeMouseLeft:
-        return DeviceKeyValue{kValueMouse, kMouseButton, kMouseLeftBit};
+        return DeviceKeyValue { kValueMouse, kMouseButton, kMouseLeftBit };
     case kCodeMouseRight:
-        return DeviceKeyValue{kValueMouse, kMouseButton, kMouseRightBit};
+        return DeviceKeyValue { kValueMouse, kMouseButton, kMouseRightBit };
     case kCodeMouseMiddle:
-        return DeviceKeyValue{kValueMouse, kMouseButton, kMouseMiddleBit};
+        return DeviceKeyValue { kValueMouse, kMouseButton, kMouseMiddleBit };
     case kCodeWheelUp:
-        return DeviceKeyValue{kValueMouse, kMouseWheel, kWheelUp};
+        return DeviceKeyValue { kValueMouse, kMouseWheel, kWheelUp };
     case kCodeWheelDown:
-        return DeviceKeyValue{kValueMouse, kMouseWheel, kWheelDown};
+        return DeviceKeyValue { kValueMouse, kMouseWheel, kWheelDown };
     default:
         break;
     }
     const DeviceCode device = DeviceCodeOf(code);
-    return DeviceKeyValue{kValueKey, kKeyUsage, device.cls == kDeviceClassKey ? device.code : uint8_t{0}};
+    return DeviceKeyValue { kValueKey, kKeyUsage,
+        device.cls == kDeviceClassKey ? device.code : uint8_t { 0 } };
 }
 
 // The mouse code of (a, b) of a class-1 value; 0 when it names none.
@@ -65,14 +66,14 @@ KeyCode MouseCodeOf(uint8_t a, uint8_t b)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 DeviceKeyValue SlotValue(std::span<const uint8_t, kKeymapBufferBytes> block, int slot)
 {
     if (!SlotInBuffer(slot))
-        return DeviceKeyValue{};
+        return DeviceKeyValue {};
     const size_t at = static_cast<size_t>(slot) * kDeviceKeyValueSize;
-    return DeviceKeyValue{block[at], block[at + 1], block[at + 2]};
+    return DeviceKeyValue { block[at], block[at + 1], block[at + 2] };
 }
 
 void SetSlotValue(std::span<uint8_t, kKeymapBufferBytes> block, int slot, DeviceKeyValue value)
@@ -99,7 +100,8 @@ KeyCode KeyCodeOfDeviceValue(DeviceKeyValue value)
     case kValueSystem:
         return KeyCodeOfDeviceCode(kDeviceClassSystem, value.a + 256 * value.b);
     case kValueMacroKey:
-        return value.a == kMacroKeyTag ? static_cast<KeyCode>(kFirstMacroKeyCode - 1 + value.b) : KeyCode{0};
+        return value.a == kMacroKeyTag ? static_cast<KeyCode>(kFirstMacroKeyCode - 1 + value.b)
+                                       : KeyCode { 0 };
     default:
         return 0;
     }
@@ -109,10 +111,10 @@ KeymapBuffer BuiltInDefaultKeymap()
 {
     struct Slot {
         int slot;
-        KeyCode code;  // 0: the value below
+        KeyCode code; // 0: the value below
         DeviceKeyValue value;
     };
-    constexpr DeviceKeyValue kReserved{kValueMacro, 0, 0};
+    constexpr DeviceKeyValue kReserved { kValueMacro, 0, 0 };
     // clang-format off
     constexpr Slot kSlots[] = {
         {0, 0, kReserved}, {1, 0, kReserved}, {2, 0, kReserved},
@@ -130,13 +132,13 @@ KeymapBuffer BuiltInDefaultKeymap()
         {62, 0x045, {}},
     };
     // clang-format on
-    KeymapBuffer block{};
+    KeymapBuffer block {};
     for (const Slot& s : kSlots) {
         DeviceKeyValue value = s.value;
         if (s.code != 0) {
             const uint8_t bit = ModifierBitOf(s.code);
-            value = bit != 0 ? DeviceKeyValue{kValueKey, kKeyModifier, bit}
-                             : DeviceKeyValue{kValueKey, kKeyUsage, DeviceCodeOf(s.code).code};
+            value = bit != 0 ? DeviceKeyValue { kValueKey, kKeyModifier, bit }
+                             : DeviceKeyValue { kValueKey, kKeyUsage, DeviceCodeOf(s.code).code };
         }
         SetSlotValue(block, s.slot, value);
     }
@@ -144,7 +146,7 @@ KeymapBuffer BuiltInDefaultKeymap()
 }
 
 void EncodeKeymapBlock(const KeyTable& table, std::span<const uint8_t, kKeymapBufferBytes> defaultKeymap,
-                       const MacroIdToPositionFn& macroPosition, std::span<uint8_t, kKeymapBufferBytes> out)
+    const MacroIdToPositionFn& macroPosition, std::span<uint8_t, kKeymapBufferBytes> out)
 {
     std::copy_n(defaultKeymap.begin(), kKeymapLongBytes, out.begin());
     for (int s = 0; s < kKeymapSlots; ++s) {
@@ -158,37 +160,39 @@ void EncodeKeymapBlock(const KeyTable& table, std::span<const uint8_t, kKeymapBu
         switch (entry.kind) {
         case KIND_DISABLED:
         case KIND_TEXT:
-            SetSlotValue(out, s, DeviceKeyValue{});
+            SetSlotValue(out, s, DeviceKeyValue {});
             break;
         case KIND_KEY:
             SetSlotValue(out, s, ValueOfTargetKey(entry.value));
             break;
         case KIND_MACRO: {
             const int position = macroPosition ? macroPosition(entry.value) : 0;
-            SetSlotValue(out, s, DeviceKeyValue{kValueMacro, kMacroPlay, static_cast<uint8_t>(position)});
+            SetSlotValue(out, s, DeviceKeyValue { kValueMacro, kMacroPlay, static_cast<uint8_t>(position) });
             break;
         }
         case KIND_STOP_MACRO:
-            SetSlotValue(out, s, DeviceKeyValue{kValueMacro, kMacroStop, 0});
+            SetSlotValue(out, s, DeviceKeyValue { kValueMacro, kMacroStop, 0 });
             break;
         case KIND_MEDIA:
             if (entry.value >= 0 && entry.value < kMediaCount) {
                 const uint16_t usage = MediaList[static_cast<size_t>(entry.value)].consumerUsage;
                 SetSlotValue(out, s,
-                             DeviceKeyValue{kValueMedia, static_cast<uint8_t>(usage & 0xFF), static_cast<uint8_t>(usage >> 8)});
+                    DeviceKeyValue {
+                        kValueMedia, static_cast<uint8_t>(usage & 0xFF), static_cast<uint8_t>(usage >> 8) });
             }
             break;
         case KIND_FUNCTION:
-            SetSlotValue(out, s, DeviceKeyValue{kValueMacro, kMacroFunction, static_cast<uint8_t>(entry.value & 0xFF)});
+            SetSlotValue(out, s,
+                DeviceKeyValue { kValueMacro, kMacroFunction, static_cast<uint8_t>(entry.value & 0xFF) });
             break;
-        default:  // KIND_DEFAULT, KIND_PROGRAM and unknown kinds keep the factory value
+        default: // KIND_DEFAULT, KIND_PROGRAM and unknown kinds keep the factory value
             break;
         }
     }
 }
 
 void DecodeKeymapBlock(std::span<const uint8_t, kKeymapBufferBytes> block,
-                       std::span<const uint8_t, kKeymapBufferBytes> defaultKeymap, KeyTable& table)
+    std::span<const uint8_t, kKeymapBufferBytes> defaultKeymap, KeyTable& table)
 {
     ClearKeyTable(table);
     for (int s = 0; s < kKeymapSlots; ++s) {
@@ -246,4 +250,4 @@ void DecodeKeymapBlock(std::span<const uint8_t, kKeymapBufferBytes> block,
     }
 }
 
-}  // namespace vexlo::keys
+} // namespace vexlo::keys

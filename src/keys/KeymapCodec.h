@@ -17,7 +17,7 @@ inline constexpr size_t kKeymapBufferBytes = 512;
 using KeymapBuffer = std::array<uint8_t, kKeymapBufferBytes>;
 // Slots the program encodes and decodes, and the bytes they take.
 inline constexpr int kKeymapSlots = 126;
-inline constexpr size_t kKeymapSlotBytes = kKeymapSlots * kDeviceKeyValueSize;  // 378
+inline constexpr size_t kKeymapSlotBytes = kKeymapSlots * kDeviceKeyValueSize; // 378
 // The larger model's block has two more slots; the encoder carries them over from the
 // factory key map unchanged.
 inline constexpr size_t kKeymapLongBytes = 384;
@@ -46,13 +46,13 @@ using MacroIdToPositionFn = std::function<int(int id)>;
 // Bytes 384..511 of out are not written. macroPosition may be empty (every macro plays
 // position 0).
 void EncodeKeymapBlock(const KeyTable& table, std::span<const uint8_t, kKeymapBufferBytes> defaultKeymap,
-                       const MacroIdToPositionFn& macroPosition, std::span<uint8_t, kKeymapBufferBytes> out);
+    const MacroIdToPositionFn& macroPosition, std::span<uint8_t, kKeymapBufferBytes> out);
 
 // Rebuilds a profile's KeyTable from a block read from the keyboard: the table is cleared
 // (macro-key aux codes set), then every slot 0..125 that differs from the factory value and
 // whose factory value names a key sets that key's entry. A macro slot (5, 1, p) gives macro id
 // p + 1. Reads only the first 378 bytes of both blocks.
 void DecodeKeymapBlock(std::span<const uint8_t, kKeymapBufferBytes> block,
-                       std::span<const uint8_t, kKeymapBufferBytes> defaultKeymap, KeyTable& table);
+    std::span<const uint8_t, kKeymapBufferBytes> defaultKeymap, KeyTable& table);
 
-}  // namespace vexlo::keys
+} // namespace vexlo::keys

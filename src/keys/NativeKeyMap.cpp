@@ -18,16 +18,16 @@ constexpr uint16_t Mail = 155, Bookmarks = 156, Computer = 157, Back = 158, Forw
 constexpr uint16_t NextSong = 163, PlayPause = 164, PreviousSong = 165, StopCd = 166;
 constexpr uint16_t Config = 171, HomePage = 172, Refresh = 173, F13 = 183, Search = 217;
 constexpr uint16_t Media = 226, Break = 411;
-}  // namespace ev
+} // namespace ev
 
 constexpr std::array<EvdevKey, kEvdevKeyCount> BuildTable()
 {
-    std::array<EvdevKey, kEvdevKeyCount> t{};
+    std::array<EvdevKey, kEvdevKeyCount> t {};
     size_t n = 0;
     for (uint16_t e = 1; e <= 88; ++e) {
         if (e == 84 || e == 85)
-            continue;  // no key of this keyboard
-        t[n++] = EvdevKey{e, e == ev::NumLock ? KeyCode{0x145} : KeyCode{e}};
+            continue; // no key of this keyboard
+        t[n++] = EvdevKey { e, e == ev::NumLock ? KeyCode { 0x145 } : KeyCode { e } };
     }
     // clang-format off
     constexpr EvdevKey kOthers[] = {
@@ -55,7 +55,7 @@ constexpr std::array<EvdevKey, kEvdevKeyCount> BuildTable()
     return n == kEvdevKeyCount ? t : throw "EvdevKeyTable: row count";
 }
 
-}  // namespace
+} // namespace
 
 constexpr std::array<EvdevKey, kEvdevKeyCount> EvdevKeyTable = BuildTable();
 
@@ -86,4 +86,4 @@ uint32_t EvdevCodeOf(KeyCode code)
     return 0;
 }
 
-}  // namespace vexlo::keys
+} // namespace vexlo::keys

@@ -28,4 +28,4 @@ KeyCode KeyCodeOfNativeKeycode(uint32_t nativeKeycode);
 // The usual evdev code of a KeyCode; 0 when none.
 uint32_t EvdevCodeOf(KeyCode code);
 
-}  // namespace vexlo::keys
+} // namespace vexlo::keys

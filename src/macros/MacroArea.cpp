@@ -40,31 +40,31 @@ AreaAction ActionOf(keys::KeyCode code)
     switch (device.cls) {
     case keys::kDeviceClassKey:
         if (const uint8_t bit = keys::ModifierBitOf(code); bit != 0)
-            return AreaAction{keys::kValueKey, keys::kKeyModifier, bit};
-        return AreaAction{keys::kValueKey, keys::kKeyUsage, device.code};
+            return AreaAction { keys::kValueKey, keys::kKeyModifier, bit };
+        return AreaAction { keys::kValueKey, keys::kKeyUsage, device.code };
     case keys::kDeviceClassSystem:
-        return AreaAction{keys::kValueSystem, device.code, 0};
+        return AreaAction { keys::kValueSystem, device.code, 0 };
     case keys::kDeviceClassMouse:
         switch (device.code) {
         case 0xF1:
-            return AreaAction{keys::kValueMouse, keys::kMouseButton, 1};
+            return AreaAction { keys::kValueMouse, keys::kMouseButton, 1 };
         case 0xF2:
-            return AreaAction{keys::kValueMouse, keys::kMouseButton, 2};
+            return AreaAction { keys::kValueMouse, keys::kMouseButton, 2 };
         case 0xF3:
-            return AreaAction{keys::kValueMouse, keys::kMouseButton, 4};
+            return AreaAction { keys::kValueMouse, keys::kMouseButton, 4 };
         case 0xF4:
-            return AreaAction{keys::kValueMouse, keys::kMouseWheel, keys::kWheelUp};
+            return AreaAction { keys::kValueMouse, keys::kMouseWheel, keys::kWheelUp };
         case 0xF5:
-            return AreaAction{keys::kValueMouse, keys::kMouseWheel, keys::kWheelDown};
+            return AreaAction { keys::kValueMouse, keys::kMouseWheel, keys::kWheelDown };
         default:
-            return AreaAction{};
+            return AreaAction {};
         }
     default:
-        return AreaAction{};
+        return AreaAction {};
     }
 }
 
-}  // namespace
+} // namespace
 
 int MacroIdToPosition(std::span<const MacroRecord> list, int id)
 {
@@ -104,11 +104,12 @@ bool EncodeMacroArea(std::span<const MacroRecord> list, std::span<uint8_t> out, 
 {
     const MacroAreaSizes sizes = MacroAreaSize(list);
     const size_t needed = withNames ? sizes.withNames : sizes.withoutNames;
-    if (list.size() > static_cast<size_t>(MAX_MACROS) || out.size() < needed || out.size() > kMaxMacroAreaSize)
+    if (list.size() > static_cast<size_t>(MAX_MACROS) || out.size() < needed
+        || out.size() > kMaxMacroAreaSize)
         return false;
 
     uint8_t* area = out.data();
-    std::fill(out.begin(), out.end(), uint8_t{0});
+    std::fill(out.begin(), out.end(), uint8_t { 0 });
     StoreU16(area + kMacroAreaMarkerOffset, kMacroAreaMarker);
     StoreU16(area + kMacroAreaSizeOffset, static_cast<uint16_t>(out.size()));
     StoreU16(area + kMacroAreaCountOffset, static_cast<uint16_t>(list.size()));
@@ -188,9 +189,10 @@ DecodedMacroArea DecodeMacroArea(std::span<const uint8_t> area, std::u16string_v
         for (size_t j = 0; j < events; ++j) {
             const uint8_t* e = base + p + kMacroBlockHeaderSize + kAreaEventSize * j;
             const uint16_t w = LoadU16(e);
-            const keys::DeviceKeyValue value{static_cast<uint8_t>((w >> kClassShift) & kClassMask), e[2], e[3]};
-            m.events[j] = MacroEvent{(w & kDelayMask) * kAreaDelayUnitMs, keys::KeyCodeOfDeviceValue(value),
-                                     (w & kPressBit) ? kActionPress : kActionRelease};
+            const keys::DeviceKeyValue value { static_cast<uint8_t>((w >> kClassShift) & kClassMask), e[2],
+                e[3] };
+            m.events[j] = MacroEvent { (w & kDelayMask) * kAreaDelayUnitMs, keys::KeyCodeOfDeviceValue(value),
+                (w & kPressBit) ? kActionPress : kActionRelease };
         }
         if (nameUnits > 0) {
             const size_t kept = std::min<size_t>(nameUnits, kMaxMacroNameChars);
@@ -207,4 +209,4 @@ DecodedMacroArea DecodeMacroArea(std::span<const uint8_t> area, std::u16string_v
     return result;
 }
 
-}  // namespace vexlo::macros
+} // namespace vexlo::macros

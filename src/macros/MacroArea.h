@@ -41,8 +41,8 @@ int MacroPositionToId(std::span<const MacroRecord> list, int position);
 keys::MacroIdToPositionFn MacroPositionsOf(std::span<const MacroRecord> list);
 
 struct MacroAreaSizes {
-    size_t withoutNames = 0;  // 16 + 2n + sum(4 + 4 events)
-    size_t withNames = 0;     // that + sum(2 x name length)
+    size_t withoutNames = 0; // 16 + 2n + sum(4 + 4 events)
+    size_t withNames = 0; // that + sum(2 x name length)
 };
 // Sizes of the area a list encodes to. Names count at most 249 characters and macros at most
 // 4000 events, as EncodeMacroArea writes them.
@@ -58,8 +58,8 @@ bool EncodeMacroArea(std::span<const MacroRecord> list, std::span<uint8_t> out, 
 bool HasMacroAreaMarker(std::span<const uint8_t> area);
 
 struct DecodedMacroArea {
-    std::vector<MacroRecord> macros;  // the whole macros, in area order
-    int dropped = 0;                  // macros the area announced but that were damaged or beyond 100
+    std::vector<MacroRecord> macros; // the whole macros, in area order
+    int dropped = 0; // macros the area announced but that were damaged or beyond 100
 };
 
 // Reads the macros of an area read from the keyboard (the caller has checked the marker). The
@@ -71,4 +71,4 @@ struct DecodedMacroArea {
 // outside the span.
 DecodedMacroArea DecodeMacroArea(std::span<const uint8_t> area, std::u16string_view unnamedPrefix);
 
-}  // namespace vexlo::macros
+} // namespace vexlo::macros

@@ -25,7 +25,7 @@ MacroRecord ReadMacroRecord(std::span<const uint8_t, kMacroRecordSize> bytes)
     record.events.resize(static_cast<size_t>(count));
     for (int j = 0; j < count; ++j) {
         const uint8_t* e = p + kMacroEventsOffset + kMacroEventSize * static_cast<size_t>(j);
-        record.events[static_cast<size_t>(j)] = MacroEvent{LoadI32(e), LoadU16(e + 4), LoadU16(e + 6)};
+        record.events[static_cast<size_t>(j)] = MacroEvent { LoadI32(e), LoadU16(e + 4), LoadU16(e + 6) };
     }
     return record;
 }
@@ -33,7 +33,7 @@ MacroRecord ReadMacroRecord(std::span<const uint8_t, kMacroRecordSize> bytes)
 void WriteMacroRecord(const MacroRecord& record, std::span<uint8_t, kMacroRecordSize> bytes)
 {
     uint8_t* p = bytes.data();
-    std::fill(bytes.begin(), bytes.end(), uint8_t{0});
+    std::fill(bytes.begin(), bytes.end(), uint8_t { 0 });
     const size_t nameLength = std::min<size_t>(record.name.size(), kMaxMacroNameChars);
     for (size_t i = 0; i < nameLength; ++i)
         StoreU16(p + 2 * i, static_cast<uint16_t>(record.name[i]));
@@ -50,4 +50,4 @@ void WriteMacroRecord(const MacroRecord& record, std::span<uint8_t, kMacroRecord
     }
 }
 
-}  // namespace vexlo::macros
+} // namespace vexlo::macros

@@ -12,10 +12,10 @@
 
 namespace vexlo::macros {
 
-inline constexpr int MAX_MACROS = 100;             // ids 1..100
-inline constexpr int MAX_MACRO_EVENTS = 4000;      // events per macro, what a record holds
-inline constexpr int32_t MAX_EVENT_DELAY = 40000;  // ms after one event
-inline constexpr int kMaxMacroNameChars = 249;     // plus terminator in the 500-byte field
+inline constexpr int MAX_MACROS = 100; // ids 1..100
+inline constexpr int MAX_MACRO_EVENTS = 4000; // events per macro, what a record holds
+inline constexpr int32_t MAX_EVENT_DELAY = 40000; // ms after one event
+inline constexpr int kMaxMacroNameChars = 249; // plus terminator in the 500-byte field
 inline constexpr int kMinRepeatCount = 1;
 inline constexpr int kMaxRepeatCount = 255;
 
@@ -37,11 +37,11 @@ struct MacroEvent {
 //   502 u16 new-macro flag, 504 u16 0, 506 u16 id, 508 u16 event count, 510 u16 0,
 //   512 4000 x 8-byte events.
 struct MacroRecord {
-    std::u16string name;           // at most 249 characters
-    uint8_t repeatCount = 1;       // 1..255
-    uint16_t newMacroFlag = 0;     // 1 only while created in the open editor and not applied
-    uint16_t id = 0;               // 1..100, unique within a list
-    std::vector<MacroEvent> events;  // at most 4000
+    std::u16string name; // at most 249 characters
+    uint8_t repeatCount = 1; // 1..255
+    uint16_t newMacroFlag = 0; // 1 only while created in the open editor and not applied
+    uint16_t id = 0; // 1..100, unique within a list
+    std::vector<MacroEvent> events; // at most 4000
 
     friend bool operator==(const MacroRecord&, const MacroRecord&) = default;
 };
@@ -63,4 +63,4 @@ MacroRecord ReadMacroRecord(std::span<const uint8_t, kMacroRecordSize> bytes);
 // than 249 characters and events beyond 4000 are cut.
 void WriteMacroRecord(const MacroRecord& record, std::span<uint8_t, kMacroRecordSize> bytes);
 
-}  // namespace vexlo::macros
+} // namespace vexlo::macros

@@ -16,12 +16,12 @@ const std::u16string kPrefix = u"Macro ";
 
 MacroEvent Press(keys::KeyCode code, int32_t delay = 0)
 {
-    return MacroEvent{delay, code, kActionPress};
+    return MacroEvent { delay, code, kActionPress };
 }
 
 MacroEvent Release(keys::KeyCode code, int32_t delay = 0)
 {
-    return MacroEvent{delay, code, kActionRelease};
+    return MacroEvent { delay, code, kActionRelease };
 }
 
 MacroRecord Macro(std::u16string name, uint16_t id, std::vector<MacroEvent> events, uint8_t repeat = 1)
@@ -44,9 +44,9 @@ Bytes Encode(const std::vector<MacroRecord>& list, bool withNames)
 
 TEST(MacroArea, EmptyListIsAHeaderOnly)
 {
-    for (const bool names : {false, true}) {
+    for (const bool names : { false, true }) {
         EXPECT_EQ(Encode({}, names),
-                  (Bytes{0xAA, 0x55, 16, 0, 0, 0, static_cast<uint8_t>(names), 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+            (Bytes { 0xAA, 0x55, 16, 0, 0, 0, static_cast<uint8_t>(names), 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
     }
     const DecodedMacroArea decoded = DecodeMacroArea(Encode({}, true), kPrefix);
     EXPECT_TRUE(decoded.macros.empty());
@@ -55,27 +55,55 @@ TEST(MacroArea, EmptyListIsAHeaderOnly)
 
 TEST(MacroArea, NamedMacroGoldenBytes)
 {
-    const std::vector<MacroRecord> list = {Macro(u"ab", 7, {Press(0x01E, 120), Release(0x01E, 0)}, 3)};
+    const std::vector<MacroRecord> list = { Macro(u"ab", 7, { Press(0x01E, 120), Release(0x01E, 0) }, 3) };
     EXPECT_EQ(MacroAreaSize(list).withoutNames, 30u);
     EXPECT_EQ(MacroAreaSize(list).withNames, 34u);
     const Bytes expected = {
-        0xAA, 0x55, 34, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // header
-        18, 0,                                                  // offset of the block
-        2, 0, 3, 2,                                             // 2 events, repeat 3, name of 2
-        0x0C, 0xA0, 0x02, 0x04,                                 // press A after 120 ms
-        0x00, 0x20, 0x02, 0x04,                                 // release A
-        'a', 0, 'b', 0,
+        0xAA,
+        0x55,
+        34,
+        0,
+        1,
+        0,
+        1,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0, // header
+        18,
+        0, // offset of the block
+        2,
+        0,
+        3,
+        2, // 2 events, repeat 3, name of 2
+        0x0C,
+        0xA0,
+        0x02,
+        0x04, // press A after 120 ms
+        0x00,
+        0x20,
+        0x02,
+        0x04, // release A
+        'a',
+        0,
+        'b',
+        0,
     };
     EXPECT_EQ(Encode(list, true), expected);
 
     const DecodedMacroArea decoded = DecodeMacroArea(expected, kPrefix);
     ASSERT_EQ(decoded.macros.size(), 1u);
-    EXPECT_EQ(decoded.macros[0], Macro(u"ab", 1, {Press(0x01E, 120), Release(0x01E, 0)}, 3));
+    EXPECT_EQ(decoded.macros[0], Macro(u"ab", 1, { Press(0x01E, 120), Release(0x01E, 0) }, 3));
 }
 
 TEST(MacroArea, LargerBufferCarriesItsSizeAndZeroTail)
 {
-    const std::vector<MacroRecord> list = {Macro(u"x", 1, {Press(0x030)})};
+    const std::vector<MacroRecord> list = { Macro(u"x", 1, { Press(0x030) }) };
     Bytes area(64, 0xEE);
     ASSERT_TRUE(EncodeMacroArea(list, area, false));
     EXPECT_EQ(area[2], 64);
@@ -91,9 +119,9 @@ TEST(MacroArea, DelaysAreStoredInTenMillisecondUnits)
         uint16_t units;
         int32_t decoded;
     };
-    for (const Case c : {Case{40000, 4000, 40000}, Case{15, 1, 10}, Case{9, 0, 0}, Case{0, 0, 0},
-                         Case{40001, 4000, 40000}, Case{99999, 4000, 40000}, Case{-5, 0, 0}}) {
-        const Bytes area = Encode({Macro(u"", 1, {Release(0x01E, c.delay)})}, false);
+    for (const Case c : { Case { 40000, 4000, 40000 }, Case { 15, 1, 10 }, Case { 9, 0, 0 }, Case { 0, 0, 0 },
+             Case { 40001, 4000, 40000 }, Case { 99999, 4000, 40000 }, Case { -5, 0, 0 } }) {
+        const Bytes area = Encode({ Macro(u"", 1, { Release(0x01E, c.delay) }) }, false);
         EXPECT_EQ((area[22] | area[23] << 8) & 0xFFF, c.units) << c.delay;
         EXPECT_EQ(DecodeMacroArea(area, kPrefix).macros.at(0).events.at(0).delay, c.decoded) << c.delay;
     }
@@ -109,23 +137,23 @@ TEST(MacroArea, EventsTravelAsTheirKeyboardValues)
         keys::KeyCode decoded;
     };
     for (const Case& c : {
-             Case{"key", 0x01E, 2, 0x02, 0x04, 0x01E},
-             Case{"Left Win", 0x15B, 2, 0x01, 0x08, 0x15B},
-             Case{"Right Shift", 0x036, 2, 0x01, 0x20, 0x036},
-             Case{"extended Right Shift", 0x136, 2, 0x02, 0xE5, 0x036},
-             Case{"Break", 0x146, 2, 0x02, 0x48, 0x045},
-             Case{"multimedia key as key class", 0x130, 2, 0x02, 0xC0, 0x130},
-             Case{"left button", 0x171, 1, 0x01, 0x01, 0x171},
-             Case{"middle button", 0x173, 1, 0x01, 0x04, 0x173},
-             Case{"wheel up", 0x161, 1, 0x05, 0x01, 0x161},
-             Case{"wheel down", 0x162, 1, 0x05, 0xFF, 0x162},
-             Case{"power", 0x15E, 4, 0x81, 0x00, 0x15E},
-             Case{"wake", 0x163, 4, 0x83, 0x00, 0x163},
-             Case{"Sys Req has no value", 0x054, 0, 0, 0, 0},
-             Case{"double click has no value", 0x170, 0, 0, 0, 0},
-             Case{"macro key has no value", 0x200, 0, 0, 0, 0},
+             Case { "key", 0x01E, 2, 0x02, 0x04, 0x01E },
+             Case { "Left Win", 0x15B, 2, 0x01, 0x08, 0x15B },
+             Case { "Right Shift", 0x036, 2, 0x01, 0x20, 0x036 },
+             Case { "extended Right Shift", 0x136, 2, 0x02, 0xE5, 0x036 },
+             Case { "Break", 0x146, 2, 0x02, 0x48, 0x045 },
+             Case { "multimedia key as key class", 0x130, 2, 0x02, 0xC0, 0x130 },
+             Case { "left button", 0x171, 1, 0x01, 0x01, 0x171 },
+             Case { "middle button", 0x173, 1, 0x01, 0x04, 0x173 },
+             Case { "wheel up", 0x161, 1, 0x05, 0x01, 0x161 },
+             Case { "wheel down", 0x162, 1, 0x05, 0xFF, 0x162 },
+             Case { "power", 0x15E, 4, 0x81, 0x00, 0x15E },
+             Case { "wake", 0x163, 4, 0x83, 0x00, 0x163 },
+             Case { "Sys Req has no value", 0x054, 0, 0, 0, 0 },
+             Case { "double click has no value", 0x170, 0, 0, 0, 0 },
+             Case { "macro key has no value", 0x200, 0, 0, 0, 0 },
          }) {
-        const Bytes area = Encode({Macro(u"", 1, {Press(c.code, 30)})}, false);
+        const Bytes area = Encode({ Macro(u"", 1, { Press(c.code, 30) }) }, false);
         const uint16_t w = static_cast<uint16_t>(area[22] | area[23] << 8);
         EXPECT_EQ(w, 0x8000 | c.classBits << 12 | 3) << c.what;
         EXPECT_EQ(area[24], c.a) << c.what;
@@ -137,8 +165,8 @@ TEST(MacroArea, EventsTravelAsTheirKeyboardValues)
 
 TEST(MacroArea, UnnamedAreasNameMacrosByPosition)
 {
-    const std::vector<MacroRecord> list = {Macro(u"first", 40, {}), Macro(u"second", 2, {Press(0x01E)}),
-                                           Macro(u"third", 9, {})};
+    const std::vector<MacroRecord> list
+        = { Macro(u"first", 40, {}), Macro(u"second", 2, { Press(0x01E) }), Macro(u"third", 9, {}) };
     const DecodedMacroArea decoded = DecodeMacroArea(Encode(list, false), kPrefix);
     ASSERT_EQ(decoded.macros.size(), 3u);
     EXPECT_EQ(decoded.macros[0].name, u"Macro 1");
@@ -156,13 +184,13 @@ TEST(MacroArea, GeneratedListsSurviveARoundTrip)
 {
     std::vector<keys::KeyCode> codes;
     for (const keys::NewKey& k : keys::NewKeyList) {
-        if (k.code != 0x146)  // Break travels as Pause
+        if (k.code != 0x146) // Break travels as Pause
             codes.push_back(k.code);
     }
     for (const keys::MouseFunction& m : keys::MouseList)
         codes.push_back(m.code);
     codes.insert(codes.end(), keys::MediaFilterList.begin(), keys::MediaFilterList.end());
-    codes.insert(codes.end(), {0x15E, 0x15F, 0x163});
+    codes.insert(codes.end(), { 0x15E, 0x15F, 0x163 });
 
     std::mt19937 rng(4242);
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
@@ -176,8 +204,9 @@ TEST(MacroArea, GeneratedListsSurviveARoundTrip)
             for (int c = pick(12); c > 0; --c)
                 m.name.push_back(static_cast<char16_t>(0x20 + pick(0x3000)));
             for (int e = pick(60); e > 0; --e) {
-                m.events.push_back(MacroEvent{pick(4001) * 10, codes[static_cast<size_t>(pick(static_cast<int>(codes.size())))],
-                                              static_cast<uint16_t>(pick(2))});
+                m.events.push_back(MacroEvent { pick(4001) * 10,
+                    codes[static_cast<size_t>(pick(static_cast<int>(codes.size())))],
+                    static_cast<uint16_t>(pick(2)) });
             }
             list.push_back(std::move(m));
         }
@@ -197,13 +226,13 @@ TEST(MacroArea, GeneratedListsSurviveARoundTrip)
 
 TEST(MacroArea, EncodingRefusesWhatCannotBeStored)
 {
-    const std::vector<MacroRecord> one = {Macro(u"abc", 1, {Press(0x01E)})};
+    const std::vector<MacroRecord> one = { Macro(u"abc", 1, { Press(0x01E) }) };
     Bytes small(MacroAreaSize(one).withNames - 1);
     EXPECT_FALSE(EncodeMacroArea(one, small, true));
-    EXPECT_TRUE(EncodeMacroArea(one, small, false));  // fits without the name
+    EXPECT_TRUE(EncodeMacroArea(one, small, false)); // fits without the name
 
     Bytes huge(0x10000);
-    EXPECT_FALSE(EncodeMacroArea(one, huge, true));  // the size field is 16 bits
+    EXPECT_FALSE(EncodeMacroArea(one, huge, true)); // the size field is 16 bits
 
     const std::vector<MacroRecord> tooMany(MAX_MACROS + 1, Macro(u"", 1, {}));
     Bytes area(MacroAreaSize(tooMany).withNames);
@@ -212,11 +241,12 @@ TEST(MacroArea, EncodingRefusesWhatCannotBeStored)
 
 TEST(MacroArea, LimitsOfARecordAreThoseOfTheArea)
 {
-    MacroRecord m = Macro(std::u16string(300, u'n'), 1, std::vector<MacroEvent>(MAX_MACRO_EVENTS + 5, Press(0x01E)));
-    const MacroAreaSizes sizes = MacroAreaSize(std::vector<MacroRecord>{m});
+    MacroRecord m
+        = Macro(std::u16string(300, u'n'), 1, std::vector<MacroEvent>(MAX_MACRO_EVENTS + 5, Press(0x01E)));
+    const MacroAreaSizes sizes = MacroAreaSize(std::vector<MacroRecord> { m });
     EXPECT_EQ(sizes.withoutNames, 16u + 2 + 4 + 4u * MAX_MACRO_EVENTS);
     EXPECT_EQ(sizes.withNames, sizes.withoutNames + 2u * kMaxMacroNameChars);
-    const DecodedMacroArea decoded = DecodeMacroArea(Encode({m}, true), kPrefix);
+    const DecodedMacroArea decoded = DecodeMacroArea(Encode({ m }, true), kPrefix);
     ASSERT_EQ(decoded.macros.size(), 1u);
     EXPECT_EQ(decoded.macros[0].events.size(), static_cast<size_t>(MAX_MACRO_EVENTS));
     EXPECT_EQ(decoded.macros[0].name, std::u16string(kMaxMacroNameChars, u'n'));
@@ -224,7 +254,7 @@ TEST(MacroArea, LimitsOfARecordAreThoseOfTheArea)
 
 TEST(MacroArea, PositionAndIdLookups)
 {
-    const std::vector<MacroRecord> list = {Macro(u"", 5, {}), Macro(u"", 3, {}), Macro(u"", 5, {})};
+    const std::vector<MacroRecord> list = { Macro(u"", 5, {}), Macro(u"", 3, {}), Macro(u"", 5, {}) };
     EXPECT_EQ(MacroIdToPosition(list, 5), 0);
     EXPECT_EQ(MacroIdToPosition(list, 3), 1);
     EXPECT_EQ(MacroIdToPosition(list, 9), 0);
@@ -240,9 +270,9 @@ TEST(MacroArea, PositionAndIdLookups)
 class DamagedArea : public ::testing::Test {
 protected:
     DamagedArea()
-        : list_{Macro(u"one", 1, {Press(0x01E, 10), Release(0x01E)}), Macro(u"two", 2, {Press(0x030)}),
-                Macro(u"three", 3, {Press(0x02E), Release(0x02E), Press(0x171)})},
-          area_(Encode(list_, true))
+        : list_ { Macro(u"one", 1, { Press(0x01E, 10), Release(0x01E) }), Macro(u"two", 2, { Press(0x030) }),
+            Macro(u"three", 3, { Press(0x02E), Release(0x02E), Press(0x171) }) }
+        , area_(Encode(list_, true))
     {
     }
 
@@ -284,7 +314,7 @@ TEST_F(DamagedArea, OffsetPastTheEndDropsThatMacroOnly)
 {
     SetU16(16 + 2, static_cast<uint16_t>(area_.size() - 2));
     const DecodedMacroArea d = Decode();
-    EXPECT_EQ(Ids(d), (std::vector<uint16_t>{1, 3}));  // ids keep the keyboard's positions
+    EXPECT_EQ(Ids(d), (std::vector<uint16_t> { 1, 3 })); // ids keep the keyboard's positions
     EXPECT_EQ(d.dropped, 1);
     EXPECT_EQ(d.macros[1], list_[2]);
 
@@ -294,14 +324,14 @@ TEST_F(DamagedArea, OffsetPastTheEndDropsThatMacroOnly)
 
 TEST_F(DamagedArea, EventCountsTooLargeAreDropped)
 {
-    SetU16(OffsetOf(0), 0xFFFF);  // runs past the end
+    SetU16(OffsetOf(0), 0xFFFF); // runs past the end
     const DecodedMacroArea d = Decode();
-    EXPECT_EQ(Ids(d), (std::vector<uint16_t>{2, 3}));
+    EXPECT_EQ(Ids(d), (std::vector<uint16_t> { 2, 3 }));
     EXPECT_EQ(d.dropped, 1);
 
     // More than a record holds, even though the bytes are there.
     MacroRecord big = Macro(u"", 1, std::vector<MacroEvent>(MAX_MACRO_EVENTS, Press(0x01E)));
-    Bytes area = Encode({big}, false);
+    Bytes area = Encode({ big }, false);
     area.resize(area.size() + 4);
     area[2] = static_cast<uint8_t>(area.size());
     area[3] = static_cast<uint8_t>(area.size() >> 8);
@@ -312,16 +342,16 @@ TEST_F(DamagedArea, EventCountsTooLargeAreDropped)
 
 TEST_F(DamagedArea, TruncatedNamesAndAreasDropTheIncompleteMacros)
 {
-    area_[OffsetOf(2) + 3] = 200;  // name longer than what is left
+    area_[OffsetOf(2) + 3] = 200; // name longer than what is left
     DecodedMacroArea d = Decode();
-    EXPECT_EQ(Ids(d), (std::vector<uint16_t>{1, 2}));
+    EXPECT_EQ(Ids(d), (std::vector<uint16_t> { 1, 2 }));
     EXPECT_EQ(d.dropped, 1);
 
     area_ = Encode(list_, true);
-    d = Decode(area_.size() - 1);  // the read stopped one byte short
-    EXPECT_EQ(Ids(d), (std::vector<uint16_t>{1, 2}));
+    d = Decode(area_.size() - 1); // the read stopped one byte short
+    EXPECT_EQ(Ids(d), (std::vector<uint16_t> { 1, 2 }));
 
-    d = Decode(17);  // not even the offset table
+    d = Decode(17); // not even the offset table
     EXPECT_TRUE(d.macros.empty());
     EXPECT_EQ(d.dropped, 3);
 
@@ -331,9 +361,9 @@ TEST_F(DamagedArea, TruncatedNamesAndAreasDropTheIncompleteMacros)
 
 TEST_F(DamagedArea, StatedSizeBoundsTheBlocks)
 {
-    SetU16(2, static_cast<uint16_t>(OffsetOf(2) + 2));  // the area claims to end inside macro 3
+    SetU16(2, static_cast<uint16_t>(OffsetOf(2) + 2)); // the area claims to end inside macro 3
     const DecodedMacroArea d = Decode();
-    EXPECT_EQ(Ids(d), (std::vector<uint16_t>{1, 2}));
+    EXPECT_EQ(Ids(d), (std::vector<uint16_t> { 1, 2 }));
     EXPECT_EQ(d.dropped, 1);
 }
 
@@ -344,9 +374,9 @@ TEST_F(DamagedArea, CountsBeyondTheLimitsAreDropped)
     EXPECT_LE(d.macros.size(), static_cast<size_t>(MAX_MACROS));
     EXPECT_EQ(static_cast<int>(d.macros.size()) + d.dropped, 0xFFFF);
 
-    const std::vector<MacroRecord> many(MAX_MACROS, Macro(u"", 1, {Press(0x01E)}));
+    const std::vector<MacroRecord> many(MAX_MACROS, Macro(u"", 1, { Press(0x01E) }));
     Bytes area = Encode(many, false);
-    area[4] = MAX_MACROS + 1;  // one more offset than there are: the 101st is never read
+    area[4] = MAX_MACROS + 1; // one more offset than there are: the 101st is never read
     const DecodedMacroArea capped = DecodeMacroArea(area, kPrefix);
     EXPECT_EQ(capped.macros.size(), static_cast<size_t>(MAX_MACROS));
     EXPECT_EQ(capped.dropped, 1);
@@ -355,9 +385,9 @@ TEST_F(DamagedArea, CountsBeyondTheLimitsAreDropped)
 TEST(MacroAreaNames, NamesLongerThanARecordHoldsAreCut)
 {
     // One macro without events whose stored name is 255 units long: whole, but too long.
-    Bytes area = {0xAA, 0x55, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0, 0, 0, 1, 255};
+    Bytes area = { 0xAA, 0x55, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0, 0, 0, 1, 255 };
     for (int c = 0; c < 255; ++c)
-        area.insert(area.end(), {static_cast<uint8_t>('a' + c % 26), 0});
+        area.insert(area.end(), { static_cast<uint8_t>('a' + c % 26), 0 });
     area[2] = static_cast<uint8_t>(area.size());
     area[3] = static_cast<uint8_t>(area.size() >> 8);
     const DecodedMacroArea d = DecodeMacroArea(area, kPrefix);
@@ -369,10 +399,10 @@ TEST(MacroAreaNames, NamesLongerThanARecordHoldsAreCut)
 
 TEST_F(DamagedArea, OffsetIntoTheHeaderIsRejectedByItsCount)
 {
-    SetU16(16, 0);  // the block would start at the marker: 0x55AA events
+    SetU16(16, 0); // the block would start at the marker: 0x55AA events
     const DecodedMacroArea d = Decode();
-    EXPECT_EQ(Ids(d), (std::vector<uint16_t>{2, 3}));
+    EXPECT_EQ(Ids(d), (std::vector<uint16_t> { 2, 3 }));
 }
 
-}  // namespace
-}  // namespace vexlo::macros
+} // namespace
+} // namespace vexlo::macros

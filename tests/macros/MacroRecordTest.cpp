@@ -31,13 +31,13 @@ TEST(MacroRecord, StoredFieldsSitAtTheirOffsets)
     m.repeatCount = 255;
     m.newMacroFlag = 1;
     m.id = 100;
-    m.events = {MacroEvent{40000, 0x15B, kActionPress}, MacroEvent{-1, 0x162, kActionRelease}};
+    m.events = { MacroEvent { 40000, 0x15B, kActionPress }, MacroEvent { -1, 0x162, kActionRelease } };
     RecordBytes bytes(kMacroRecordSize, 0xEE);
     WriteMacroRecord(m, Span(bytes));
     EXPECT_EQ(U16(bytes, 0), u'Z');
     EXPECT_EQ(U16(bytes, 2), u'é');
-    EXPECT_EQ(U16(bytes, 4), 0);  // terminator
-    EXPECT_EQ(bytes[499], 0);     // the rest of the name field is zero
+    EXPECT_EQ(U16(bytes, 4), 0); // terminator
+    EXPECT_EQ(bytes[499], 0); // the rest of the name field is zero
     EXPECT_EQ(bytes[500], 255);
     EXPECT_EQ(bytes[501], 0);
     EXPECT_EQ(U16(bytes, 502), 1);
@@ -45,16 +45,16 @@ TEST(MacroRecord, StoredFieldsSitAtTheirOffsets)
     EXPECT_EQ(U16(bytes, 506), 100);
     EXPECT_EQ(U16(bytes, 508), 2);
     EXPECT_EQ(U16(bytes, 510), 0);
-    EXPECT_EQ((RecordBytes{bytes.begin() + 512, bytes.begin() + 528}),
-              (RecordBytes{0x40, 0x9C, 0, 0, 0x5B, 0x01, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x62, 0x01, 1, 0}));
+    EXPECT_EQ((RecordBytes { bytes.begin() + 512, bytes.begin() + 528 }),
+        (RecordBytes { 0x40, 0x9C, 0, 0, 0x5B, 0x01, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x62, 0x01, 1, 0 }));
     EXPECT_EQ(bytes.back(), 0);
     EXPECT_EQ(ReadMacroRecord(ConstSpan(bytes)), m);
 }
 
 TEST(MacroRecord, ReadingKeepsWithinTheRecordLimits)
 {
-    RecordBytes bytes(kMacroRecordSize, 0x41);  // no terminator anywhere
-    bytes[508] = 0x88;                          // 5000 events
+    RecordBytes bytes(kMacroRecordSize, 0x41); // no terminator anywhere
+    bytes[508] = 0x88; // 5000 events
     bytes[509] = 0x13;
     const MacroRecord m = ReadMacroRecord(ConstSpan(bytes));
     EXPECT_EQ(m.name, std::u16string(kMaxMacroNameChars, u'\x4141'));
@@ -65,15 +65,15 @@ TEST(MacroRecord, WritingCutsWhatARecordCannotHold)
 {
     MacroRecord m;
     m.name = std::u16string(400, u'x');
-    m.events.assign(MAX_MACRO_EVENTS + 10, MacroEvent{10, 0x01E, kActionPress});
+    m.events.assign(MAX_MACRO_EVENTS + 10, MacroEvent { 10, 0x01E, kActionPress });
     RecordBytes bytes(kMacroRecordSize);
     WriteMacroRecord(m, Span(bytes));
-    EXPECT_EQ(U16(bytes, 2 * kMaxMacroNameChars), 0);  // terminated after 249 characters
+    EXPECT_EQ(U16(bytes, 2 * kMaxMacroNameChars), 0); // terminated after 249 characters
     EXPECT_EQ(U16(bytes, 508), MAX_MACRO_EVENTS);
     const MacroRecord back = ReadMacroRecord(ConstSpan(bytes));
     EXPECT_EQ(back.name.size(), static_cast<size_t>(kMaxMacroNameChars));
     EXPECT_EQ(back.events.size(), static_cast<size_t>(MAX_MACRO_EVENTS));
 }
 
-}  // namespace
-}  // namespace vexlo::macros
+} // namespace
+} // namespace vexlo::macros
