@@ -205,10 +205,11 @@ TEST(HidrawBackend, EventReportsReachEveryReaderAndUnplugEndsThem)
     std::vector<HidInterfaceInfo> list;
     EXPECT_TRUE(t.backend->Enumerate(list));
     EXPECT_TRUE(list.empty());
+    ASSERT_TRUE(WaitUntil([&] { return t.tree->ConnectionCount() == 0; }));
     t.keyboard->Plug();
     EXPECT_NE(t.backend->Open(path, false, false), nullptr);
     ASSERT_TRUE(first.Open(path, true, false));
-    ASSERT_TRUE(WaitUntil([&] { return t.tree->ConnectionCount() >= 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return t.tree->ConnectionCount() == 1; }));
     t.keyboard->SendEvent(0x0401);
     std::size_t n = 0;
     ASSERT_TRUE(first.Read(report, &n, 2000));

@@ -220,7 +220,7 @@ TEST(KeyEventListener, KeyboardEventsBecomeTimersAndTrayIcons)
     PresenceRig rig;
     rig.tree.Serve();
     rig.listener.Start();
-    ASSERT_TRUE(WaitUntil([&] { return rig.tree.tree->ConnectionCount() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return rig.tree.tree->ConnectionCount(0, SimInterface::Event) == 1; }));
 
     // Reports are handled in order, so 0x1802 and 0 leaving no trace between the two timers
     // shows they were ignored.
@@ -255,10 +255,11 @@ TEST(KeyEventListener, ListensAgainAfterAReplugAndStopsWhileWaiting)
     PresenceRig rig;
     rig.tree.Serve();
     rig.listener.Start();
-    ASSERT_TRUE(WaitUntil([&] { return rig.tree.tree->ConnectionCount() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return rig.tree.tree->ConnectionCount(0, SimInterface::Event) == 1; }));
     rig.tree.keyboard->Unplug();
+    ASSERT_TRUE(WaitUntil([&] { return rig.tree.tree->ConnectionCount(0, SimInterface::Event) == 0; }));
     rig.tree.keyboard->Plug();
-    ASSERT_TRUE(WaitUntil([&] { return rig.tree.tree->ConnectionCount() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return rig.tree.tree->ConnectionCount(0, SimInterface::Event) == 1; }));
     rig.tree.keyboard->SendEvent(0x0402);
     ASSERT_TRUE(rig.sink.WaitFor("timer 1053"));
 
@@ -266,5 +267,5 @@ TEST(KeyEventListener, ListensAgainAfterAReplugAndStopsWhileWaiting)
     const auto start = std::chrono::steady_clock::now();
     rig.listener.Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_TRUE(WaitUntil([&] { return rig.tree.tree->ConnectionCount() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return rig.tree.tree->ConnectionCount(0, SimInterface::Event) == 0; }));
 }

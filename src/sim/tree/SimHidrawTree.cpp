@@ -74,6 +74,8 @@ int Listen(const std::string& path, int type)
 
 struct SimHidrawTree::Client {
     int fd = -1;
+    std::size_t keyboard = 0;
+    SimInterface interface = SimInterface::Command;
     std::unique_ptr<SimPort> port;
     std::thread reader;
     std::thread writer;
@@ -367,6 +369,16 @@ std::size_t SimHidrawTree::ConnectionCount() const
     return n;
 }
 
+std::size_t SimHidrawTree::ConnectionCount(std::size_t k, SimInterface interface) const
+{
+    std::lock_guard lock(mutex_);
+    std::size_t n = 0;
+    for (const auto& client : clients_)
+        if (client->keyboard == k && client->interface == interface && client->finished.load() < 2)
+            ++n;
+    return n;
+}
+
 void SimHidrawTree::Serve()
 {
     struct Listener {
@@ -431,6 +443,8 @@ void SimHidrawTree::Accept(int listenFd, std::size_t k, SimInterface interface)
     auto client = std::make_unique<Client>();
     Client* c = client.get();
     c->fd = fd;
+    c->keyboard = k;
+    c->interface = interface;
     c->port = std::move(port);
     c->reader = std::thread([this, c] {
         std::vector<uint8_t> buf(kMaxReportBytes);

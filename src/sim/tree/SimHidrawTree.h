@@ -53,8 +53,10 @@ public:
     const std::string& Root() const { return root_; }
     std::string NodePath(std::size_t k, SimInterface interface) const;
     std::string ControlPath() const;
-    // Connections currently served (for tests).
+    // Connections currently served, in all or on one interface (for tests: a connection is
+    // counted once its port is open, so reports sent from then on reach it).
     std::size_t ConnectionCount() const;
+    std::size_t ConnectionCount(std::size_t k, SimInterface interface) const;
 
     // Runs one control line against keyboard 0 (what the control socket does); returns the
     // reply line without its newline: "ok ..." or "error ...".
