@@ -207,6 +207,7 @@ TEST(KeymapCodec, EachKindEncodesItsSlot)
              Case { "target outside the codes", Entry(KIND_KEY, 0x12345), { 2, 2, 0 } },
              Case { "program keeps the factory function", Entry(KIND_PROGRAM, 40), factoryA },
              Case { "macro", Entry(KIND_MACRO, 7, 3), { 5, 1, 3 } },
+             Case { "macro 1, first in the list", Entry(KIND_MACRO, 1), { 5, 1, 0 } },
              Case { "macro not in the list", Entry(KIND_MACRO, 55, 1), { 5, 1, 0 } },
              Case { "stop macro", Entry(KIND_STOP_MACRO), { 5, 2, 0 } },
              Case { "text switches the key off", Entry(KIND_TEXT, 2), { 0, 0, 0 } },
