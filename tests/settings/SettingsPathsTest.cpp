@@ -4,7 +4,12 @@
 #include "settings/TempDir.h"
 #include "settings/UserDataFolder.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vexlo::settings {
 namespace {
@@ -120,6 +125,46 @@ TEST(Language, LocaleNamesAndRegionalMapping)
     EXPECT_EQ(MapSystemLanguage(0xE40C), 0x040C);
     EXPECT_EQ(MapSystemLanguage(0x0411), 0x0411);
     EXPECT_EQ(LanguageFilePath("/p", 5), std::filesystem::path("/p/Lang0409.ini"));
+}
+
+// Sets locale variables for one test and puts the old values back.
+class LocaleEnvironment {
+public:
+    LocaleEnvironment()
+    {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
+    ~LocaleEnvironment()
+    {
+        for (const auto& [name, value] : saved_)
+            value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+    }
+    void Set(const char* lcAll, const char* lcMessages, const char* lang)
+    {
+        const char* values[] = { lcAll, lcMessages, lang };
+        for (int i = 0; i < 3; ++i)
+            values[i] ? ::setenv(kNames[i], values[i], 1) : ::unsetenv(kNames[i]);
+    }
+
+private:
+    static constexpr const char* kNames[] = { "LC_ALL", "LC_MESSAGES", "LANG" };
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST(Language, SystemLanguageComesFromTheFirstLocaleVariableSet)
+{
+    LocaleEnvironment env;
+    env.Set(nullptr, "de_CH.UTF-8", "fr_FR.UTF-8");
+    EXPECT_EQ(SystemDefaultLanguageId(), 0x0807);
+    env.Set("en_NZ.UTF-8", "de_CH.UTF-8", nullptr);
+    EXPECT_EQ(SystemDefaultLanguageId(), 0x1409);
+    env.Set("", "", "zz_ZZ");
+    EXPECT_EQ(SystemDefaultLanguageId(), 0x0409) << "an unknown language falls back to English";
+    env.Set(nullptr, nullptr, nullptr);
+    EXPECT_EQ(SystemDefaultLanguageId(), 0x0409);
 }
 
 TEST(UserDataFolder, SeedsThreeCopiesOnceAndLeavesAnExistingFolderAlone)
