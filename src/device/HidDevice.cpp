@@ -60,12 +60,13 @@ bool CHidDevice::Open(const std::string& path, bool wantRead, bool wantWrite, bo
 
     const std::vector<uint8_t> descriptorBytes = opened->ReportDescriptor();
     std::optional<ReportDescriptor> descriptor = ReportDescriptor::Parse(descriptorBytes);
-    if (!descriptor || descriptor->Collections().empty()) {
+    // A node with several top-level collections is listed once per collection ("&colNN");
+    // the path says which one this interface is.
+    const std::size_t collection = CollectionIndexFromPath(path);
+    if (!descriptor || collection >= descriptor->Collections().size()) {
         opened->Close();
         return false;
     }
-    // The interface's identity is its first top-level collection.
-    const std::size_t collection = 0;
 
     HidAttributes attributes;
     attributes.VendorID = opened->VendorId();

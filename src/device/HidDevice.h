@@ -42,8 +42,10 @@ public:
     // What the last enumeration saw of each interface (same order as the paths).
     const std::vector<HidInterfaceInfo>& EnumeratedInterfaces() const { return interfaces_; }
 
-    // Closes anything open, then opens path. False when it cannot be opened or its report
-    // descriptor cannot be parsed; the object is then closed. overlapped and shareReadOnly
+    // Closes anything open, then opens path. The capabilities are those of the top-level
+    // collection the path names with "&colNN" (the first when it names none). False when it
+    // cannot be opened, its report descriptor cannot be parsed or lacks that collection; the
+    // object is then closed. overlapped and shareReadOnly
     // are remembered only (every backend works with time-outs and shared access).
     bool Open(const std::string& path, bool wantRead, bool wantWrite, bool overlapped = true,
               bool shareReadOnly = false);

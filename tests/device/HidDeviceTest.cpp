@@ -159,3 +159,48 @@ TEST_F(HidDeviceOnSim, UnplugEndsTheOpenInterface)
 
 } // namespace
 } // namespace vexlo::device
+
+namespace vexlo::device {
+namespace {
+
+// One node whose descriptor holds two top-level collections, as a combined interface does.
+class TwoCollectionBackend : public HidBackend {
+public:
+    class Connection : public HidConnection {
+    public:
+        uint16_t VendorId() const override { return 0x0C45; }
+        uint16_t ProductId() const override { return 0x5004; }
+        std::vector<uint8_t> ReportDescriptor() const override
+        {
+            return {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x01, 0x05, 0x09, 0x19, 0x01, 0x29, 0x03, 0x15,
+                    0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0xC0, 0x06, 0x1C, 0xFF, 0x09, 0x92,
+                    0xA1, 0x01, 0x85, 0x04, 0x09, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x3F,
+                    0x81, 0x02, 0xC0};
+        }
+        bool Read(std::span<uint8_t>, std::size_t* transferred, int) override { return *transferred = 0, false; }
+        bool Write(std::span<const uint8_t>, std::size_t* transferred, int) override { return *transferred = 0, false; }
+        std::size_t DiscardPendingInput() override { return 0; }
+        void Close() override {}
+    };
+    bool Enumerate(std::vector<HidInterfaceInfo>& interfaces) override { return interfaces.clear(), true; }
+    std::unique_ptr<HidConnection> Open(const std::string&, bool, bool) override
+    {
+        return std::make_unique<Connection>();
+    }
+};
+
+TEST(HidDevice, CapabilitiesAreThoseOfTheCollectionThePathNames)
+{
+    TwoCollectionBackend backend;
+    CHidDevice device(backend);
+    ASSERT_TRUE(device.Open("n/vid_0c45&pid_5004&col01", true, true));
+    EXPECT_EQ(device.Capabilities().UsagePage, 0x0001);
+    ASSERT_TRUE(device.Open("n/vid_0c45&pid_5004&col02", true, true));
+    EXPECT_EQ(device.Capabilities().UsagePage, kCommandUsagePage);
+    EXPECT_EQ(device.Capabilities().InputReportByteLength, 64);
+    EXPECT_FALSE(device.Open("n/vid_0c45&pid_5004&col03", true, true));
+    EXPECT_FALSE(device.IsOpen());
+}
+
+} // namespace
+} // namespace vexlo::device
