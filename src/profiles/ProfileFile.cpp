@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <sys/stat.h>
@@ -65,6 +66,13 @@ private:
     int fd_;
 };
 
+// A buffer of size bytes whose contents are not set; owner keeps it alive.
+std::span<uint8_t> Uninitialised(std::size_t size, std::unique_ptr<uint8_t[]>& owner)
+{
+    owner = std::make_unique_for_overwrite<uint8_t[]>(size);
+    return { owner.get(), size };
+}
+
 // The text that starts at offset in the pool: up to its terminator or the pool's end. An
 // offset at or beyond the end gives an empty text.
 std::u16string PoolText(std::span<const uint8_t> pool, std::size_t offset)
@@ -91,7 +99,8 @@ void FillTextPool(ConfigImage& config, std::span<uint8_t> pool)
             continue;
         if (offset + slot.length > pool.size())
             continue;
-        const std::size_t chars = std::min<std::size_t>(slot.text.size(), (slot.length - 2) / 2);
+        const std::size_t room = slot.length >= 2 ? (slot.length - 2) / 2 : 0;
+        const std::size_t chars = std::min<std::size_t>(slot.text.size(), room);
         for (std::size_t c = 0; c < chars; ++c)
             WriteU16(pool, offset + 2 * c, static_cast<uint16_t>(slot.text[c]));
         WriteU32(config.image, entry + kEntryValue, static_cast<uint32_t>(offset));
@@ -164,12 +173,13 @@ int SaveProfileFile(ConfigImage& config, const fs::path& path)
     if (!BuildProfileHeader(config.image, config.macroCount(), config.keyPathBytes))
         return 0;
     try {
+        std::unique_ptr<uint8_t[]> recordBuffer;
         std::vector<uint8_t> pool(config.keyPathBytes);
         FillTextPool(config, pool);
-        std::vector<uint8_t> records(config.macros.size() * kMacroRecordBytes);
+        // Every byte of a record is written, so the buffer starts uninitialised.
+        const std::span<uint8_t> records = Uninitialised(config.macros.size() * kMacroRecordBytes, recordBuffer);
         for (std::size_t m = 0; m < config.macros.size(); ++m)
-            macros::WriteMacroRecord(
-                config.macros[m], std::span(records).subspan(m * kMacroRecordBytes).first<kMacroRecordBytes>());
+            macros::WriteMacroRecord(config.macros[m], records.subspan(m * kMacroRecordBytes).first<kMacroRecordBytes>());
         if (!file.Write(config.image) || !file.Write(records) || !file.Write(pool))
             return 0;
     } catch (const std::bad_alloc&) {
@@ -208,16 +218,19 @@ int LoadProfileFile(ConfigImage& config, const fs::path& path)
         uint64_t remaining = fileSize > kImageBlockSize ? fileSize - kImageBlockSize : 0;
         const uint64_t declaredMacros = ReadU16(config.image, kHdrMacroCount);
         const uint64_t macrosPresent = std::min(declaredMacros, remaining / kMacroRecordBytes);
-        std::vector<uint8_t> records(static_cast<std::size_t>(macrosPresent * kMacroRecordBytes));
+        // Only the records read whole are parsed, so the buffer starts uninitialised.
+        std::unique_ptr<uint8_t[]> recordBuffer;
+        const std::span<uint8_t> records
+            = Uninitialised(static_cast<std::size_t>(macrosPresent * kMacroRecordBytes), recordBuffer);
         const std::size_t recordsRead = in.Read(records) / kMacroRecordBytes;
         config.macros.clear();
         config.macros.reserve(recordsRead);
         for (std::size_t m = 0; m < recordsRead; ++m)
             config.macros.push_back(
-                macros::ReadMacroRecord(std::span(records).subspan(m * kMacroRecordBytes).first<kMacroRecordBytes>()));
+                macros::ReadMacroRecord(records.subspan(m * kMacroRecordBytes).first<kMacroRecordBytes>()));
         if (recordsRead < declaredMacros)
             return 0;
-        records = {};
+        recordBuffer.reset();
 
         remaining -= recordsRead * kMacroRecordBytes;
         const uint64_t declaredPool = ReadU32(config.image, kHdrPoolSize);

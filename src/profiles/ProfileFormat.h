@@ -77,12 +77,15 @@ bool ProfileHeaderValid(std::span<const uint8_t> header);
 // Stores the constants of the device block (bytes 32 to 63) in an image block.
 void WriteDeviceBlock(std::span<uint8_t> image);
 
+// The global entry number of entry k of table t: its slot in the KeyPathTable.
+constexpr int GlobalEntryNumber(int table, int key) { return table * kEntriesPerTable + key; }
+
 // Offset of entry k of table t inside an image block, or of global entry g = 512 t + k.
 constexpr std::size_t EntryOffset(int globalEntry)
 {
     return kKeyTablesOffset + static_cast<std::size_t>(globalEntry) * kEntrySize;
 }
-constexpr std::size_t EntryOffset(int table, int key) { return EntryOffset(table * kEntriesPerTable + key); }
+constexpr std::size_t EntryOffset(int table, int key) { return EntryOffset(GlobalEntryNumber(table, key)); }
 
 // Sets table t of an image block to all zero and, when withGKeyPresets, gives its 18 G-key
 // entries their preset codes (the cleared table of the key layer).

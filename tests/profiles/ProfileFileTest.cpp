@@ -14,9 +14,9 @@ using testing::SampleMacro;
 using testing::TempFolder;
 using testing::WriteBytes;
 
-constexpr int kProgramEntry = 5;              // table 0, key 5
-constexpr int kTextEntry = 512 + 7;           // table 1, key 7
-constexpr int kOtherKindEntry = 3 * 512 + 20; // table 3, key 20
+constexpr int kProgramEntry = GlobalEntryNumber(0, 5);
+constexpr int kTextEntry = GlobalEntryNumber(1, 7);
+constexpr int kOtherKindEntry = GlobalEntryNumber(3, 20);
 
 void SetKind(ConfigImage& config, int globalEntry, uint16_t kind, int32_t value = 0)
 {
