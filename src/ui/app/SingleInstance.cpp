@@ -78,8 +78,9 @@ bool SingleInstance::IsListening() const {
 
 void SingleInstance::Close() {
     if (server_) {
+        // Close may run inside the handler of a message that came through the server.
         server_->close();
-        delete server_;
+        server_->deleteLater();
         server_ = nullptr;
     }
 }
@@ -87,6 +88,7 @@ void SingleInstance::Close() {
 void SingleInstance::OnNewConnection() {
     while (server_ && server_->hasPendingConnections()) {
         QLocalSocket* socket = server_->nextPendingConnection();
+        socket->setParent(this);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!PeerIsSameUser(*socket)) {
             socket->abort();

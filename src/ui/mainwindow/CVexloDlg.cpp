@@ -57,7 +57,7 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     : CBaseDialog(kDialogId, parent, env.mainSkinFile, env.skinFolder), env_(std::move(env)) {
     setObjectName("MainWindow");
     // Hidden tool window (no task-bar button) until the first Open.
-    setWindowFlag(Qt::Tool, true);
+    setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     SetHelpHandler(env_.openHelp);
 }
 
@@ -303,7 +303,8 @@ void CVexloDlg::OpenMain() {
         noDevicePrompt_->raise();
         return;
     }
-    setWindowFlag(Qt::Tool, false);
+    if (windowType() == Qt::Tool)
+        setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     showNormal();
     raise();
     activateWindow();
