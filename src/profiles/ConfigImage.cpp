@@ -89,6 +89,9 @@ void ConfigImage::SetKeyPath(int globalEntry, std::u16string text)
     if (globalEntry < 0 || globalEntry >= kTotalEntries)
         return;
     ClearKeyPath(globalEntry);
+    // A file stores the text up to its terminator; a zero inside would cut it there.
+    if (const std::size_t end = text.find(u'\0'); end != std::u16string::npos)
+        text.resize(end);
     KeyPathSlot& slot = keyPaths[static_cast<std::size_t>(globalEntry)];
     slot.length = static_cast<uint32_t>(text.size() * 2 + 2);
     slot.text = std::move(text);

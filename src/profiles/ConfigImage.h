@@ -62,7 +62,8 @@ public:
     keys::KeyTable Table(int table) const;
     void SetTable(int table, const keys::KeyTable& entries);
 
-    // Puts a text into a slot (its previous text is freed first) and keeps keyPathBytes.
+    // Puts a text into a slot (its previous text is freed first) and keeps keyPathBytes. The
+    // text ends at its first zero character, as it will in a file.
     void SetKeyPath(int globalEntry, std::u16string text);
     // Frees a slot's text and subtracts its length from keyPathBytes.
     void ClearKeyPath(int globalEntry);

@@ -206,6 +206,10 @@ int LoadProfileFile(ConfigImage& config, const fs::path& path)
     uint64_t fileSize = 0;
     if (!in.is_open() || !in.RegularFileSize(fileSize))
         return 0;
+    // The caller has released the image; releasing again keeps the texts' total exact even
+    // when it has not.
+    config.ReleaseTexts();
+    config.ReleaseMacros();
     try {
         std::vector<uint8_t> block(kImageBlockSize);
         if (in.Read(block) != block.size()) {
@@ -223,7 +227,6 @@ int LoadProfileFile(ConfigImage& config, const fs::path& path)
         const std::span<uint8_t> records
             = Uninitialised(static_cast<std::size_t>(macrosPresent * kMacroRecordBytes), recordBuffer);
         const std::size_t recordsRead = in.Read(records) / kMacroRecordBytes;
-        config.macros.clear();
         config.macros.reserve(recordsRead);
         for (std::size_t m = 0; m < recordsRead; ++m)
             config.macros.push_back(

@@ -34,13 +34,14 @@ int SaveProfileFile(ConfigImage& config, const std::filesystem::path& path);
 // SaveProfileFile on cachePath, only when that file already exists; 0 when it does not.
 int SaveProfileCache(ConfigImage& config, const std::filesystem::path& cachePath);
 
-// Reads a profile file into config, which the caller has released and whose CfgLock it
-// holds. Returns 1 when the image block, every declared macro and the whole pool were read
-// and every text stored; 0 when the file is missing or unreadable, shorter than its
-// sections, or memory runs out. On 0 the image stays usable: an empty profile when not even
-// the image block could be read, else the records read whole and the texts found so far.
-// Texts never come from outside the pool: an offset beyond it gives an empty text, a text
-// without terminator ends at the pool's end. Does not validate; a restore validates first.
+// Reads a profile file into config, replacing its image block, macros and texts once the
+// file is open (callers release the image first). Returns 1 when the image block, every
+// declared macro and the whole pool were read and every text stored; 0 when the file is
+// missing or unreadable, shorter than its sections, or memory runs out. On 0 the image stays
+// usable: an empty profile when not even the image block could be read, else the records
+// read whole and the texts found so far. Texts never come from outside the pool: an offset
+// beyond it gives an empty text, a text without terminator ends at the pool's end. Does not
+// validate; a restore validates first.
 int LoadProfileFile(ConfigImage& config, const std::filesystem::path& path);
 
 // Shows a message to the user: the text of a language key, a format whose one "%s" the

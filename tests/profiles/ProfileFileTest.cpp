@@ -128,6 +128,8 @@ TEST(ProfileFile, SaveThenLoadRestoresEverything)
         if (g % 97 == 0)
             saved.SetKeyPath(g, g == 0 ? std::u16string() : u"/usr/bin/t\u00fcl " + std::u16string(g % 13, u'x'));
     }
+    saved.SetKeyPath(97, std::u16string(u"cut\0here", 8)); // a file ends a text at its zero
+    EXPECT_EQ(saved.keyPaths[97].text, u"cut");
     saved.macros = { SampleMacro(4, 4000), SampleMacro(1, 1), SampleMacro(100, 0) };
     ASSERT_EQ(SaveProfileFile(saved, dir / "all.vxl"), 1);
 
