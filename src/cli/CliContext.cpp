@@ -1,0 +1,319 @@
+#include "cli/CliContext.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "cli/Json.h"
+#include "device/CommandProtocol.h"
+#include "device/DeviceLink.h"
+#include "device/KeyboardModels.h"
+#include "device/PresenceMonitor.h"
+#include "device/PresenceSink.h"
+#include "device/hidraw/HidrawBackend.h"
+#include "session/ConfigSession.h"
+#include "session/SessionPrompts.h"
+#include "settings/AppPaths.h"
+#include "settings/Language.h"
+#include "settings/SettingsStore.h"
+#include "settings/TextKeys.h"
+#include "settings/Texts.h"
+#include "settings/UserDataFolder.h"
+#include "sim/SimHidBackend.h"
+#include "sim/SimKeyboard.h"
+
+namespace vexlo::cli {
+
+namespace {
+
+constexpr std::string_view kProgramName = "vexloctl";
+// The window's title, under which the dialog framework keeps its per-user settings.
+constexpr const char* kApplicationTitle = "Vexlo";
+
+std::string FillStringArgument(std::string text, std::string_view argument)
+{
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, argument);
+    else if (!argument.empty())
+        text += " (" + std::string(argument) + ")";
+    return text;
+}
+
+std::string HexByte(unsigned value)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    return {kDigits[(value >> 4) & 0xF], kDigits[value & 0xF]};
+}
+
+} // namespace
+
+// What the session asks of the window, answered for a command line: the user asked for the
+// action already, so every Yes/No question is answered Yes; file dialogs answer the path
+// the command was given; messages are printed; nothing is started or shown.
+class CliContext::Prompts : public session::SessionPrompts {
+public:
+    explicit Prompts(CliContext& context) : context_(context) {}
+
+    bool AskYesNo(std::string_view) override { return true; }
+    void ShowMessage(std::string_view textKey, std::string_view argument, bool) override
+    {
+        shown_.emplace_back(textKey);
+        context_.Warn(context_.Text(textKey, argument));
+    }
+    std::optional<std::filesystem::path> ChooseFile(const session::FileChoice&) override
+    {
+        std::optional<std::filesystem::path> answer;
+        if (!fileAnswer_.empty())
+            answer = fileAnswer_;
+        fileAnswer_.clear();
+        return answer;
+    }
+    bool AskOkCancel(std::string_view, std::string_view) override { return false; }
+    void StartProgram(const session::ProgramStart&) override {}
+    void ExitProgram(int) override {}
+    void ShowProgress(bool) override {}
+    void CloseEditingDialogs() override {}
+
+    std::filesystem::path fileAnswer_;
+    std::vector<std::string> shown_;
+
+private:
+    CliContext& context_;
+};
+
+// The presence monitor's reports. The command decides how much of the window's attach
+// handling it needs, so ProfileSync itself does nothing here.
+class CliContext::Sink : public device::PresenceSink {
+public:
+    explicit Sink(CliContext& context) : context_(context) {}
+
+    void ProfileSync() override {}
+    void KeyboardRemoved() override {}
+    void HideMain() override {}
+    void ShowMain() override {}
+    void StartTimer(int) override {}
+    void SetTrayIcon(int) override {}
+    void AskDefaultMatrix() override
+    {
+        context_.Warn(context_.Text(settings::textkey::MAIN_DEFAULT_MATRIX_PROMPT));
+    }
+
+private:
+    CliContext& context_;
+};
+
+struct CliContext::Environment {
+    settings::AppPaths paths;
+    settings::RegistryKey programKey;
+    std::unique_ptr<settings::LanguageSettings> language;
+    std::unique_ptr<settings::FrameworkStore> store;
+};
+
+CliContext::CliContext(GlobalOptions options, std::ostream& out, std::ostream& err)
+    : options_(std::move(options))
+    , out_(out)
+    , err_(err)
+    , env_(std::make_unique<Environment>())
+{
+    Environment& e = *env_;
+    e.paths = settings::AppPaths::FromExecutable(
+        settings::AppPaths::RunningExecutable().value_or(std::filesystem::path(kProgramName)));
+    e.programKey.OpenOrCreate(settings::DefaultStoreFile(), settings::kProgramKeyPath);
+    e.language = std::make_unique<settings::LanguageSettings>(e.programKey);
+    texts_ = std::make_unique<settings::Texts>(e.paths.programFolder,
+                                               [language = e.language.get()] { return language->GetLanguageIndex(); });
+    prompts_ = std::make_unique<Prompts>(*this);
+    sink_ = std::make_unique<Sink>(*this);
+}
+
+CliContext::~CliContext()
+{
+    session_.reset();
+    link_.reset();
+}
+
+int CliContext::Fail(int code, std::string_view message)
+{
+    if (code == kExitKeyboardFailed)
+        keyboardFailureReported_ = true;
+    Warn(message);
+    return code;
+}
+
+void CliContext::Warn(std::string_view message)
+{
+    err_ << kProgramName << ": " << message << '\n';
+    err_.flush();
+}
+
+std::string CliContext::Text(std::string_view textKey, std::string_view argument) const
+{
+    const std::string text = texts_->GetText(textKey);
+    if (text == settings::kMissingText)
+        return FillStringArgument(std::string(textKey), argument);
+    return FillStringArgument(text, argument);
+}
+
+const std::filesystem::path& CliContext::ProgramFolder() const { return env_->paths.programFolder; }
+
+int CliContext::OpenBackend()
+{
+    if (backend_)
+        return kExitDone;
+    if (!options_.simulate) {
+        backend_ = device::hidraw::MakeHidrawBackend();
+        return kExitDone;
+    }
+    const device::KeyboardModel* model = nullptr;
+    for (const device::KeyboardModel& m : device::SupportedKeyboardModels())
+        if (m.productId == options_.modelProduct)
+            model = &m;
+    if (!model)
+        return Fail(kExitUsage, "--model takes 5004 or 5000");
+    simKeyboard_ = sim::SimKeyboard::Create(model->vendorId, model->productId);
+    const std::filesystem::path& state = options_.stateFile;
+    std::error_code ec;
+    if (!state.empty() && std::filesystem::exists(state, ec)) {
+        if (!simKeyboard_->LoadState(state.string()))
+            return Fail(kExitBadFile, "'" + state.string() +
+                                          "' is not the memory of a simulated keyboard of this model (see --model)");
+    } else if (ec) {
+        return Fail(kExitBadFile, "cannot read '" + state.string() + "': " + ec.message());
+    }
+    keepSimState_ = !state.empty();
+    backend_ = std::make_unique<sim::SimHidBackend>(simKeyboard_);
+    return kExitDone;
+}
+
+device::HidBackend& CliContext::Backend() { return *backend_; }
+
+int CliContext::Attach()
+{
+    if (link_ && link_->KeyboardConnected())
+        return kExitDone;
+    if (const int opened = OpenBackend(); opened != kExitDone)
+        return opened;
+    link_ = std::make_unique<device::DeviceLink>(*backend_);
+    link_->SetExchangeObserver([this](std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply,
+                                      int result) { OnExchange(request, reply, result); });
+    // No window opens on the first attach.
+    presence_.SetAutoShowDone(true);
+    device::PresenceMonitor monitor(*link_, presence_, *sink_);
+    if (!monitor.PresenceStep())
+        return Fail(kExitNoKeyboard, "the list of HID devices cannot be read");
+    if (link_->KeyboardConnected()) {
+        tracing_ = true;
+        return kExitDone;
+    }
+
+    // Say why when a keyboard is listed but its vendor interface could not be used.
+    std::vector<device::HidInterfaceInfo> interfaces;
+    backend_->Enumerate(interfaces);
+    const auto listed = std::find_if(interfaces.begin(), interfaces.end(), [](const device::HidInterfaceInfo& info) {
+        return device::IsSupportedKeyboard(info.vendorId, info.productId) &&
+            info.usagePage == device::kCommandUsagePage && info.usage == device::kCommandUsage;
+    });
+    if (listed != interfaces.end())
+        return Fail(kExitNoKeyboard, "the keyboard at " + listed->path +
+                                         " cannot be opened (is its hidraw node readable and writable for you?)");
+    return Fail(kExitNoKeyboard, Text(settings::textkey::MAIN_NO_DEVICE_PROMPT));
+}
+
+device::DeviceLink& CliContext::Link() { return *link_; }
+
+session::ConfigSession& CliContext::Session()
+{
+    if (!session_) {
+        Environment& e = *env_;
+        e.store = std::make_unique<settings::FrameworkStore>(settings::DefaultStoreFile(), kApplicationTitle);
+        const settings::UserDataFolder userData = settings::UserDataFolder::Default();
+        settings::EnsureUserDataFolder(userData, e.paths);
+        // Building the session reads the active profile for its menu: not the command's own.
+        const bool tracing = tracing_;
+        tracing_ = false;
+        session_ = std::make_unique<session::ConfigSession>(
+            session::SessionEnvironment{*link_, *prompts_, *texts_, *e.store, userData, e.paths});
+        tracing_ = tracing;
+    }
+    return *session_;
+}
+
+int CliContext::Synced(const std::function<void()>& sync)
+{
+    const int failedBefore = failedExchanges_;
+    const bool tracing = tracing_;
+    tracing_ = false;
+    sync();
+    tracing_ = tracing;
+    if (failedExchanges_ > failedBefore)
+        return kExitKeyboardFailed;
+    if (link_->ActiveProfileCache() < 0)
+        return Fail(kExitKeyboardFailed, "the keyboard does not tell its active profile");
+    return kExitDone;
+}
+
+int CliContext::SyncImage()
+{
+    session::ConfigSession& session = Session();
+    return Synced([&session] { session.RefreshFromKeyboard(false); });
+}
+
+int CliContext::SyncWindow()
+{
+    session::ConfigSession& session = Session();
+    return Synced([&session] { session.OnProfileSync(); });
+}
+
+void CliContext::SetFileAnswer(std::filesystem::path path) { prompts_->fileAnswer_ = std::move(path); }
+
+bool CliContext::MessageShown(std::string_view textKey) const
+{
+    const auto& shown = prompts_->shown_;
+    return std::find(shown.begin(), shown.end(), textKey) != shown.end();
+}
+
+void CliContext::OnExchange(std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply, int result)
+{
+    const unsigned command = request.size() > device::kCommandOffset ? request[device::kCommandOffset] : 0;
+    const int status = result == device::kCommandOk ? device::ReplyStatus(reply) : result;
+    if (options_.trace && tracing_) {
+        err_ << "> " << HexBytes(request) << '\n';
+        if (result == device::kCommandOk)
+            err_ << "< " << HexBytes(reply) << '\n';
+        else
+            err_ << "! " << (result == device::kCommandWriteFailed ? "write failed" : "no reply") << '\n';
+    }
+    if (status == device::kCommandOk)
+        return;
+    if (failedExchanges_++ > 0)
+        return;
+    const std::string name = "command " + std::to_string(command);
+    if (result == device::kCommandWriteFailed)
+        firstFailure_ = "the request of " + name + " could not be written to the keyboard";
+    else if (result != device::kCommandOk)
+        firstFailure_ = "the keyboard did not answer " + name;
+    else
+        firstFailure_ = "the keyboard refused " + name + " (status 0x" +
+            HexByte(status == device::kCommandStatusFF ? device::kReplyStatusFF : device::kReplyStatusFE) + ")";
+}
+
+int CliContext::Finish(int code)
+{
+    if (failedExchanges_ > 0 && (code == kExitDone || code == kExitKeyboardFailed) && !keyboardFailureReported_) {
+        std::string message = firstFailure_;
+        if (failedExchanges_ > 1)
+            message += " (and " + std::to_string(failedExchanges_ - 1) + " more requests failed)";
+        code = Fail(kExitKeyboardFailed, message);
+    }
+    if (keepSimState_ && simKeyboard_ && !simKeyboard_->SaveState(options_.stateFile.string())) {
+        const int failed = Fail(kExitBadFile, "cannot write the simulated keyboard's memory to '" +
+                                                  options_.stateFile.string() + "'");
+        if (code == kExitDone)
+            code = failed;
+    }
+    err_.flush();
+    out_.flush();
+    return code;
+}
+
+} // namespace vexlo::cli

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "device/PresenceState.h"
+
+namespace vexlo::device {
+class DeviceLink;
+class HidBackend;
+}
+namespace vexlo::session {
+class ConfigSession;
+}
+namespace vexlo::settings {
+class Texts;
+}
+namespace vexlo::sim {
+class SimKeyboard;
+}
+
+namespace vexlo::cli {
+
+// Exit codes of vexloctl.
+enum ExitCode : int {
+    kExitDone = 0,
+    kExitKeyboardFailed = 1, // the keyboard refused or did not answer
+    kExitUsage = 2,
+    kExitNoKeyboard = 3,
+    kExitBadFile = 4, // a bad or unreadable (or unwritable) file
+};
+
+// The options that come before (or anywhere around) the command.
+struct GlobalOptions {
+    bool simulate = false;
+    std::filesystem::path stateFile; // --simulate=STATE; empty: the memory is not kept
+    std::uint16_t modelProduct = 0x5004; // --model: product id of the simulated keyboard
+    bool trace = false;
+    bool json = false;
+};
+
+// Everything one run of vexloctl works with, built as the window builds it: the program
+// folder and language texts, the HID backend (the system's hidraw tree or a simulated
+// keyboard in this process), the device link with its attach, and the configuration
+// session. Parts are made on first use, so a command that needs no keyboard touches none.
+// Every exchange with the keyboard is watched: a refused or unanswered request makes the
+// run end with exit code 1, and with --trace it is printed on the error stream.
+class CliContext {
+public:
+    CliContext(GlobalOptions options, std::ostream& out, std::ostream& err);
+    ~CliContext();
+    CliContext(const CliContext&) = delete;
+    CliContext& operator=(const CliContext&) = delete;
+
+    const GlobalOptions& Options() const { return options_; }
+    bool Json() const { return options_.json; }
+    std::ostream& Out() { return out_; }
+    std::ostream& Err() { return err_; }
+
+    // Prints "vexloctl: <message>" as one line on the error stream and returns code.
+    int Fail(int code, std::string_view message);
+    // The same line without an exit code (a notice the run goes on after).
+    void Warn(std::string_view message);
+
+    const settings::Texts& Texts() const { return *texts_; }
+    // The text of a language key in section "TEXT" with its one "%s" filled by argument;
+    // without a language file, the key itself followed by the argument.
+    std::string Text(std::string_view textKey, std::string_view argument = {}) const;
+    // The folder the language file and skin files are read from.
+    const std::filesystem::path& ProgramFolder() const;
+
+    // Makes the HID backend. With --simulate the keyboard's memory is read from the state
+    // file when it exists. Returns kExitDone, or kExitBadFile when the state file cannot be
+    // used (it is then never overwritten).
+    int OpenBackend();
+    device::HidBackend& Backend();
+
+    // Finds and attaches the keyboard as the presence monitor does (factory key map and
+    // status read). Returns kExitDone, kExitNoKeyboard or OpenBackend's failure. The
+    // exchanges after it are the command's own: --trace prints them (the window's attach
+    // handling of SyncImage and SyncWindow excepted).
+    int Attach();
+    device::DeviceLink& Link();
+
+    // The configuration session over the attached keyboard (made on first use, with the
+    // per-user data folder prepared as the window prepares it).
+    session::ConfigSession& Session();
+    // Rebuilds the session's image from the keyboard (key maps and macros). Returns
+    // kExitDone, or kExitKeyboardFailed when the keyboard failed a request meanwhile or does
+    // not tell its active profile (the image is then not the keyboard's).
+    int SyncImage();
+    // The window's whole attach handling: image, shown profile, lighting. Same results.
+    int SyncWindow();
+
+    // Exchanges the keyboard refused or did not answer so far.
+    int FailedExchanges() const { return failedExchanges_; }
+
+    // The path the session's next file dialog answers (backup, restore); empty: cancelled.
+    void SetFileAnswer(std::filesystem::path path);
+    // True when the session showed the message of textKey during this run.
+    bool MessageShown(std::string_view textKey) const;
+
+    // Ends the run: a refused or unanswered exchange turns kExitDone into
+    // kExitKeyboardFailed and is named in one line (unless the command said why already);
+    // the simulated keyboard's memory is saved to its state file. Returns the exit code.
+    int Finish(int code);
+
+private:
+    class Prompts;
+    class Sink;
+    int Synced(const std::function<void()>& sync);
+    void OnExchange(std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply, int result);
+
+    GlobalOptions options_;
+    std::ostream& out_;
+    std::ostream& err_;
+
+    struct Environment;
+    std::unique_ptr<Environment> env_;
+    std::unique_ptr<settings::Texts> texts_;
+    std::unique_ptr<Prompts> prompts_;
+    std::unique_ptr<Sink> sink_;
+
+    std::shared_ptr<sim::SimKeyboard> simKeyboard_;
+    bool keepSimState_ = false;
+    std::unique_ptr<device::HidBackend> backend_;
+    std::unique_ptr<device::DeviceLink> link_;
+    device::PresenceState presence_;
+    std::unique_ptr<session::ConfigSession> session_;
+
+    bool tracing_ = false;
+    int failedExchanges_ = 0;
+    std::string firstFailure_;
+    bool keyboardFailureReported_ = false;
+};
+
+} // namespace vexlo::cli

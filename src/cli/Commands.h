@@ -1,0 +1,44 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cli/CliContext.h"
+
+namespace vexlo::cli {
+
+// One command of vexloctl: it reads its own arguments (usage errors come before any
+// keyboard access), does its work and returns an exit code. The caller handles --help and
+// ends the run with CliContext::Finish.
+using CommandFunction = int (*)(CliContext& cli, std::span<const std::string> args);
+
+struct CommandInfo {
+    std::string_view name;
+    CommandFunction run;
+    std::string_view usage;   // first line of its help: "lighting [OPTIONS]"
+    std::string_view summary; // one line for the command list
+    std::string_view help;    // the rest of its help text
+};
+
+// Every command, in the order the help lists them.
+std::span<const CommandInfo> AllCommands();
+const CommandInfo* FindCommand(std::string_view name);
+
+int RunList(CliContext& cli, std::span<const std::string> args);
+int RunStatus(CliContext& cli, std::span<const std::string> args);
+int RunProfile(CliContext& cli, std::span<const std::string> args);
+int RunDump(CliContext& cli, std::span<const std::string> args);
+int RunLighting(CliContext& cli, std::span<const std::string> args);
+int RunKeys(CliContext& cli, std::span<const std::string> args);
+int RunAssign(CliContext& cli, std::span<const std::string> args);
+int RunMacros(CliContext& cli, std::span<const std::string> args);
+int RunBackup(CliContext& cli, std::span<const std::string> args);
+int RunRestore(CliContext& cli, std::span<const std::string> args);
+int RunValidate(CliContext& cli, std::span<const std::string> args);
+int RunReset(CliContext& cli, std::span<const std::string> args);
+
+// "vexloctl: <command>: <message> (see 'vexloctl <command> --help')"; returns kExitUsage.
+int UsageError(CliContext& cli, std::string_view command, std::string_view message);
+
+} // namespace vexlo::cli

@@ -1,0 +1,127 @@
+#include <mutex>
+#include <ostream>
+
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/Json.h"
+#include "profiles/ConfigImage.h"
+#include "profiles/ProfileFile.h"
+#include "session/ConfigSession.h"
+#include "settings/TextKeys.h"
+
+namespace vexlo::cli {
+
+namespace {
+
+// The one FILE argument of backup, restore and validate.
+std::optional<std::filesystem::path> FileArgument(CliContext& cli, std::string_view command,
+                                                  std::span<const std::string> args, int* code)
+{
+    std::string error;
+    const std::optional<CommandArgs> parsed = ParseCommandArgs(args, {}, &error);
+    if (!parsed) {
+        *code = UsageError(cli, command, error);
+        return std::nullopt;
+    }
+    if (parsed->positionals.size() != 1 || parsed->positionals[0].empty()) {
+        *code = UsageError(cli, command, "needs one FILE");
+        return std::nullopt;
+    }
+    return std::filesystem::path(parsed->positionals[0]);
+}
+
+// Checks a profile file as a restore does, and reads it aside: 1 when both pass.
+// Otherwise one line on the error stream says why and kExitBadFile is returned.
+int CheckProfileFile(CliContext& cli, const std::filesystem::path& path, profiles::ConfigImage& loaded)
+{
+    bool said = false;
+    const int valid = profiles::ValidateProfileFile(path, [&](std::string_view textKey, const std::filesystem::path& file) {
+        said = true;
+        cli.Warn(cli.Text(textKey, file.string()));
+    });
+    if (valid == profiles::kValidateCannotOpen)
+        return cli.Fail(kExitBadFile, "cannot open '" + path.string() + "'");
+    if (valid == profiles::kValidateOutOfMemory)
+        return cli.Fail(kExitBadFile, "'" + path.string() + "' is too large to read");
+    if (valid != 1) {
+        if (said)
+            return kExitBadFile;
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec))
+            return cli.Fail(kExitBadFile, "'" + path.string() + "' does not exist");
+        return cli.Fail(kExitBadFile, cli.Text(settings::textkey::PROFILE_FORMAT_ERROR, path.string()));
+    }
+    loaded.ReleaseAll();
+    std::lock_guard lock(loaded.CfgLock);
+    if (profiles::LoadProfileFile(loaded, path) != 1)
+        return cli.Fail(kExitBadFile, cli.Text(settings::textkey::PROFILE_FORMAT_ERROR, path.string()));
+    return kExitDone;
+}
+
+} // namespace
+
+int RunBackup(CliContext& cli, std::span<const std::string> args)
+{
+    int code = kExitDone;
+    const std::optional<std::filesystem::path> path = FileArgument(cli, "backup", args, &code);
+    if (!path)
+        return code;
+    if (const int attached = cli.Attach(); attached != kExitDone)
+        return attached;
+    // Nothing is written unless the image is the keyboard's.
+    if (const int synced = cli.SyncImage(); synced != kExitDone)
+        return synced;
+    // The window's backup: the image, as the keyboard gave it, into the chosen file.
+    profiles::ConfigImage& image = cli.Session().Image();
+    std::lock_guard lock(image.CfgLock);
+    if (profiles::SaveProfileFile(image, *path) != 1)
+        return cli.Fail(kExitBadFile, "cannot write '" + path->string() + "'");
+    return kExitDone;
+}
+
+int RunRestore(CliContext& cli, std::span<const std::string> args)
+{
+    int code = kExitDone;
+    const std::optional<std::filesystem::path> path = FileArgument(cli, "restore", args, &code);
+    if (!path)
+        return code;
+    // A bad file is found before the keyboard is touched at all.
+    profiles::ConfigImage loaded;
+    if (const int checked = CheckProfileFile(cli, *path, loaded); checked != kExitDone)
+        return checked;
+    if (const int attached = cli.Attach(); attached != kExitDone)
+        return attached;
+    if (const int synced = cli.SyncImage(); synced != kExitDone)
+        return synced;
+    cli.SetFileAnswer(*path);
+    cli.Session().Restore();
+    if (cli.MessageShown(settings::textkey::MAIN_PROMPT_INPORT))
+        return kExitBadFile;
+    if (cli.MessageShown(settings::textkey::EXTRA_MACRO_TOO_LONG))
+        return kExitKeyboardFailed;
+    return kExitDone;
+}
+
+int RunValidate(CliContext& cli, std::span<const std::string> args)
+{
+    int code = kExitDone;
+    const std::optional<std::filesystem::path> path = FileArgument(cli, "validate", args, &code);
+    if (!path)
+        return code;
+    profiles::ConfigImage loaded;
+    const int checked = CheckProfileFile(cli, *path, loaded);
+    const bool valid = checked == kExitDone;
+    if (cli.Json()) {
+        JsonWriter json;
+        json.BeginObject().Member("file", path->string()).Member("valid", valid);
+        if (valid)
+            json.Member("macros", int(loaded.macroCount()));
+        json.EndObject();
+        cli.Out() << json.Text() << '\n';
+    } else if (valid) {
+        cli.Out() << path->string() << ": valid, " << loaded.macroCount() << " macros\n";
+    }
+    return checked;
+}
+
+} // namespace vexlo::cli

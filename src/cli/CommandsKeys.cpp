@@ -1,0 +1,179 @@
+#include <array>
+#include <mutex>
+#include <ostream>
+
+#include "cli/Assignments.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/Json.h"
+#include "device/CommandSet.h"
+#include "device/DeviceLink.h"
+#include "keys/KeyEntry.h"
+#include "profiles/ConfigImage.h"
+#include "profiles/ProfileFormat.h"
+#include "session/ConfigSession.h"
+#include "session/TextConversion.h"
+#include "settings/TextKeys.h"
+
+namespace vexlo::cli {
+
+namespace {
+
+// Entries a key table uses: the keys, then the two banks of macro keys.
+constexpr keys::KeyIndex kUsedEntries = keys::kFirstMacroKeyIndex + keys::kMacroKeyCount;
+
+const std::array<OptionSpec, 1> kProfileOption{{{"--profile"}}};
+
+// After Apply or reset: the edits are on the keyboard when PendingChanges is clear again.
+int PendingResult(CliContext& cli)
+{
+    session::ConfigSession& session = cli.Session();
+    if (!session.PendingChanges())
+        return kExitDone;
+    // The keyboard failed a request, or the macros did not fit (both already said); else
+    // the profile cache file could not be written, and Apply keeps the edit pending.
+    if (cli.FailedExchanges() > 0 || cli.MessageShown(settings::textkey::EXTRA_MACRO_TOO_LONG))
+        return kExitKeyboardFailed;
+    return cli.Fail(kExitBadFile, "cannot write the profile cache file '" + session.ProfileCachePath().string() + "'");
+}
+
+} // namespace
+
+int RunKeys(CliContext& cli, std::span<const std::string> args)
+{
+    std::string error;
+    const std::optional<CommandArgs> parsed = ParseCommandArgs(args, kProfileOption, &error);
+    if (!parsed)
+        return UsageError(cli, "keys", error);
+    if (!parsed->positionals.empty())
+        return UsageError(cli, "keys", "unexpected argument '" + parsed->positionals.front() + "'");
+    std::optional<int> profile;
+    if (const std::optional<std::string> value = parsed->Last("--profile")) {
+        profile = ParseProfileNumber(*value);
+        if (!profile)
+            return UsageError(cli, "keys", "--profile takes 1, 2 or 3, not '" + *value + "'");
+    }
+    if (const int attached = cli.Attach(); attached != kExitDone)
+        return attached;
+    if (const int synced = cli.SyncImage(); synced != kExitDone)
+        return synced;
+    const int shown = profile ? *profile : cli.Link().ActiveProfileCache();
+
+    profiles::ConfigImage& image = cli.Session().Image();
+    std::lock_guard lock(image.CfgLock);
+    const keys::KeyTable table = image.Table(shown);
+    JsonWriter json;
+    json.BeginObject().Member("profile", shown + 1).Key("keys").BeginArray();
+    for (keys::KeyIndex index = 0; index < kUsedEntries; ++index) {
+        const keys::KeyEntry& entry = table[std::size_t(index)];
+        if (entry.kind == keys::KIND_DEFAULT)
+            continue;
+        const std::string name = KeyNameOfIndex(index, cli.Texts());
+        const std::string target = FormatTarget(entry, cli.Texts());
+        const std::string description = DescribeTarget(entry, image.macros, cli.Texts());
+        json.BeginObject()
+            .Member("key", name)
+            .Member("index", index)
+            .Member("target", target)
+            .Member("kind", int(entry.kind))
+            .Member("value", static_cast<long long>(entry.value))
+            .Member("description", description)
+            .EndObject();
+        if (!cli.Json()) {
+            std::string line = name;
+            line.resize(std::max<std::size_t>(line.size() + 2, 16), ' ');
+            line += target;
+            const bool named = entry.kind == keys::KIND_MACRO || entry.kind == keys::KIND_MEDIA ||
+                entry.kind == keys::KIND_FUNCTION;
+            if (named && !description.empty())
+                line += "  (" + description + ")";
+            cli.Out() << line << '\n';
+        }
+    }
+    json.EndArray().EndObject();
+    if (cli.Json())
+        cli.Out() << json.Text() << '\n';
+    return kExitDone;
+}
+
+int RunAssign(CliContext& cli, std::span<const std::string> args)
+{
+    std::string error;
+    const std::optional<CommandArgs> parsed = ParseCommandArgs(args, {}, &error);
+    if (!parsed)
+        return UsageError(cli, "assign", error);
+    if (parsed->positionals.size() != 2)
+        return UsageError(cli, "assign", "needs a KEY and a TARGET");
+    const std::string& keyName = parsed->positionals[0];
+    const std::string& targetText = parsed->positionals[1];
+    const std::optional<keys::KeyIndex> index = FindAssignableKey(keyName, cli.Texts());
+    if (!index)
+        return UsageError(cli, "assign", "no key is called '" + keyName + "' (names as 'keys' prints them, or G1-G9)");
+    if (!ParseTarget(targetText, *index, std::nullopt, cli.Texts(), &error))
+        return UsageError(cli, "assign", error);
+
+    if (const int attached = cli.Attach(); attached != kExitDone)
+        return attached;
+    if (const int synced = cli.SyncImage(); synced != kExitDone)
+        return synced;
+    session::ConfigSession& session = cli.Session();
+    const int active = cli.Link().ActiveProfileCache();
+    {
+        profiles::ConfigImage& image = session.Image();
+        std::lock_guard lock(image.CfgLock);
+        const std::optional<keys::KeyEntry> entry = ParseTarget(targetText, *index, image.macros, cli.Texts(), &error);
+        if (!entry)
+            return UsageError(cli, "assign", error);
+        // Storing an assignment frees the text the entry carried before.
+        image.ClearKeyPath(active * profiles::kEntriesPerTable + *index);
+        image.SetEntry(active, *index, *entry);
+    }
+    session.MarkAssignmentsChanged();
+    session.ApplyChanges();
+    return PendingResult(cli);
+}
+
+int RunMacros(CliContext& cli, std::span<const std::string> args)
+{
+    if (!args.empty())
+        return UsageError(cli, "macros", "takes no arguments");
+    if (const int attached = cli.Attach(); attached != kExitDone)
+        return attached;
+    if (const int synced = cli.SyncImage(); synced != kExitDone)
+        return synced;
+    profiles::ConfigImage& image = cli.Session().Image();
+    std::lock_guard lock(image.CfgLock);
+    JsonWriter json;
+    json.BeginObject().Key("macros").BeginArray();
+    for (const macros::MacroRecord& macro : image.macros) {
+        const std::string name = session::Utf16ToUtf8(macro.name);
+        json.BeginObject()
+            .Member("id", int(macro.id))
+            .Member("name", name)
+            .Member("events", static_cast<long long>(macro.events.size()))
+            .Member("repeat", int(macro.repeatCount))
+            .EndObject();
+        if (!cli.Json())
+            cli.Out() << macro.id << '\t' << name << '\t' << macro.events.size() << " events\trepeat "
+                      << int(macro.repeatCount) << '\n';
+    }
+    json.EndArray().EndObject();
+    if (cli.Json())
+        cli.Out() << json.Text() << '\n';
+    return kExitDone;
+}
+
+int RunReset(CliContext& cli, std::span<const std::string> args)
+{
+    if (!args.empty())
+        return UsageError(cli, "reset", "takes no arguments");
+    if (const int attached = cli.Attach(); attached != kExitDone)
+        return attached;
+    if (const int synced = cli.SyncWindow(); synced != kExitDone)
+        return synced;
+    // The reset button's question is answered Yes.
+    cli.Session().ResetProfileToDefault();
+    return PendingResult(cli);
+}
+
+} // namespace vexlo::cli

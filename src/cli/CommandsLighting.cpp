@@ -1,0 +1,281 @@
+#include <array>
+#include <cstdio>
+#include <ostream>
+#include <vector>
+
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/Json.h"
+#include "device/CommandSet.h"
+#include "device/DeviceLink.h"
+#include "lighting/LightingRecord.h"
+#include "lighting/ModeTable.h"
+#include "session/ConfigSession.h"
+#include "settings/Texts.h"
+
+namespace vexlo::cli {
+
+namespace {
+
+constexpr std::string_view kCommand = "lighting";
+constexpr std::array<std::string_view, 4> kChoiceNames{"red", "yellow", "green", "blue"};
+
+enum class LightingField { Mode, Brightness, Speed, Direction, Colour, Multicolour, Choice, ReportRate };
+
+// One option of `lighting`, a control of the window's lighting panel and its value.
+struct LightingChange {
+    LightingField field;
+    int value = 0;
+};
+
+const std::array<OptionSpec, 10> kOptions{{
+    {"--profile"},
+    {"--mode"},
+    {"--brightness"},
+    {"--speed"},
+    {"--direction"},
+    {"--colour"},
+    {"--color"},
+    {"--multicolour"},
+    {"--choice"},
+    {"--report-rate"},
+}};
+
+std::optional<int> ParseColour(std::string_view text)
+{
+    if (text.starts_with('#'))
+        text.remove_prefix(1);
+    if (text.size() != 6)
+        return std::nullopt;
+    unsigned rgb = 0;
+    for (const char c : text) {
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            return std::nullopt;
+        rgb = rgb << 4 | unsigned(digit);
+    }
+    return int(lighting::MakeColour(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb)));
+}
+
+std::optional<int> ParseChoice(std::string_view text)
+{
+    for (std::size_t i = 0; i < kChoiceNames.size(); ++i)
+        if (kChoiceNames[i] == text)
+            return int(i);
+    return std::nullopt;
+}
+
+// Reads one option into a change; nullopt with *error set when its value is out of range.
+std::optional<LightingChange> ParseChange(const std::string& option, const std::string& value, std::string* error)
+{
+    struct Rule {
+        std::string_view option;
+        LightingField field;
+        std::string_view expected;
+    };
+    static constexpr std::array<Rule, 9> kRules{{
+        {"--mode", LightingField::Mode, "a mode code 1-255 (see 'status')"},
+        {"--brightness", LightingField::Brightness, "0-5"},
+        {"--speed", LightingField::Speed, "0-5"},
+        {"--direction", LightingField::Direction, "0 or 255"},
+        {"--colour", LightingField::Colour, "RRGGBB in hex"},
+        {"--color", LightingField::Colour, "RRGGBB in hex"},
+        {"--multicolour", LightingField::Multicolour, "on or off"},
+        {"--choice", LightingField::Choice, "red, yellow, green or blue"},
+        {"--report-rate", LightingField::ReportRate, "0-3"},
+    }};
+    for (const Rule& rule : kRules) {
+        if (rule.option != option)
+            continue;
+        std::optional<int> parsed;
+        switch (rule.field) {
+        case LightingField::Mode:
+            parsed = ParseInt(value, 1, 255);
+            break;
+        case LightingField::Brightness:
+            parsed = ParseInt(value, 0, lighting::kMaxBrightness);
+            break;
+        case LightingField::Speed:
+            parsed = ParseInt(value, 0, lighting::kMaxSpeed);
+            break;
+        case LightingField::Direction:
+            parsed = ParseInt(value, 0, 255);
+            if (parsed != lighting::kDirectionBackward && parsed != lighting::kDirectionForward)
+                parsed.reset();
+            break;
+        case LightingField::Colour:
+            parsed = ParseColour(value);
+            break;
+        case LightingField::Multicolour:
+            if (value == "on" || value == "off")
+                parsed = value == "on" ? 1 : 0;
+            break;
+        case LightingField::Choice:
+            parsed = ParseChoice(value);
+            break;
+        case LightingField::ReportRate:
+            parsed = ParseInt(value, 0, lighting::kMaxReportRate);
+            break;
+        }
+        if (!parsed) {
+            *error = option + " takes " + std::string(rule.expected) + ", not '" + value + "'";
+            return std::nullopt;
+        }
+        return LightingChange{rule.field, *parsed};
+    }
+    *error = "unknown option '" + option + "'";
+    return std::nullopt;
+}
+
+std::string ColourHex(lighting::Colour colour)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", lighting::RedOf(colour), lighting::GreenOf(colour),
+                  lighting::BlueOf(colour));
+    return text;
+}
+
+void PrintRecord(CliContext& cli, int profile, const lighting::LightingRecord& record)
+{
+    lighting::LightingState state;
+    lighting::DecodeLightingRecord(record, state);
+    const std::string modeName = cli.Texts().GetModeText(state.mode);
+    const std::string_view choice = kChoiceNames[state.colourChoice <= 3 ? state.colourChoice : 0];
+    if (cli.Json()) {
+        JsonWriter json;
+        json.BeginObject()
+            .Member("profile", profile + 1)
+            .Member("mode", int(state.mode))
+            .Member("modeName", modeName)
+            .Member("brightness", int(state.brightness))
+            .Member("speed", int(state.speed))
+            .Member("direction", int(state.direction))
+            .Member("multicolour", state.multicolour)
+            .Member("colour", ColourHex(state.colour))
+            .Member("choice", choice)
+            .Member("reportRate", int(state.reportRate))
+            .Member("record", HexBytes(record))
+            .EndObject();
+        cli.Out() << json.Text() << '\n';
+        return;
+    }
+    std::ostream& out = cli.Out();
+    out << "profile      " << profile + 1 << '\n';
+    out << "mode         " << int(state.mode) << " (" << modeName << ")\n";
+    out << "brightness   " << int(state.brightness) << '\n';
+    out << "speed        " << int(state.speed) << '\n';
+    out << "direction    " << int(state.direction) << '\n';
+    out << "multicolour  " << (state.multicolour ? "on" : "off") << '\n';
+    out << "colour       " << ColourHex(state.colour) << '\n';
+    out << "choice       " << choice << '\n';
+    out << "report rate  " << int(state.reportRate) << '\n';
+    out << "record       " << HexBytes(record) << '\n';
+}
+
+int ShowLighting(CliContext& cli, std::optional<int> profile)
+{
+    session::ConfigSession& session = cli.Session();
+    if (session.ReadLightingConfiguration(false) != 0)
+        return kExitKeyboardFailed;
+    const int shown = profile ? *profile : device::GetCurrentProfile(cli.Link());
+    if (shown < 0)
+        return cli.Fail(kExitKeyboardFailed, "the keyboard does not tell its active profile");
+    PrintRecord(cli, shown, session.LightingRecords()[std::size_t(shown)]);
+    return kExitDone;
+}
+
+// What the window's handler of the control does with the value.
+void ApplyChange(session::ConfigSession& session, const LightingChange& change)
+{
+    switch (change.field) {
+    case LightingField::Mode:
+        session.OnModeSelected(session.ModeTable().PositionOf(std::uint8_t(change.value)));
+        break;
+    case LightingField::Brightness:
+        session.OnSliderPosition(lighting::LightingControlId::BrightnessSlider, change.value);
+        break;
+    case LightingField::Speed:
+        // The slider shows 5 - speed.
+        session.OnSliderPosition(lighting::LightingControlId::SpeedSlider, lighting::kMaxSpeed - change.value);
+        break;
+    case LightingField::Direction:
+        session.OnDirectionClicked(std::uint8_t(change.value));
+        break;
+    case LightingField::Colour:
+        session.OnColourChosen(lighting::Colour(change.value));
+        break;
+    case LightingField::Multicolour:
+        if (session.LightingState().multicolour != (change.value != 0))
+            session.OnMulticolourToggled();
+        break;
+    case LightingField::Choice:
+        session.OnFourColourChosen(change.value);
+        break;
+    case LightingField::ReportRate:
+        session.OnReportRateButton(change.value);
+        break;
+    }
+}
+
+} // namespace
+
+int RunLighting(CliContext& cli, std::span<const std::string> args)
+{
+    std::string error;
+    const std::optional<CommandArgs> parsed = ParseCommandArgs(args, kOptions, &error);
+    if (!parsed)
+        return UsageError(cli, kCommand, error);
+    if (!parsed->positionals.empty())
+        return UsageError(cli, kCommand, "unexpected argument '" + parsed->positionals.front() + "'");
+    std::optional<int> profile;
+    std::vector<LightingChange> changes;
+    for (const auto& [option, value] : parsed->options) {
+        if (option == "--profile") {
+            profile = ParseProfileNumber(value);
+            if (!profile)
+                return UsageError(cli, kCommand, "--profile takes 1, 2 or 3, not '" + value + "'");
+            continue;
+        }
+        const std::optional<LightingChange> change = ParseChange(option, value, &error);
+        if (!change)
+            return UsageError(cli, kCommand, error);
+        changes.push_back(*change);
+    }
+
+    if (const int attached = cli.Attach(); attached != kExitDone)
+        return attached;
+    if (changes.empty())
+        return ShowLighting(cli, profile);
+
+    session::ConfigSession& session = cli.Session();
+    if (const int synced = cli.SyncWindow(); synced != kExitDone)
+        return synced;
+    // The window writes the lighting of the profile it shows; showing another profile is
+    // a press of its profile button, which also makes it the active one.
+    if (profile && *profile != session.ShownProfile())
+        session.OnProfileButton(*profile);
+    if (profile && *profile != session.ShownProfile())
+        return cli.Fail(kExitKeyboardFailed, "the keyboard did not switch to profile " + std::to_string(*profile + 1));
+
+    for (const LightingChange& change : changes) {
+        if (change.field != LightingField::Mode)
+            continue;
+        const std::uint8_t code = std::uint8_t(change.value);
+        if (!session.ModeTable().Offers(code) || !lighting::ModeInfoOf(code).known)
+            return cli.Fail(kExitKeyboardFailed,
+                            "mode " + std::to_string(change.value) +
+                                (session.ModeTable().Offers(code) ? " is not one this program can set"
+                                                                  : " is not offered by the keyboard (see 'status')"));
+    }
+    for (const LightingChange& change : changes)
+        ApplyChange(session, change);
+    return kExitDone;
+}
+
+} // namespace vexlo::cli
