@@ -38,7 +38,8 @@ struct Fixture {
             m.id = id;
             m.repeatCount = 1;
             for (int e = 0; e < 4000; ++e)
-                m.events.push_back({ e % 1000, static_cast<uint16_t>(0x1E + e % 30), static_cast<uint16_t>(e % 2) });
+                m.events.push_back(
+                    { e % 1000, static_cast<uint16_t>(0x1E + e % 30), static_cast<uint16_t>(e % 2) });
             config.macros.push_back(std::move(m));
         }
         for (int g = 0; g < 64; ++g) {
@@ -94,8 +95,7 @@ double PlainReadSeconds(const fs::path& file, std::size_t size)
 }
 
 // Runs op and the plain transfer alternately; reports op's time and op / plain as "ratio".
-template <typename Op, typename Plain>
-void Compare(benchmark::State& state, Op op, Plain plain)
+template <typename Op, typename Plain> void Compare(benchmark::State& state, Op op, Plain plain)
 {
     double opSeconds = 0;
     double plainSeconds = 0;

@@ -5,9 +5,9 @@
 // must save and load back to the same image.
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -24,7 +24,8 @@ struct WorkFolderGuard {
     WorkFolderGuard()
     {
         std::error_code ec;
-        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        const fs::path base
+            = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
         folder = base / ("vexlo-profile-fuzz-" + std::to_string(::getpid()));
         fs::create_directories(folder, ec);
     }
@@ -55,7 +56,8 @@ std::vector<uint8_t> ShapeInput(const uint8_t* data, size_t size)
     while (at + 5 <= size && data[at] != 0xFF) {
         const int entry = (data[at] | (data[at + 1] << 8)) % kTotalEntries;
         WriteU16(file, EntryOffset(entry) + kEntryKind, (data[at + 2] & 1) ? 3 : 6);
-        WriteU32(file, EntryOffset(entry) + kEntryValue, static_cast<uint32_t>(data[at + 3] | (data[at + 4] << 8)));
+        WriteU32(file, EntryOffset(entry) + kEntryValue,
+            static_cast<uint32_t>(data[at + 3] | (data[at + 4] << 8)));
         at += 5;
     }
     file.insert(file.end(), data + std::min(at, size), data + size);

@@ -45,9 +45,15 @@ void ConfigImage::ReleaseTexts()
     keyPathBytes = 0;
 }
 
-void ConfigImage::ReleaseMacros() { std::vector<macros::MacroRecord>().swap(macros); }
+void ConfigImage::ReleaseMacros()
+{
+    std::vector<macros::MacroRecord>().swap(macros);
+}
 
-void ConfigImage::ReleaseImageBlock() { std::vector<uint8_t>().swap(image); }
+void ConfigImage::ReleaseImageBlock()
+{
+    std::vector<uint8_t>().swap(image);
+}
 
 void ConfigImage::ReleaseAll()
 {

@@ -37,7 +37,8 @@ bool ReadKeyboardMacros(
 
 } // namespace
 
-int ExportKeyboardProfiles(device::DeviceLink& link, const std::filesystem::path& path, const std::u16string& macroNamePrefix)
+int ExportKeyboardProfiles(
+    device::DeviceLink& link, const std::filesystem::path& path, const std::u16string& macroNamePrefix)
 {
     const int current = device::GetCurrentProfile(link);
     if (current < 0 || current > kHighestProfileNumber)
@@ -70,14 +71,16 @@ int ExportKeyboardProfiles(device::DeviceLink& link, const std::filesystem::path
     }
 }
 
-RefreshResult RefreshFromKeyboard(device::DeviceLink& link, ConfigImage& config, const settings::UserDataFolder& data,
-    const settings::AppPaths& paths, const std::u16string& macroNamePrefix, bool keepApplyState,
+RefreshResult RefreshFromKeyboard(device::DeviceLink& link, ConfigImage& config,
+    const settings::UserDataFolder& data, const settings::AppPaths& paths,
+    const std::u16string& macroNamePrefix, bool keepApplyState,
     const std::function<void(int profile)>& showAssignments)
 {
     RefreshResult result;
     const std::filesystem::path cachePath = GetProfileCachePath(data, paths, 0);
     result.profile = device::GetCurrentProfile(link);
-    const bool exported = result.profile >= 0 && ExportKeyboardProfiles(link, cachePath, macroNamePrefix) == 1;
+    const bool exported
+        = result.profile >= 0 && ExportKeyboardProfiles(link, cachePath, macroNamePrefix) == 1;
 
     std::lock_guard lock(config.CfgLock);
     config.ReleaseAll();

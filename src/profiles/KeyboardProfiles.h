@@ -38,7 +38,8 @@ struct RefreshResult {
 // or builds an empty image when the profile is unknown or the export failed. showAssignments
 // (optional) runs while CfgLock is still held, with the profile the view must show.
 RefreshResult RefreshFromKeyboard(device::DeviceLink& link, ConfigImage& config,
-    const settings::UserDataFolder& data, const settings::AppPaths& paths, const std::u16string& macroNamePrefix,
-    bool keepApplyState, const std::function<void(int profile)>& showAssignments = {});
+    const settings::UserDataFolder& data, const settings::AppPaths& paths,
+    const std::u16string& macroNamePrefix, bool keepApplyState,
+    const std::function<void(int profile)>& showAssignments = {});
 
 } // namespace vexlo::profiles

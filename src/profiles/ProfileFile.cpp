@@ -40,7 +40,7 @@ public:
     // Size in bytes of a regular file; false for anything else.
     bool RegularFileSize(uint64_t& size) const
     {
-        struct stat st {};
+        struct stat st { };
         if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
             return false;
         size = static_cast<uint64_t>(st.st_size);
@@ -177,9 +177,11 @@ int SaveProfileFile(ConfigImage& config, const fs::path& path)
         std::vector<uint8_t> pool(config.keyPathBytes);
         FillTextPool(config, pool);
         // Every byte of a record is written, so the buffer starts uninitialised.
-        const std::span<uint8_t> records = Uninitialised(config.macros.size() * kMacroRecordBytes, recordBuffer);
+        const std::span<uint8_t> records
+            = Uninitialised(config.macros.size() * kMacroRecordBytes, recordBuffer);
         for (std::size_t m = 0; m < config.macros.size(); ++m)
-            macros::WriteMacroRecord(config.macros[m], records.subspan(m * kMacroRecordBytes).first<kMacroRecordBytes>());
+            macros::WriteMacroRecord(
+                config.macros[m], records.subspan(m * kMacroRecordBytes).first<kMacroRecordBytes>());
         if (!file.Write(config.image) || !file.Write(records) || !file.Write(pool))
             return 0;
     } catch (const std::bad_alloc&) {

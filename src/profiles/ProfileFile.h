@@ -46,7 +46,8 @@ int LoadProfileFile(ConfigImage& config, const std::filesystem::path& path);
 
 // Shows a message to the user: the text of a language key, a format whose one "%s" the
 // argument fills. The window implements it with an OK box.
-using FormatErrorMessage = std::function<void(std::string_view textKey, const std::filesystem::path& argument)>;
+using FormatErrorMessage
+    = std::function<void(std::string_view textKey, const std::filesystem::path& argument)>;
 
 // Checks a file before a restore. Returns 1 valid; 0 missing, smaller than 32832 bytes, not
 // below 4 GiB, or a bad header; kValidateCannotOpen; kValidateOutOfMemory. Only a bad header

@@ -50,9 +50,11 @@ inline constexpr std::size_t kEntryKind = 0;
 inline constexpr std::size_t kEntryCode = 2;
 inline constexpr std::size_t kEntryValue = 4;
 
-
 // Entries of these kinds carry a text; inside a file their value is its pool offset.
-constexpr bool CarriesText(uint16_t kind) { return kind == keys::KIND_PROGRAM || kind == keys::KIND_TEXT; }
+constexpr bool CarriesText(uint16_t kind)
+{
+    return kind == keys::KIND_PROGRAM || kind == keys::KIND_TEXT;
+}
 
 // Little-endian fields of a byte block; the caller keeps offset + width within bytes.
 uint16_t ReadU16(std::span<const uint8_t> bytes, std::size_t offset);
@@ -78,14 +80,20 @@ bool ProfileHeaderValid(std::span<const uint8_t> header);
 void WriteDeviceBlock(std::span<uint8_t> image);
 
 // The global entry number of entry k of table t: its slot in the KeyPathTable.
-constexpr int GlobalEntryNumber(int table, int key) { return table * kEntriesPerTable + key; }
+constexpr int GlobalEntryNumber(int table, int key)
+{
+    return table * kEntriesPerTable + key;
+}
 
 // Offset of entry k of table t inside an image block, or of global entry g = 512 t + k.
 constexpr std::size_t EntryOffset(int globalEntry)
 {
     return kKeyTablesOffset + static_cast<std::size_t>(globalEntry) * kEntrySize;
 }
-constexpr std::size_t EntryOffset(int table, int key) { return EntryOffset(GlobalEntryNumber(table, key)); }
+constexpr std::size_t EntryOffset(int table, int key)
+{
+    return EntryOffset(GlobalEntryNumber(table, key));
+}
 
 // Sets table t of an image block to all zero and, when withGKeyPresets, gives its 18 G-key
 // entries their preset codes (the cleared table of the key layer).

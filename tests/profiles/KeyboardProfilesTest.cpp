@@ -40,8 +40,8 @@ struct AttachedKeyboard {
 };
 
 // The macro area of one macro "ab": press of A after 120 ms, release after 0 ms.
-const std::vector<uint8_t> kOneMacroArea = { 0xAA, 0x55, 34, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0, 2, 0,
-    3, 2, 0x0C, 0xA0, 0x02, 0x04, 0x00, 0x20, 0x02, 0x04, 'a', 0, 'b', 0 };
+const std::vector<uint8_t> kOneMacroArea = { 0xAA, 0x55, 34, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0, 2,
+    0, 3, 2, 0x0C, 0xA0, 0x02, 0x04, 0x00, 0x20, 0x02, 0x04, 'a', 0, 'b', 0 };
 
 TEST(KeyboardProfiles, ExportWithoutMacroMarkerWritesAnImageOnly)
 {
@@ -156,10 +156,11 @@ TEST_F(RefreshFixture, RefreshLoadsTheKeyboardThroughTheCacheFile)
     ASSERT_TRUE(kb.keyboard->SetMacroArea(0, kOneMacroArea));
     config.SetKeyPath(3, u"gone after a refresh");
     int shownUnderLock = -2;
-    const RefreshResult r = RefreshFromKeyboard(kb.link, config, data, paths, kPrefix, false, [&](int profile) {
-        std::thread other([&] { shownUnderLock = config.CfgLock.try_lock() ? -3 : profile; });
-        other.join();
-    });
+    const RefreshResult r
+        = RefreshFromKeyboard(kb.link, config, data, paths, kPrefix, false, [&](int profile) {
+              std::thread other([&] { shownUnderLock = config.CfgLock.try_lock() ? -3 : profile; });
+              other.join();
+          });
     EXPECT_EQ(r.profile, 2);
     EXPECT_TRUE(r.fromKeyboard);
     EXPECT_TRUE(r.disableApply);

@@ -33,14 +33,14 @@ TEST(ProfileFile, EmptyProfileHasTheExactHeaderAndPresets)
     const std::vector<uint8_t> file = ReadBytes(dir / "empty.vxl");
     ASSERT_EQ(file.size(), 32832u);
 
-    std::vector<uint8_t> header = { 0x46, 0x44, 0x20, 0x00, 0x03, 0x00, 0x01, 0x00, 0x40, 0x80, 0x00, 0x00, 0x00,
-        0x08, 0x00, 0x00 };
+    std::vector<uint8_t> header
+        = { 0x46, 0x44, 0x20, 0x00, 0x03, 0x00, 0x01, 0x00, 0x40, 0x80, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00 };
     header.resize(31, 0);
     header.push_back(0x76);
     EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 32), header);
 
-    const std::vector<uint8_t> deviceBlock = { 0x4B, 0x48, 0x20, 0x00, 0x20, 0x80, 0x00, 0x00, 0x04, 0x00, 0x00,
-        0x02, 0, 0, 0, 0, 0x45, 0x0C, 0x04, 0x50, 0x4F, 0x1C, 0x0E, 0x00, 0, 0, 0, 0, 0, 0, 0, 0 };
+    const std::vector<uint8_t> deviceBlock = { 0x4B, 0x48, 0x20, 0x00, 0x20, 0x80, 0x00, 0x00, 0x04, 0x00,
+        0x00, 0x02, 0, 0, 0, 0, 0x45, 0x0C, 0x04, 0x50, 0x4F, 0x1C, 0x0E, 0x00, 0, 0, 0, 0, 0, 0, 0, 0 };
     EXPECT_EQ(std::vector<uint8_t>(file.begin() + 32, file.begin() + 64), deviceBlock);
 
     // Table 0: only the G-key codes; tables 1 to 3: all zero.
@@ -126,7 +126,8 @@ TEST(ProfileFile, SaveThenLoadRestoresEverything)
             e.kind = (g % 2) ? keys::KIND_PROGRAM : keys::KIND_TEXT;
         saved.SetEntry(g / 512, g % 512, e);
         if (g % 97 == 0)
-            saved.SetKeyPath(g, g == 0 ? std::u16string() : u"/usr/bin/t\u00fcl " + std::u16string(g % 13, u'x'));
+            saved.SetKeyPath(
+                g, g == 0 ? std::u16string() : u"/usr/bin/t\u00fcl " + std::u16string(g % 13, u'x'));
     }
     saved.SetKeyPath(97, std::u16string(u"cut\0here", 8)); // a file ends a text at its zero
     EXPECT_EQ(saved.keyPaths[97].text, u"cut");
@@ -182,9 +183,9 @@ TEST(ProfileFile, ValidationChecksTheHeaderNotTheFileSize)
         { "bad version", [](auto& f) { f[kHdrVersionMinor] = 2, Reseal(f); }, 0, true },
         { "bad entry count", [](auto& f) { WriteU16(f, kHdrEntryCount, 2047), Reseal(f); }, 0, true },
         { "T inconsistent", [](auto& f) { WriteU32(f, kHdrTotalSize, 32833), Reseal(f); }, 0, true },
-        { "101 macros even when sizes add up",
-            [](auto& f) { BuildProfileHeader(f, 101, 0); }, 0, true },
-        { "100 macros declared, file shorter than T", [](auto& f) { BuildProfileHeader(f, 100, 6); }, 1, false },
+        { "101 macros even when sizes add up", [](auto& f) { BuildProfileHeader(f, 101, 0); }, 0, true },
+        { "100 macros declared, file shorter than T", [](auto& f) { BuildProfileHeader(f, 100, 6); }, 1,
+            false },
         { "32831 bytes", [](auto& f) { f.pop_back(); }, 0, false },
         { "empty file", [](auto& f) { f.clear(); }, 0, false },
     };
@@ -196,12 +197,12 @@ TEST(ProfileFile, ValidationChecksTheHeaderNotTheFileSize)
         c.change(file);
         WriteBytes(dir / "case.vxl", file);
         int messages = 0;
-        const int result
-            = ValidateProfileFile(dir / "case.vxl", [&](std::string_view key, const std::filesystem::path& p) {
-                  ++messages;
-                  EXPECT_EQ(key, "PROFILE_FORMAT_ERROR");
-                  EXPECT_EQ(p, dir / "case.vxl");
-              });
+        const int result = ValidateProfileFile(
+            dir / "case.vxl", [&](std::string_view key, const std::filesystem::path& p) {
+                ++messages;
+                EXPECT_EQ(key, "PROFILE_FORMAT_ERROR");
+                EXPECT_EQ(p, dir / "case.vxl");
+            });
         EXPECT_EQ(result, c.expected) << c.name;
         EXPECT_EQ(messages, c.formatMessage ? 1 : 0) << c.name;
     }
@@ -261,7 +262,7 @@ TEST(ProfileFile, LoaderUsesOnlyBytesItReadFromThePool)
         std::vector<uint8_t> bytes = full;
         WriteU32(bytes, EntryOffset(kProgramEntry) + kEntryValue, 0xFFFFFFF0u);
         WriteU32(bytes, EntryOffset(kTextEntry) + kEntryValue, 3); // rounded down to 2: "bc"
-        bytes.resize(bytes.size() - 8);                            // pool: "abc" without its end
+        bytes.resize(bytes.size() - 8); // pool: "abc" without its end
         WriteU32(bytes, kHdrPoolSize, 6);
         ConfigImage c;
         ASSERT_EQ(load(bytes, c), 1);

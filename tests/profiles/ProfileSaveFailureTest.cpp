@@ -92,14 +92,17 @@ int SaveBigConfig(const std::filesystem::path& path)
     return SaveProfileFile(config, path);
 }
 
-int CreateEmpty(const std::filesystem::path& path) { return CreateEmptyProfile(path); }
+int CreateEmpty(const std::filesystem::path& path)
+{
+    return CreateEmptyProfile(path);
+}
 
 const Writer kWriters[] = { { "SaveProfileFile", SaveBigConfig }, { "CreateEmptyProfile", CreateEmpty } };
 
 std::size_t EntriesIn(const std::filesystem::path& folder)
 {
-    return static_cast<std::size_t>(std::distance(
-        std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
 }
 
 TEST(ProfileSaveFailure, WriteFailingMidwayKeepsThePreviousFile)

@@ -55,8 +55,8 @@ inline macros::MacroRecord SampleMacro(uint16_t id, int eventCount)
     m.repeatCount = static_cast<uint8_t>(id * 7 + 1);
     m.id = id;
     for (int e = 0; e < eventCount; ++e)
-        m.events.push_back({ (e * 37 + id) % 40001, static_cast<uint16_t>(0x10 + e % 0x50),
-            static_cast<uint16_t>(e % 2) });
+        m.events.push_back(
+            { (e * 37 + id) % 40001, static_cast<uint16_t>(0x10 + e % 0x50), static_cast<uint16_t>(e % 2) });
     return m;
 }
 
