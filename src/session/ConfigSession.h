@@ -178,7 +178,8 @@ public:
     const lighting::ModeTable& ModeTable() const { return modeTable_; }
     int ShownProfile() const { return shownProfile_; }
     bool PendingChanges() const { return pendingChanges_; }
-    bool OffersUserMode() const { return modeTable_.Offers(lighting::kUserMode); }
+    // The last status block lists the user mode (20).
+    bool OffersUserMode() const;
     int PaintTool() const { return paintTool_; }
 
     // The configuration image; touch it only with Image().CfgLock held.

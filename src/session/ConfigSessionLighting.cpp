@@ -17,6 +17,13 @@ constexpr std::size_t kStatusModeListEnd = device::kStatusModeListOffset + devic
 
 } // namespace
 
+bool ConfigSession::OffersUserMode() const
+{
+    const auto first = statusBlock_.begin() + device::kStatusModeListOffset;
+    return std::find(first, statusBlock_.begin() + kStatusModeListEnd, lighting::kUserMode) !=
+           statusBlock_.begin() + kStatusModeListEnd;
+}
+
 int ConfigSession::PanelFlagInFile() const
 {
     return settings::IniFile(userData_.wskbIni).GetInt(kPanelSection, kPanelKey, 0);
@@ -39,9 +46,7 @@ int ConfigSession::ReadLightingConfiguration(bool attachPath)
 
     // The user-mode names are reloaded on attach; their page write is a transaction of its
     // own, made before the parameter reads open theirs.
-    const std::span<const std::uint8_t> modeBytes(statusBlock_.data() + device::kStatusModeListOffset,
-                                                  device::kStatusModeListSize);
-    if (attachPath && std::find(modeBytes.begin(), modeBytes.end(), lighting::kUserMode) != modeBytes.end())
+    if (attachPath && OffersUserMode())
         FillUserModeList();
 
     device::CmdBegin(link_);

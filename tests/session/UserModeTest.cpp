@@ -121,6 +121,48 @@ TEST_F(UserModeTest, PaintingWithToolZeroClearsTheMarkSoTheBaseColourSkipsTheKey
     EXPECT_EQ(s.Lighting().paintColour, kGreen);
 }
 
+TEST_F(UserModeTest, AProfileButtonLoadsThatProfilesUserModeAndWritesItsPage)
+{
+    ConfigSession& s = InUserMode();
+    WriteFile(userData.ColourFile(2), "[PRESENTMODE]\nmode=4\n[MODENAME]\n4=Four\n[Mode4]\n0=1,2,3,0\njcolor=9,9,9\n");
+    s.OnProfileButton(2);
+    EXPECT_EQ(s.Lighting().userModeNames[4], "Four");
+    EXPECT_EQ(s.Lighting().userModeIndex, 4);
+    EXPECT_EQ(s.Lighting().baseColour, lighting::MakeColour(9, 9, 9));
+    EXPECT_EQ(KeyboardColour(*keyboard, 2, 0), lighting::MakeColour(1, 2, 3));
+    EXPECT_EQ(KeyboardColour(*keyboard, 2, 1), kRed);
+    EXPECT_FALSE(s.KeyButton(kEsc)->baseMark[2]);
+    EXPECT_TRUE(s.KeyButton(kF1)->baseMark[2]);
+}
+
+TEST_F(UserModeTest, ResetWithThePanelOnRestoresLightingAndTheUserColourFile)
+{
+    ConfigSession& s = InUserMode();
+    s.OnPaintColourChosen(kGreen);
+    s.OnKeyButtonClicked(kEsc);
+    prompts.yesNoAnswers.push_back(true);
+    s.ResetProfileToDefault();
+    EXPECT_EQ(s.LightingState().mode, 1);
+    EXPECT_EQ(keyboard->LightingRecord(0)[0], 1);
+    EXPECT_EQ(settings::IniFile(userData.ColourFile(0)).GetString("Mode0", "0", "none"), "none");
+    EXPECT_EQ(KeyboardColour(*keyboard, 0, 0), kRed);
+}
+
+TEST_F(UserModeTest, PreviewStepsPaintTheKeysOnlyWhileThePanelIsOn)
+{
+    ConfigSession& s = InUserMode();
+    s.OnModeSelected(s.ModeTable().PositionOf(1));
+    s.PreviewTick();
+    int lit = 0;
+    for (const KeyButtonView& b : s.KeyButtons())
+        lit += b.overlayOn;
+    EXPECT_GT(lit, 0);
+    s.SetLightingPanelOff();
+    s.PreviewTick();
+    for (const KeyButtonView& b : s.KeyButtons())
+        EXPECT_FALSE(b.overlayOn);
+}
+
 TEST_F(UserModeTest, RenamingStoresTheTextEvenWhenEmpty)
 {
     ConfigSession& s = InUserMode();
