@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <sys/stat.h>
 
 #include "ProfileTestSupport.h"
 #include "profiles/ProfileFile.h"
@@ -209,6 +210,9 @@ TEST(ProfileFile, ValidationChecksTheHeaderNotTheFileSize)
     int messages = 0;
     EXPECT_EQ(ValidateProfileFile(dir / "missing.vxl", [&](auto, auto&) { ++messages; }), 0);
     EXPECT_EQ(ValidateProfileFile(dir.path(), [&](auto, auto&) { ++messages; }), 0);
+    // A named pipe nobody writes to must not make the check wait.
+    ASSERT_EQ(::mkfifo((dir / "pipe.vxl").c_str(), 0600), 0);
+    EXPECT_EQ(ValidateProfileFile(dir / "pipe.vxl", [&](auto, auto&) { ++messages; }), 0);
     EXPECT_EQ(messages, 0);
 }
 
