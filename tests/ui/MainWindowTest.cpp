@@ -7,7 +7,9 @@
 #include "ui/mainwindow/MainSkinLayout.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -52,7 +54,7 @@ protected:
     }
 
     // Starts the program with these arguments and serves events until it ends.
-    int StartProgram(const QStringList& arguments) {
+    int StartProgram(const QStringList& arguments, const QString& program = kProgramDir + "/vexlo") {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime_.path());
@@ -65,7 +67,7 @@ protected:
         QEventLoop loop;
         QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(15000, &loop, &QEventLoop::quit);
-        process.start(kProgramDir + "/vexlo", arguments);
+        process.start(program, arguments);
         loop.exec();
         if (process.state() != QProcess::NotRunning) {
             process.kill();
@@ -156,6 +158,20 @@ TEST(SingleInstanceSocket, AStaleSocketFileMeansNoRunningInstance) {
     SingleInstance second(path);
     EXPECT_FALSE(second.SignalRunning(WM_SHOW_MAIN, kTagOpen, 500));
     EXPECT_TRUE(second.Listen());
+}
+
+TEST_F(RunningInstance, AMissingBackgroundPictureEndsTheProgramWithZero) {
+    // A copy of the program whose skin names a background that is not there; it must end
+    // by itself (a started program would otherwise wait in the tray until killed).
+    QTemporaryDir program;
+    ASSERT_TRUE(QDir().mkpath(program.filePath("Skins")));
+    ASSERT_TRUE(QFile::copy(kProgramDir + "/vexlo", program.filePath("vexlo")));
+    QFile ini(program.filePath("Skins/Main.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[SCREEN]\nMain=absent.png\n");
+    ini.close();
+    instance_->Close();
+    EXPECT_EQ(StartProgram({}, program.filePath("vexlo")), 0);
 }
 
 TEST_F(RunningInstance, CloseRequestHidesButTheCloseControlExits) {

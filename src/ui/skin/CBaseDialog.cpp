@@ -34,8 +34,9 @@ bool CBaseDialog::ApplySkin() {
 }
 
 void CBaseDialog::OnInitDialog() {
+    // At once, without running destructors: the device threads may be running already.
     if (!ApplySkin())
-        std::exit(0);
+        std::_Exit(0);
 }
 
 void CBaseDialog::ReleasePictures() {
