@@ -105,8 +105,8 @@ void ConfigSession::OnKeyboardProfileChanged()
     const int reported = status[device::kStatusActiveProfileOffset];
     if (reported >= device::kProfileCount)
         return;
-    // The keyboard switched by itself: what we cached is stale.
-    link_.SetActiveProfileCache(reported);
+    // The cached profile stays the old one until SelectProfile writes the new one, so that
+    // edits applied on its Yes answer reach the profile they were made in.
     shownProfile_ = reported;
     if (lightingState_.panelOn)
         SetLightingPanelOff();

@@ -289,6 +289,20 @@ TEST_F(SessionTest, KeyboardSideProfileChangeKeepsTheReportedProfile)
     EXPECT_EQ(s.ProfileMenu()[3].checked, true); // 9002: profile 1
 }
 
+TEST_F(SessionTest, EditsPendingWhenTheKeyboardSwitchesGoToTheProfileTheyWereMadeIn)
+{
+    ConfigSession& s = Synced();
+    DisableEsc(s, 0);
+    keyboard->PressProfileKey(); // 0 -> 1
+    prompts.yesNoAnswers.push_back(true);
+    s.OnKeyboardProfileChanged();
+    EXPECT_NE(keyboard->Keymap(0), keyboard->FactoryKeymap());
+    EXPECT_EQ(keyboard->Keymap(1), keyboard->FactoryKeymap());
+    EXPECT_EQ(keyboard->ActiveProfile(), 1);
+    EXPECT_EQ(s.PressedProfileButton(), 1);
+    EXPECT_FALSE(s.PendingChanges());
+}
+
 TEST_F(SessionTest, ProfileMenuExistsFromTheStartAndSelectsProfiles)
 {
     ConfigSession& s = Session(); // no keyboard yet
