@@ -107,10 +107,10 @@ void SkinPainter::KeyCap(const QRect& cell, const QString& legend, const QColor&
         border = accent;
         text = Qt::white;
     } else if (look_ == Look::Pressed) {
-        top = QColor(0x16, 0x1a, 0x21);
-        low = QColor(0x1c, 0x21, 0x29);
-        border = accent;
-        text = accent.lighter(120);
+        top = accent.darker(170);
+        low = accent.darker(210);
+        border = accent.lighter(115);
+        text = Qt::white;
         r.translate(0, 1);
     } else if (assigned) {
         top = accent.darker(260);

@@ -51,6 +51,16 @@ constexpr LightText kLightLabels[] = {
     {"CONTROL_HXysStatic", "Color"},   {"CONTROL_USERysStatic", "Color"}, {"CONTROL_USERjsStatic", "JColor"},
     {"CONTROL_HXsjsStatic", "DC"},     {"CONTROL_FYSJSStatic", "DC"},     {"CONTROL_USERgjStatic", "Tool"}};
 
+// The seller's pages behind the web buttons 1219-1221.
+struct WebButton {
+    const char* skinKey;
+    int controlId;
+    const char* address;
+};
+constexpr WebButton kWebButtons[] = {{"CONTROL_Network", 1219, "https://vexlo.example.org/"},
+                                     {"CONTROL_Facebook", 1220, "https://vexlo.example.org/community"},
+                                     {"CONTROL_twitter", 1221, "https://vexlo.example.org/news"}};
+
 } // namespace
 
 CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
@@ -155,7 +165,21 @@ void CVexloDlg::PlaceControls() {
     for (const std::string& key : MainControlKeys()) {
         const QString name = QString::fromStdString(key);
         QWidget* w = nullptr;
-        if (name.endsWith("Slider")) {
+        const WebButton* web = nullptr;
+        for (const WebButton& b : kWebButtons)
+            if (name == b.skinKey)
+                web = &b;
+        if (web) {
+            auto* button = new CPngButton(this, web->controlId);
+            button->SetStateImages(pictures_[kPicNormal], pictures_[kPicOver], pictures_[kPicDown],
+                                   pictures_[kPicDisable], pictures_[kPicNormal]);
+            connect(button, &QAbstractButton::clicked, this, [this, url = QUrl(web->address)] {
+                if (env_.openUrl)
+                    env_.openUrl(url);
+            });
+            buttons_.insert(web->controlId, button);
+            w = button;
+        } else if (name.endsWith("Slider")) {
             auto* slider = new ImageSlider(this, name.contains("Light") ? 1178 : 1179);
             slider->SetThumbImage(QImage(skins.filePath(name.contains("Light") ? "0.bmp" : "6.bmp")));
             w = slider;
@@ -179,10 +203,15 @@ void CVexloDlg::PlaceControls() {
         w->setObjectName(name);
         if (name.startsWith("CONTROL_BLFX") && (name.endsWith('2') || name.endsWith('3')))
             MoveSkinControl(*w, skinFile(), "BUTTONINFO", key);
-        else
+        else if (auto* button = qobject_cast<CPngButton*>(w)) {
+            const SkinRect r = PlaceSkinControl(*w, skinFile(), "BUTTONINFO", key);
+            button->SetImageOffset(r.x, r.y);
+        } else {
             PlaceSkinControl(*w, skinFile(), "BUTTONINFO", key);
+        }
         // The lighting panel starts off: only its switch and label show.
-        w->setVisible(name == "CONTROL_DengStaPic" || name == "CONTROL_DengStatic" || name == "CONTROL_UsbStatic");
+        w->setVisible(web || name == "CONTROL_DengStaPic" || name == "CONTROL_DengStatic" ||
+                      name == "CONTROL_UsbStatic");
         controls_.insert(name, w);
     }
 }
