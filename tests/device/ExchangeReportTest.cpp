@@ -134,6 +134,34 @@ TEST_F(Exchange, ConcurrentExchangesGetTheirOwnReplies)
     EXPECT_EQ(wrong.load(), 0);
 }
 
+TEST_F(Exchange, ClosingTheDeviceDuringExchangesIsSafe)
+{
+    // The presence thread closes and re-opens the command interface while commands run.
+    keyboard->SetRecordRequests(false);
+    std::atomic<bool> done{false};
+    std::atomic<int> unexpected{0};
+    std::thread commands([&] {
+        std::array<uint8_t, kStatusBlockSize> status{};
+        while (!done.load()) {
+            const CommandStatus result = CmdGetStatus(*link, status);
+            if (result != kCommandOk && result != kCommandNoReply && result != kCommandWriteFailed)
+                ++unexpected;
+        }
+    });
+    const std::string path = sim::SimHidBackend::CommandPath(0, *keyboard);
+    for (int i = 0; i < 100; ++i) {
+        link->CommandDevice().Close();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ASSERT_TRUE(link->CommandDevice().Open(path, true, true));
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    done = true;
+    commands.join();
+    EXPECT_EQ(unexpected.load(), 0);
+    std::array<uint8_t, kStatusBlockSize> status{};
+    EXPECT_EQ(CmdGetStatus(*link, status), kCommandOk);
+}
+
 TEST_F(Exchange, ObserverSeesRequestReplyAndResult)
 {
     std::vector<int> results;
