@@ -19,7 +19,7 @@ constexpr const char* kProfileFileSuffix = ".vxl";
 
 std::string ProfileValueName(int number)
 {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "%s%02d", kProfileValuePrefix, number);
     return name;
 }
