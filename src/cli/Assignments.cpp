@@ -167,7 +167,7 @@ std::optional<keys::KeyEntry> ParseTarget(std::string_view text, keys::KeyIndex 
         if (!id || !repeat)
             return Fail(error, "macro takes ID[:REPEAT] with ID 1-100 and REPEAT 1-255");
         if (macroList && !MacroWithId(*macroList, *id))
-            return Fail(error, "the keyboard has no macro with id " + std::to_string(*id) + " (see 'macros')");
+            return Fail(error, "the keyboard has no macro with id " + std::to_string(*id));
         entry.kind = keys::KIND_MACRO;
         entry.value = *id;
         entry.aux = static_cast<uint16_t>(*repeat);
@@ -190,7 +190,11 @@ std::string FormatTarget(const keys::KeyEntry& entry, const settings::Texts& tex
     case keys::KIND_PROGRAM:
         return "program";
     case keys::KIND_MACRO:
-        return "macro:" + std::to_string(entry.value) + (entry.aux ? ":" + std::to_string(entry.aux) : "");
+        // A repeat count is 1..255; a macro key's entry read from the keyboard carries its
+        // key code in the same field instead.
+        if (entry.aux >= macros::kMinRepeatCount && entry.aux <= macros::kMaxRepeatCount)
+            return "macro:" + std::to_string(entry.value) + ":" + std::to_string(entry.aux);
+        return "macro:" + std::to_string(entry.value);
     case keys::KIND_STOP_MACRO:
         return "stop-macro";
     case keys::KIND_TEXT:

@@ -108,7 +108,7 @@ int RunAssign(CliContext& cli, std::span<const std::string> args)
     const std::string& targetText = parsed->positionals[1];
     const std::optional<keys::KeyIndex> index = FindAssignableKey(keyName, cli.Texts());
     if (!index)
-        return UsageError(cli, "assign", "no key is called '" + keyName + "' (names as 'keys' prints them, or G1-G9)");
+        return UsageError(cli, "assign", "no key is called '" + keyName + "'; KEY is a name as 'keys' prints it, or G1-G9");
     if (!ParseTarget(targetText, *index, std::nullopt, cli.Texts(), &error))
         return UsageError(cli, "assign", error);
 
