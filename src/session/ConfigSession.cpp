@@ -113,13 +113,11 @@ void ConfigSession::OnKeyboardProfileChanged()
     if (SelectProfile(shownProfile_) == 1) {
         pressedProfile_ = ActiveProfile();
         if (OffersUserMode()) {
-            // Every profile's page is brought up to date from its file without writing;
-            // the shown one is then loaded with its names.
-            const int shown = shownProfile_;
+            // The keyboard already shows its own colours: every profile's page and marks are
+            // brought up to date from its file without writing, and the names reloaded.
             for (int p = 0; p < device::kProfileCount; ++p)
-                if (p != shown)
-                    LoadUserModeOf(p, false);
-            FillUserModeList();
+                LoadUserModeOf(p, false);
+            ReloadUserModeNames();
         }
     }
     shownProfile_ = reported;

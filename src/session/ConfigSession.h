@@ -222,6 +222,7 @@ private:
     // User-mode helpers.
     std::filesystem::path ColourFileOf(int profile) const;
     void LoadUserModeOf(int profile, bool write);
+    void ReloadUserModeNames();
     void WriteKeyColourPage(int profile);
     void SaveUserModeSettings();
     void SaveKeyColour(int slot, Colour colour, bool mark);

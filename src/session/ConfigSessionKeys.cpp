@@ -217,10 +217,15 @@ void ConfigSession::LoadUserMode(bool write)
     LoadUserModeOf(shownProfile_, write);
 }
 
-void ConfigSession::FillUserModeList()
+void ConfigSession::ReloadUserModeNames()
 {
     const auto names = lighting::UserColourFile(ColourFileOf(shownProfile_)).ReadModeNames();
     view_.userModeNames.assign(names.begin(), names.end());
+}
+
+void ConfigSession::FillUserModeList()
+{
+    ReloadUserModeNames();
     LoadUserMode(true);
 }
 

@@ -233,6 +233,7 @@ void ConfigSession::OnLightingPanelSwitch()
     lightingState_.panelOn = true;
     WritePanelFlag(true);
     view_.panelImage = lighting::kPanelOnImage;
+    view_.baseColour = baseColour_;
     ClearKeyColours();
     const std::uint8_t code = SelectedModeCode();
     if (view_.modeSelection < 0) {

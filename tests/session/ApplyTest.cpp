@@ -279,8 +279,13 @@ TEST_F(SessionTest, KeyboardSideProfileChangeKeepsTheReportedProfile)
 {
     ConfigSession& s = Synced();
     s.OnLightingPanelSwitch();
+    keyboard->ClearRequests();
     keyboard->PressProfileKey(); // 0 -> 1 on the keyboard
     s.OnKeyboardProfileChanged();
+    // The keyboard shows its own colours and lighting already: nothing of them is written.
+    EXPECT_TRUE(RequestsOf(device::CMD_WRITE_KEY_COLOURS).empty());
+    EXPECT_TRUE(RequestsOf(CMD_WRITE_PARAMS).empty());
+    EXPECT_EQ(s.Lighting().userModeNames.size(), 10u);
     EXPECT_EQ(keyboard->ActiveProfile(), 1);
     EXPECT_EQ(s.ShownProfile(), 1);
     EXPECT_EQ(s.PressedProfileButton(), 1);
