@@ -177,6 +177,9 @@ public:
     const lighting::LightingState& LightingState() const { return lightingState_; }
     const lighting::ModeTable& ModeTable() const { return modeTable_; }
     int ShownProfile() const { return shownProfile_; }
+    // The keyboard's active profile (GetCurrentProfile): 0..2, or -1 when unknown. May read
+    // the status block once when nothing is cached.
+    int ActiveProfile();
     bool PendingChanges() const { return pendingChanges_; }
     // The last status block lists the user mode (20).
     bool OffersUserMode() const;
@@ -203,7 +206,6 @@ public:
 private:
     friend class ProfileManager;
 
-    int ActiveProfile();
     void SetPendingChanges(bool pending) { pendingChanges_ = pending; }
     bool ReloadImageFromCache();
 

@@ -298,13 +298,17 @@ void ConfigSession::OnBaseColourChosen(Colour colour)
     SaveUserModeSettings();
 
     const lighting::UserColourFile file(ColourFileOf(shownProfile_));
+    std::array<bool, lighting::kColourSlots> written{};
     for (KeyButtonView& button : keyButtons_) {
         if (!button.baseMark[std::size_t(shownProfile_)])
             continue;
         SetSlotColour(shownProfile_, button.colourSlot, colour);
         button.overlayColour = colour;
         button.overlayBlend = kOverlayBlend;
-        file.WriteKey(userModeIndex_, button.colourSlot, colour, true);
+        // The nine G keys share one slot: its entry is written once.
+        if (!written[std::size_t(button.colourSlot)])
+            file.WriteKey(userModeIndex_, button.colourSlot, colour, true);
+        written[std::size_t(button.colourSlot)] = true;
     }
     WriteKeyColourPage(shownProfile_);
 }
