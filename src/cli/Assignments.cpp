@@ -17,13 +17,13 @@ struct MouseTarget {
     std::string_view name;
     keys::KeyCode code;
 };
-constexpr std::array<MouseTarget, keys::kMouseCount> kMouseTargets{{
-    {"left", keys::kCodeMouseLeft},
-    {"right", keys::kCodeMouseRight},
-    {"middle", keys::kCodeMouseMiddle},
-    {"wheel-up", keys::kCodeWheelUp},
-    {"wheel-down", keys::kCodeWheelDown},
-}};
+constexpr std::array<MouseTarget, keys::kMouseCount> kMouseTargets { {
+    { "left", keys::kCodeMouseLeft },
+    { "right", keys::kCodeMouseRight },
+    { "middle", keys::kCodeMouseMiddle },
+    { "wheel-up", keys::kCodeWheelUp },
+    { "wheel-down", keys::kCodeWheelDown },
+} };
 
 bool SameName(std::string_view a, std::string_view b)
 {
@@ -38,7 +38,7 @@ std::optional<int> ParseNumber(std::string_view text, int low, int high)
 {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size() || value < low || value > high)
+    if (ec != std::errc {} || end != text.data() + text.size() || value < low || value > high)
         return std::nullopt;
     return value;
 }
@@ -102,12 +102,13 @@ std::optional<keys::KeyIndex> FindAssignableKey(std::string_view name, const set
 }
 
 std::optional<keys::KeyEntry> ParseTarget(std::string_view text, keys::KeyIndex index,
-                                          std::optional<std::span<const macros::MacroRecord>> macroList,
-                                          const settings::Texts& texts, std::string* error)
+    std::optional<std::span<const macros::MacroRecord>> macroList, const settings::Texts& texts,
+    std::string* error)
 {
     const std::size_t colon = text.find(':');
     const std::string_view kind = text.substr(0, colon);
-    const std::string_view rest = colon == std::string_view::npos ? std::string_view{} : text.substr(colon + 1);
+    const std::string_view rest
+        = colon == std::string_view::npos ? std::string_view {} : text.substr(colon + 1);
     const bool hasArgument = colon != std::string_view::npos;
 
     keys::KeyEntry entry;
@@ -140,7 +141,8 @@ std::optional<keys::KeyEntry> ParseTarget(std::string_view text, keys::KeyIndex 
                 return entry;
             }
         }
-        return Fail(error, "mouse takes left, right, middle, wheel-up or wheel-down, not '" + std::string(rest) + "'");
+        return Fail(error,
+            "mouse takes left, right, middle, wheel-up or wheel-down, not '" + std::string(rest) + "'");
     }
     if (kind == "media" && hasArgument) {
         const std::optional<int> n = ParseNumber(rest, 0, keys::kMediaCount - 1);
@@ -208,8 +210,8 @@ std::string FormatTarget(const keys::KeyEntry& entry, const settings::Texts& tex
     }
 }
 
-std::string DescribeTarget(const keys::KeyEntry& entry, std::span<const macros::MacroRecord> macroList,
-                           const settings::Texts& texts)
+std::string DescribeTarget(
+    const keys::KeyEntry& entry, std::span<const macros::MacroRecord> macroList, const settings::Texts& texts)
 {
     switch (entry.kind) {
     case keys::KIND_KEY:

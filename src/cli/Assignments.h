@@ -33,8 +33,8 @@ std::optional<keys::KeyIndex> FindAssignableKey(std::string_view name, const set
 // A macro id must be one of macroList when it is given (without it only the form is
 // checked). nullopt with *error set (one line) otherwise.
 std::optional<keys::KeyEntry> ParseTarget(std::string_view text, keys::KeyIndex index,
-                                          std::optional<std::span<const macros::MacroRecord>> macroList,
-                                          const settings::Texts& texts, std::string* error);
+    std::optional<std::span<const macros::MacroRecord>> macroList, const settings::Texts& texts,
+    std::string* error);
 
 // An entry in the form ParseTarget reads ("key:B", "macro:2:3"); kinds that carry a text
 // give "program" or "text", unknown kinds "kind:<n>".
@@ -44,6 +44,6 @@ std::string FormatTarget(const keys::KeyEntry& entry, const settings::Texts& tex
 // or keyboard function's name from the language file, or the macro's name; empty for kinds
 // without one.
 std::string DescribeTarget(const keys::KeyEntry& entry, std::span<const macros::MacroRecord> macroList,
-                           const settings::Texts& texts);
+    const settings::Texts& texts);
 
 } // namespace vexlo::cli

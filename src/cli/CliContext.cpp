@@ -42,7 +42,7 @@ std::string FillStringArgument(std::string text, std::string_view argument)
 std::string HexByte(unsigned value)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[(value >> 4) & 0xF], kDigits[value & 0xF]};
+    return { kDigits[(value >> 4) & 0xF], kDigits[value & 0xF] };
 }
 
 } // namespace
@@ -52,7 +52,10 @@ std::string HexByte(unsigned value)
 // the command was given; messages are printed; nothing is started or shown.
 class CliContext::Prompts : public session::SessionPrompts {
 public:
-    explicit Prompts(CliContext& context) : context_(context) {}
+    explicit Prompts(CliContext& context)
+        : context_(context)
+    {
+    }
 
     bool AskYesNo(std::string_view) override { return true; }
     void ShowMessage(std::string_view textKey, std::string_view argument, bool) override
@@ -69,10 +72,10 @@ public:
         return answer;
     }
     bool AskOkCancel(std::string_view, std::string_view) override { return false; }
-    void StartProgram(const session::ProgramStart&) override {}
-    void ExitProgram(int) override {}
-    void ShowProgress(bool) override {}
-    void CloseEditingDialogs() override {}
+    void StartProgram(const session::ProgramStart&) override { }
+    void ExitProgram(int) override { }
+    void ShowProgress(bool) override { }
+    void CloseEditingDialogs() override { }
 
     std::filesystem::path fileAnswer_;
     std::vector<std::string> shown_;
@@ -85,14 +88,17 @@ private:
 // handling it needs, so ProfileSync itself does nothing here.
 class CliContext::Sink : public device::PresenceSink {
 public:
-    explicit Sink(CliContext& context) : context_(context) {}
+    explicit Sink(CliContext& context)
+        : context_(context)
+    {
+    }
 
-    void ProfileSync() override {}
-    void KeyboardRemoved() override {}
-    void HideMain() override {}
-    void ShowMain() override {}
-    void StartTimer(int) override {}
-    void SetTrayIcon(int) override {}
+    void ProfileSync() override { }
+    void KeyboardRemoved() override { }
+    void HideMain() override { }
+    void ShowMain() override { }
+    void StartTimer(int) override { }
+    void SetTrayIcon(int) override { }
     void AskDefaultMatrix() override
     {
         context_.Warn(context_.Text(settings::textkey::MAIN_DEFAULT_MATRIX_PROMPT));
@@ -120,8 +126,8 @@ CliContext::CliContext(GlobalOptions options, std::ostream& out, std::ostream& e
         settings::AppPaths::RunningExecutable().value_or(std::filesystem::path(kProgramName)));
     e.programKey.OpenOrCreate(settings::DefaultStoreFile(), settings::kProgramKeyPath);
     e.language = std::make_unique<settings::LanguageSettings>(e.programKey);
-    texts_ = std::make_unique<settings::Texts>(e.paths.programFolder,
-                                               [language = e.language.get()] { return language->GetLanguageIndex(); });
+    texts_ = std::make_unique<settings::Texts>(
+        e.paths.programFolder, [language = e.language.get()] { return language->GetLanguageIndex(); });
     prompts_ = std::make_unique<Prompts>(*this);
     sink_ = std::make_unique<Sink>(*this);
 }
@@ -154,7 +160,10 @@ std::string CliContext::Text(std::string_view textKey, std::string_view argument
     return FillStringArgument(text, argument);
 }
 
-const std::filesystem::path& CliContext::ProgramFolder() const { return env_->paths.programFolder; }
+const std::filesystem::path& CliContext::ProgramFolder() const
+{
+    return env_->paths.programFolder;
+}
 
 int CliContext::OpenBackend()
 {
@@ -175,8 +184,9 @@ int CliContext::OpenBackend()
     std::error_code ec;
     if (!state.empty() && std::filesystem::exists(state, ec)) {
         if (!simKeyboard_->LoadState(state.string()))
-            return Fail(kExitBadFile, "'" + state.string() +
-                                          "' is not the memory of a simulated keyboard of this model (see --model)");
+            return Fail(kExitBadFile,
+                "'" + state.string()
+                    + "' is not the memory of a simulated keyboard of this model (see --model)");
     } else if (ec) {
         return Fail(kExitBadFile, "cannot read '" + state.string() + "': " + ec.message());
     }
@@ -185,7 +195,10 @@ int CliContext::OpenBackend()
     return kExitDone;
 }
 
-device::HidBackend& CliContext::Backend() { return *backend_; }
+device::HidBackend& CliContext::Backend()
+{
+    return *backend_;
+}
 
 int CliContext::Attach()
 {
@@ -194,8 +207,10 @@ int CliContext::Attach()
     if (const int opened = OpenBackend(); opened != kExitDone)
         return opened;
     link_ = std::make_unique<device::DeviceLink>(*backend_);
-    link_->SetExchangeObserver([this](std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply,
-                                      int result) { OnExchange(request, reply, result); });
+    link_->SetExchangeObserver(
+        [this](std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply, int result) {
+            OnExchange(request, reply, result);
+        });
     // No window opens on the first attach.
     presence_.SetAutoShowDone(true);
     device::PresenceMonitor monitor(*link_, presence_, *sink_);
@@ -209,17 +224,22 @@ int CliContext::Attach()
     // Say why when a keyboard is listed but its vendor interface could not be used.
     std::vector<device::HidInterfaceInfo> interfaces;
     backend_->Enumerate(interfaces);
-    const auto listed = std::find_if(interfaces.begin(), interfaces.end(), [](const device::HidInterfaceInfo& info) {
-        return device::IsSupportedKeyboard(info.vendorId, info.productId) &&
-            info.usagePage == device::kCommandUsagePage && info.usage == device::kCommandUsage;
-    });
+    const auto listed
+        = std::find_if(interfaces.begin(), interfaces.end(), [](const device::HidInterfaceInfo& info) {
+              return device::IsSupportedKeyboard(info.vendorId, info.productId)
+                  && info.usagePage == device::kCommandUsagePage && info.usage == device::kCommandUsage;
+          });
     if (listed != interfaces.end())
-        return Fail(kExitNoKeyboard, "the keyboard at " + listed->path +
-                                         " cannot be opened (is its hidraw node readable and writable for you?)");
+        return Fail(kExitNoKeyboard,
+            "the keyboard at " + listed->path
+                + " cannot be opened (is its hidraw node readable and writable for you?)");
     return Fail(kExitNoKeyboard, Text(settings::textkey::MAIN_NO_DEVICE_PROMPT));
 }
 
-device::DeviceLink& CliContext::Link() { return *link_; }
+device::DeviceLink& CliContext::Link()
+{
+    return *link_;
+}
 
 session::ConfigSession& CliContext::Session()
 {
@@ -232,7 +252,7 @@ session::ConfigSession& CliContext::Session()
         const bool tracing = tracing_;
         tracing_ = false;
         session_ = std::make_unique<session::ConfigSession>(
-            session::SessionEnvironment{*link_, *prompts_, *texts_, *e.store, userData, e.paths});
+            session::SessionEnvironment { *link_, *prompts_, *texts_, *e.store, userData, e.paths });
         tracing_ = tracing;
     }
     return *session_;
@@ -264,7 +284,10 @@ int CliContext::SyncWindow()
     return Synced([&session] { session.OnProfileSync(); });
 }
 
-void CliContext::SetFileAnswer(std::filesystem::path path) { prompts_->fileAnswer_ = std::move(path); }
+void CliContext::SetFileAnswer(std::filesystem::path path)
+{
+    prompts_->fileAnswer_ = std::move(path);
+}
 
 bool CliContext::MessageShown(std::string_view textKey) const
 {
@@ -272,7 +295,8 @@ bool CliContext::MessageShown(std::string_view textKey) const
     return std::find(shown.begin(), shown.end(), textKey) != shown.end();
 }
 
-void CliContext::OnExchange(std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply, int result)
+void CliContext::OnExchange(
+    std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply, int result)
 {
     const unsigned command = request.size() > device::kCommandOffset ? request[device::kCommandOffset] : 0;
     const int status = result == device::kCommandOk ? device::ReplyStatus(reply) : result;
@@ -293,21 +317,23 @@ void CliContext::OnExchange(std::span<const std::uint8_t> request, std::span<con
     else if (result != device::kCommandOk)
         firstFailure_ = "the keyboard did not answer " + name;
     else
-        firstFailure_ = "the keyboard refused " + name + " (status 0x" +
-            HexByte(status == device::kCommandStatusFF ? device::kReplyStatusFF : device::kReplyStatusFE) + ")";
+        firstFailure_ = "the keyboard refused " + name + " (status 0x"
+            + HexByte(status == device::kCommandStatusFF ? device::kReplyStatusFF : device::kReplyStatusFE)
+            + ")";
 }
 
 int CliContext::Finish(int code)
 {
-    if (failedExchanges_ > 0 && (code == kExitDone || code == kExitKeyboardFailed) && !keyboardFailureReported_) {
+    if (failedExchanges_ > 0 && (code == kExitDone || code == kExitKeyboardFailed)
+        && !keyboardFailureReported_) {
         std::string message = firstFailure_;
         if (failedExchanges_ > 1)
             message += " (and " + std::to_string(failedExchanges_ - 1) + " more requests failed)";
         code = Fail(kExitKeyboardFailed, message);
     }
     if (keepSimState_ && simKeyboard_ && !simKeyboard_->SaveState(options_.stateFile.string())) {
-        const int failed = Fail(kExitBadFile, "cannot write the simulated keyboard's memory to '" +
-                                                  options_.stateFile.string() + "'");
+        const int failed = Fail(kExitBadFile,
+            "cannot write the simulated keyboard's memory to '" + options_.stateFile.string() + "'");
         if (code == kExitDone)
             code = failed;
     }

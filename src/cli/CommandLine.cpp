@@ -11,7 +11,10 @@ namespace {
 constexpr std::string_view kSimulate = "--simulate";
 constexpr std::string_view kModel = "--model";
 
-bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+bool IsHelp(std::string_view arg)
+{
+    return arg == "--help" || arg == "-h";
+}
 
 } // namespace
 
@@ -19,7 +22,7 @@ std::optional<int> ParseInt(std::string_view text, int low, int high)
 {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || value < low || value > high)
+    if (text.empty() || ec != std::errc {} || end != text.data() + text.size() || value < low || value > high)
         return std::nullopt;
     return value;
 }
@@ -102,8 +105,8 @@ std::optional<std::string> CommandArgs::Last(std::string_view name) const
     return value;
 }
 
-std::optional<CommandArgs> ParseCommandArgs(std::span<const std::string> args, std::span<const OptionSpec> specs,
-                                            std::string* error)
+std::optional<CommandArgs> ParseCommandArgs(
+    std::span<const std::string> args, std::span<const OptionSpec> specs, std::string* error)
 {
     CommandArgs parsed;
     bool optionsEnded = false;

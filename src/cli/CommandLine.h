@@ -41,8 +41,8 @@ struct CommandArgs {
 
 // Splits a command's arguments. An option not in specs, or one without its value, gives
 // nullopt with *error set; after "--" everything is positional.
-std::optional<CommandArgs> ParseCommandArgs(std::span<const std::string> args, std::span<const OptionSpec> specs,
-                                            std::string* error);
+std::optional<CommandArgs> ParseCommandArgs(
+    std::span<const std::string> args, std::span<const OptionSpec> specs, std::string* error);
 
 // A whole decimal number within [low, high]; nullopt otherwise.
 std::optional<int> ParseInt(std::string_view text, int low, int high);

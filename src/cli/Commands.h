@@ -16,9 +16,9 @@ using CommandFunction = int (*)(CliContext& cli, std::span<const std::string> ar
 struct CommandInfo {
     std::string_view name;
     CommandFunction run;
-    std::string_view usage;   // first line of its help: "lighting [OPTIONS]"
+    std::string_view usage; // first line of its help: "lighting [OPTIONS]"
     std::string_view summary; // one line for the command list
-    std::string_view help;    // the rest of its help text
+    std::string_view help; // the rest of its help text
 };
 
 // Every command, in the order the help lists them.

@@ -29,13 +29,13 @@ std::string Hex4(unsigned value)
 
 bool IsCommandInterface(const device::HidInterfaceInfo& info)
 {
-    return device::IsSupportedKeyboard(info.vendorId, info.productId) &&
-        info.usagePage == device::kCommandUsagePage && info.usage == device::kCommandUsage;
+    return device::IsSupportedKeyboard(info.vendorId, info.productId)
+        && info.usagePage == device::kCommandUsagePage && info.usage == device::kCommandUsage;
 }
 
 // Prints one memory area for `dump`.
 void PrintArea(CliContext& cli, std::string_view area, int profile, std::uint32_t address,
-               std::span<const std::uint8_t> bytes)
+    std::span<const std::uint8_t> bytes)
 {
     if (cli.Json()) {
         JsonWriter json;
@@ -56,8 +56,9 @@ void PrintArea(CliContext& cli, std::string_view area, int profile, std::uint32_
 
 int UsageError(CliContext& cli, std::string_view command, std::string_view message)
 {
-    return cli.Fail(kExitUsage, std::string(command) + ": " + std::string(message) + " (see 'vexloctl " +
-                                    std::string(command) + " --help')");
+    return cli.Fail(kExitUsage,
+        std::string(command) + ": " + std::string(message) + " (see 'vexloctl " + std::string(command)
+            + " --help')");
 }
 
 int RunList(CliContext& cli, std::span<const std::string> args)
@@ -87,8 +88,8 @@ int RunList(CliContext& cli, std::span<const std::string> args)
             .Member("keymapStride", stride)
             .EndObject();
         if (!cli.Json())
-            cli.Out() << info.path << "  " << Hex4(info.vendorId) << ':' << Hex4(info.productId) << "  key map "
-                      << length << " bytes every " << stride << '\n';
+            cli.Out() << info.path << "  " << Hex4(info.vendorId) << ':' << Hex4(info.productId)
+                      << "  key map " << length << " bytes every " << stride << '\n';
     }
     json.EndArray().EndObject();
     if (cli.Json())
@@ -104,14 +105,16 @@ int RunStatus(CliContext& cli, std::span<const std::string> args)
         return UsageError(cli, "status", "takes no arguments");
     if (const int attached = cli.Attach(); attached != kExitDone)
         return attached;
-    std::array<std::uint8_t, device::kStatusBlockSize> status{};
+    std::array<std::uint8_t, device::kStatusBlockSize> status {};
     if (device::CmdGetStatus(cli.Link(), status) != device::kCommandOk)
         return kExitKeyboardFailed;
 
-    const unsigned firmware = status[device::kStatusFirmwareOffset] | status[device::kStatusFirmwareOffset + 1] << 8;
+    const unsigned firmware
+        = status[device::kStatusFirmwareOffset] | status[device::kStatusFirmwareOffset + 1] << 8;
     const int profile = status[device::kStatusActiveProfileOffset];
     const bool profileKnown = profile < device::kProfileCount;
-    const unsigned capacity = status[device::kStatusMacroCapacityOffset] * unsigned(device::kMacroCapacityUnit);
+    const unsigned capacity
+        = status[device::kStatusMacroCapacityOffset] * unsigned(device::kMacroCapacityUnit);
     std::vector<int> modes;
     for (std::size_t i = 0; i < device::kStatusModeListSize; ++i)
         if (const int code = status[device::kStatusModeListOffset + i])
@@ -131,8 +134,8 @@ int RunStatus(CliContext& cli, std::span<const std::string> args)
     }
     std::ostream& out = cli.Out();
     out << "firmware version  " << Hex4(firmware) << '\n';
-    out << "active profile    " << (profileKnown ? std::to_string(profile + 1) : "unknown (" + std::to_string(profile) + ")")
-        << '\n';
+    out << "active profile    "
+        << (profileKnown ? std::to_string(profile + 1) : "unknown (" + std::to_string(profile) + ")") << '\n';
     out << "macro capacity    " << capacity << " bytes\n";
     out << "modes            ";
     for (const int code : modes)
@@ -165,7 +168,8 @@ int RunProfile(CliContext& cli, std::span<const std::string> args)
     if (active < 0)
         return cli.Fail(kExitKeyboardFailed, "the keyboard does not tell its active profile");
     if (cli.Json())
-        cli.Out() << JsonWriter().BeginObject().Member("activeProfile", active + 1).EndObject().Text() << '\n';
+        cli.Out() << JsonWriter().BeginObject().Member("activeProfile", active + 1).EndObject().Text()
+                  << '\n';
     else
         cli.Out() << active + 1 << '\n';
     return kExitDone;
@@ -189,7 +193,7 @@ int RunDump(CliContext& cli, std::span<const std::string> args)
     device::DeviceLink& link = cli.Link();
 
     if (area == "status") {
-        std::array<std::uint8_t, device::kStatusBlockSize> status{};
+        std::array<std::uint8_t, device::kStatusBlockSize> status {};
         if (device::CmdGetStatus(link, status) != device::kCommandOk)
             return kExitKeyboardFailed;
         PrintArea(cli, area, -1, 0, status);
@@ -198,22 +202,22 @@ int RunDump(CliContext& cli, std::span<const std::string> args)
         std::vector<std::uint8_t> records;
         device::CmdBegin(link);
         for (int p = 0; p < device::kProfileCount; ++p) {
-            std::array<std::uint8_t, device::kReadParamsLength> params{};
-            if (device::CmdReadParams(link, std::uint16_t(p * device::kLightingRecordSize), params) !=
-                device::kCommandOk)
+            std::array<std::uint8_t, device::kReadParamsLength> params {};
+            if (device::CmdReadParams(link, std::uint16_t(p * device::kLightingRecordSize), params)
+                != device::kCommandOk)
                 return kExitKeyboardFailed;
             records.insert(records.end(), params.begin(), params.begin() + device::kLightingRecordSize);
         }
         device::CmdEnd(link);
         PrintArea(cli, area, -1, 0, records);
     } else if (keymap) {
-        std::array<std::uint8_t, device::kKeymapBufferSize> block{};
+        std::array<std::uint8_t, device::kKeymapBufferSize> block {};
         if (device::CmdReadKeymap(link, *profile, block) != device::kCommandOk)
             return kExitKeyboardFailed;
         PrintArea(cli, area, *profile, std::uint32_t(*profile) * link.KeymapStride(),
-                  std::span(block).first(link.KeymapLength()));
+            std::span(block).first(link.KeymapLength()));
     } else if (area == "default-keymap") {
-        std::array<std::uint8_t, device::kKeymapBufferSize> block{};
+        std::array<std::uint8_t, device::kKeymapBufferSize> block {};
         if (device::CmdReadDefaultKeymap(link, block) != device::kCommandOk)
             return kExitKeyboardFailed;
         PrintArea(cli, area, -1, 0, std::span(block).first(link.KeymapLength()));
@@ -224,8 +228,10 @@ int RunDump(CliContext& cli, std::span<const std::string> args)
         if (device::CmdReadMacros(link, bytes) != device::kCommandOk)
             return kExitKeyboardFailed;
         if (macros::HasMacroAreaMarker(bytes)) {
-            const std::size_t stated = bytes[macros::kMacroAreaSizeOffset] | bytes[macros::kMacroAreaSizeOffset + 1] << 8;
-            bytes.resize(std::max(macros::kMacroAreaHeaderSize, std::min<std::size_t>(stated, link.MacroCapacity())));
+            const std::size_t stated
+                = bytes[macros::kMacroAreaSizeOffset] | bytes[macros::kMacroAreaSizeOffset + 1] << 8;
+            bytes.resize(
+                std::max(macros::kMacroAreaHeaderSize, std::min<std::size_t>(stated, link.MacroCapacity())));
             if (device::CmdReadMacros(link, bytes) != device::kCommandOk)
                 return kExitKeyboardFailed;
         }

@@ -14,8 +14,8 @@ namespace vexlo::cli {
 namespace {
 
 // The one FILE argument of backup, restore and validate.
-std::optional<std::filesystem::path> FileArgument(CliContext& cli, std::string_view command,
-                                                  std::span<const std::string> args, int* code)
+std::optional<std::filesystem::path> FileArgument(
+    CliContext& cli, std::string_view command, std::span<const std::string> args, int* code)
 {
     std::string error;
     const std::optional<CommandArgs> parsed = ParseCommandArgs(args, {}, &error);
@@ -35,10 +35,11 @@ std::optional<std::filesystem::path> FileArgument(CliContext& cli, std::string_v
 int CheckProfileFile(CliContext& cli, const std::filesystem::path& path, profiles::ConfigImage& loaded)
 {
     bool said = false;
-    const int valid = profiles::ValidateProfileFile(path, [&](std::string_view textKey, const std::filesystem::path& file) {
-        said = true;
-        cli.Warn(cli.Text(textKey, file.string()));
-    });
+    const int valid = profiles::ValidateProfileFile(
+        path, [&](std::string_view textKey, const std::filesystem::path& file) {
+            said = true;
+            cli.Warn(cli.Text(textKey, file.string()));
+        });
     if (valid == profiles::kValidateCannotOpen)
         return cli.Fail(kExitBadFile, "cannot open '" + path.string() + "'");
     if (valid == profiles::kValidateOutOfMemory)

@@ -22,7 +22,7 @@ namespace {
 // Entries a key table uses: the keys, then the two banks of macro keys.
 constexpr keys::KeyIndex kUsedEntries = keys::kFirstMacroKeyIndex + keys::kMacroKeyCount;
 
-const std::array<OptionSpec, 1> kProfileOption{{{"--profile"}}};
+const std::array<OptionSpec, 1> kProfileOption { { { "--profile" } } };
 
 // After Apply or reset: the edits are on the keyboard when PendingChanges is clear again.
 int PendingResult(CliContext& cli)
@@ -34,7 +34,8 @@ int PendingResult(CliContext& cli)
     // the profile cache file could not be written, and Apply keeps the edit pending.
     if (cli.FailedExchanges() > 0 || cli.MessageShown(settings::textkey::EXTRA_MACRO_TOO_LONG))
         return kExitKeyboardFailed;
-    return cli.Fail(kExitBadFile, "cannot write the profile cache file '" + session.ProfileCachePath().string() + "'");
+    return cli.Fail(
+        kExitBadFile, "cannot write the profile cache file '" + session.ProfileCachePath().string() + "'");
 }
 
 } // namespace
@@ -83,8 +84,8 @@ int RunKeys(CliContext& cli, std::span<const std::string> args)
             std::string line = name;
             line.resize(std::max<std::size_t>(line.size() + 2, 16), ' ');
             line += target;
-            const bool named = entry.kind == keys::KIND_MACRO || entry.kind == keys::KIND_MEDIA ||
-                entry.kind == keys::KIND_FUNCTION;
+            const bool named = entry.kind == keys::KIND_MACRO || entry.kind == keys::KIND_MEDIA
+                || entry.kind == keys::KIND_FUNCTION;
             if (named && !description.empty())
                 line += "  (" + description + ")";
             cli.Out() << line << '\n';
@@ -108,7 +109,8 @@ int RunAssign(CliContext& cli, std::span<const std::string> args)
     const std::string& targetText = parsed->positionals[1];
     const std::optional<keys::KeyIndex> index = FindAssignableKey(keyName, cli.Texts());
     if (!index)
-        return UsageError(cli, "assign", "no key is called '" + keyName + "'; KEY is a name as 'keys' prints it, or G1-G9");
+        return UsageError(
+            cli, "assign", "no key is called '" + keyName + "'; KEY is a name as 'keys' prints it, or G1-G9");
     if (!ParseTarget(targetText, *index, std::nullopt, cli.Texts(), &error))
         return UsageError(cli, "assign", error);
 
@@ -121,7 +123,8 @@ int RunAssign(CliContext& cli, std::span<const std::string> args)
     {
         profiles::ConfigImage& image = session.Image();
         std::lock_guard lock(image.CfgLock);
-        const std::optional<keys::KeyEntry> entry = ParseTarget(targetText, *index, image.macros, cli.Texts(), &error);
+        const std::optional<keys::KeyEntry> entry
+            = ParseTarget(targetText, *index, image.macros, cli.Texts(), &error);
         if (!entry)
             return UsageError(cli, "assign", error);
         // Storing an assignment frees the text the entry carried before.

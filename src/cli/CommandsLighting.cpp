@@ -18,7 +18,7 @@ namespace vexlo::cli {
 namespace {
 
 constexpr std::string_view kCommand = "lighting";
-constexpr std::array<std::string_view, 4> kChoiceNames{"red", "yellow", "green", "blue"};
+constexpr std::array<std::string_view, 4> kChoiceNames { "red", "yellow", "green", "blue" };
 
 enum class LightingField { Mode, Brightness, Speed, Direction, Colour, Multicolour, Choice, ReportRate };
 
@@ -28,18 +28,18 @@ struct LightingChange {
     int value = 0;
 };
 
-const std::array<OptionSpec, 10> kOptions{{
-    {"--profile"},
-    {"--mode"},
-    {"--brightness"},
-    {"--speed"},
-    {"--direction"},
-    {"--colour"},
-    {"--color"},
-    {"--multicolour"},
-    {"--choice"},
-    {"--report-rate"},
-}};
+const std::array<OptionSpec, 10> kOptions { {
+    { "--profile" },
+    { "--mode" },
+    { "--brightness" },
+    { "--speed" },
+    { "--direction" },
+    { "--colour" },
+    { "--color" },
+    { "--multicolour" },
+    { "--choice" },
+    { "--report-rate" },
+} };
 
 std::optional<int> ParseColour(std::string_view text)
 {
@@ -72,24 +72,25 @@ std::optional<int> ParseChoice(std::string_view text)
 }
 
 // Reads one option into a change; nullopt with *error set when its value is out of range.
-std::optional<LightingChange> ParseChange(const std::string& option, const std::string& value, std::string* error)
+std::optional<LightingChange> ParseChange(
+    const std::string& option, const std::string& value, std::string* error)
 {
     struct Rule {
         std::string_view option;
         LightingField field;
         std::string_view expected;
     };
-    static constexpr std::array<Rule, 9> kRules{{
-        {"--mode", LightingField::Mode, "a mode code 1-255 (see 'status')"},
-        {"--brightness", LightingField::Brightness, "0-5"},
-        {"--speed", LightingField::Speed, "0-5"},
-        {"--direction", LightingField::Direction, "0 or 255"},
-        {"--colour", LightingField::Colour, "RRGGBB in hex"},
-        {"--color", LightingField::Colour, "RRGGBB in hex"},
-        {"--multicolour", LightingField::Multicolour, "on or off"},
-        {"--choice", LightingField::Choice, "red, yellow, green or blue"},
-        {"--report-rate", LightingField::ReportRate, "0-3"},
-    }};
+    static constexpr std::array<Rule, 9> kRules { {
+        { "--mode", LightingField::Mode, "a mode code 1-255 (see 'status')" },
+        { "--brightness", LightingField::Brightness, "0-5" },
+        { "--speed", LightingField::Speed, "0-5" },
+        { "--direction", LightingField::Direction, "0 or 255" },
+        { "--colour", LightingField::Colour, "RRGGBB in hex" },
+        { "--color", LightingField::Colour, "RRGGBB in hex" },
+        { "--multicolour", LightingField::Multicolour, "on or off" },
+        { "--choice", LightingField::Choice, "red, yellow, green or blue" },
+        { "--report-rate", LightingField::ReportRate, "0-3" },
+    } };
     for (const Rule& rule : kRules) {
         if (rule.option != option)
             continue;
@@ -127,7 +128,7 @@ std::optional<LightingChange> ParseChange(const std::string& option, const std::
             *error = option + " takes " + std::string(rule.expected) + ", not '" + value + "'";
             return std::nullopt;
         }
-        return LightingChange{rule.field, *parsed};
+        return LightingChange { rule.field, *parsed };
     }
     *error = "unknown option '" + option + "'";
     return std::nullopt;
@@ -137,7 +138,7 @@ std::string ColourHex(lighting::Colour colour)
 {
     char text[8];
     std::snprintf(text, sizeof text, "%02X%02X%02X", lighting::RedOf(colour), lighting::GreenOf(colour),
-                  lighting::BlueOf(colour));
+        lighting::BlueOf(colour));
     return text;
 }
 
@@ -202,7 +203,8 @@ void ApplyChange(session::ConfigSession& session, const LightingChange& change)
         break;
     case LightingField::Speed:
         // The slider shows 5 - speed.
-        session.OnSliderPosition(lighting::LightingControlId::SpeedSlider, lighting::kMaxSpeed - change.value);
+        session.OnSliderPosition(
+            lighting::LightingControlId::SpeedSlider, lighting::kMaxSpeed - change.value);
         break;
     case LightingField::Direction:
         session.OnDirectionClicked(std::uint8_t(change.value));
@@ -261,7 +263,8 @@ int RunLighting(CliContext& cli, std::span<const std::string> args)
     if (profile && *profile != session.ShownProfile())
         session.OnProfileButton(*profile);
     if (profile && *profile != session.ShownProfile())
-        return cli.Fail(kExitKeyboardFailed, "the keyboard did not switch to profile " + std::to_string(*profile + 1));
+        return cli.Fail(
+            kExitKeyboardFailed, "the keyboard did not switch to profile " + std::to_string(*profile + 1));
 
     for (const LightingChange& change : changes) {
         if (change.field != LightingField::Mode)
@@ -269,9 +272,9 @@ int RunLighting(CliContext& cli, std::span<const std::string> args)
         const std::uint8_t code = std::uint8_t(change.value);
         if (!session.ModeTable().Offers(code) || !lighting::ModeInfoOf(code).known)
             return cli.Fail(kExitKeyboardFailed,
-                            "mode " + std::to_string(change.value) +
-                                (session.ModeTable().Offers(code) ? " is not one this program can set"
-                                                                  : " is not offered by the keyboard (see 'status')"));
+                "mode " + std::to_string(change.value)
+                    + (session.ModeTable().Offers(code) ? " is not one this program can set"
+                                                        : " is not offered by the keyboard (see 'status')"));
     }
     for (const LightingChange& change : changes)
         ApplyChange(session, change);

@@ -7,81 +7,85 @@ namespace vexlo::cli {
 
 namespace {
 
-const std::array<CommandInfo, 12> kCommands{{
-    {"list", RunList, "list", "keyboards found: path, vendor:product, model sizes",
-     "Lists the command interface of every supported keyboard the HID backend sees, with\n"
-     "its vendor and product id and the size and spacing of one profile's key map.\n"
-     "Nothing is opened. Exits 3 when there is none.\n"},
-    {"status", RunStatus, "status", "firmware version, active profile, macro capacity, modes",
-     "Reads the keyboard's status block: firmware version, active profile (1-3), macro\n"
-     "capacity in bytes and the lighting mode codes the keyboard offers, with their names.\n"},
-    {"profile", RunProfile, "profile [1|2|3]", "show, or set, the active profile",
-     "Without a number prints the keyboard's active profile. With one makes it the active\n"
-     "profile, as the window's profile menu does.\n"},
-    {"lighting", RunLighting,
-     "lighting [--profile 1-3] [--mode CODE] [--brightness 0-5] [--speed 0-5]\n"
-     "         [--direction 0|255] [--colour RRGGBB] [--multicolour on|off]\n"
-     "         [--choice red|yellow|green|blue] [--report-rate 0-3]",
-     "show or change a profile's lighting",
-     "Without a changing option prints the lighting record of the profile (default: the\n"
-     "active one). With options writes each at once, in the order given, as the window's\n"
-     "control does (one write between CMD_BEGIN and CMD_END; a value equal to the current\n"
-     "one of a slider writes nothing). Values are those the lighting record stores:\n"
-     "  --mode         a code the keyboard offers (see 'status')\n"
-     "  --speed        the record's speed byte (the window's slider shows 5 - it)\n"
-     "  --direction    the record's direction byte, 0 or 255\n"
-     "  --colour       RRGGBB in hex; like the colour buttons it turns multicolour off\n"
-     "  --choice       the colour of the four-colour mode\n"
-     "  --report-rate  0-3\n"
-     "--profile other than the active one shows that profile first, which (as the window's\n"
-     "profile buttons do) also makes it the active profile.\n"},
-    {"keys", RunKeys, "keys [--profile 1-3]", "every key whose assignment is not the default",
-     "Prints, for the profile (default: the active one), each key whose assignment is not\n"
-     "its factory function: the key's name and its target in the form 'assign' takes.\n"},
-    {"assign", RunAssign, "assign KEY TARGET", "give a key of the active profile a new function",
-     "Gives KEY of the active profile a new function and uploads it as Apply does.\n"
-     "KEY: a key name as 'keys' prints it (case does not matter), or G1..G9.\n"
-     "TARGET:\n"
-     "  default                 the key's factory function\n"
-     "  disabled                the key does nothing\n"
-     "  key:NAME                another key or modifier, e.g. key:B, 'key:Left Ctrl'\n"
-     "  mouse:left|right|middle|wheel-up|wheel-down\n"
-     "  media:INDEX             multimedia function 0-17\n"
-     "  function:INDEX          keyboard function 0-10\n"
-     "  macro:ID[:REPEAT]       play macro ID (see 'macros'), REPEAT 1-255 times\n"
-     "  stop-macro              stop the macro that plays\n"
-     "The keyboard keeps no repeat count in its key map; 'keys' shows what it keeps.\n"},
-    {"macros", RunMacros, "macros", "the keyboard's macros",
-     "Prints id, name, number of events and repeat count of each macro in the keyboard.\n"},
-    {"backup", RunBackup, "backup FILE", "export the keyboard into a profile file",
-     "Writes the key assignments of all three profiles and the macros, as the keyboard\n"
-     "holds them, into the profile file FILE (replaced whole, or left as it was).\n"},
-    {"restore", RunRestore, "restore FILE", "validate, load and upload all three profiles",
-     "Checks FILE, loads it and uploads the key maps of all three profiles and the macros,\n"
-     "as the window's restore does. A bad file exits 4 and nothing is sent to the keyboard.\n"},
-    {"validate", RunValidate, "validate FILE", "check a profile file",
-     "Checks FILE as a restore does. Exits 0 only when it is valid, 4 otherwise.\n"},
-    {"reset", RunReset, "reset", "reset the active profile to default",
-     "Resets the active profile as the window's reset button does, answering its question\n"
-     "Yes: every key and G key gets its factory function and the profile is applied; with\n"
-     "the window's lighting panel switched on, the lighting is reset too.\n"},
-    {"dump", RunDump, "dump status|params|keymap 1-3|default-keymap|macros", "raw memory of the keyboard in hex",
-     "Prints a memory area of the keyboard in hex, 16 bytes a line after its address:\n"
-     "  status          the 44-byte status block\n"
-     "  params          the three 42-byte lighting records\n"
-     "  keymap N        the key map of profile N\n"
-     "  default-keymap  the factory key map\n"
-     "  macros          the macro area, as long as its header says\n"},
-}};
+const std::array<CommandInfo, 12> kCommands { {
+    { "list", RunList, "list", "keyboards found: path, vendor:product, model sizes",
+        "Lists the command interface of every supported keyboard the HID backend sees, with\n"
+        "its vendor and product id and the size and spacing of one profile's key map.\n"
+        "Nothing is opened. Exits 3 when there is none.\n" },
+    { "status", RunStatus, "status", "firmware version, active profile, macro capacity, modes",
+        "Reads the keyboard's status block: firmware version, active profile (1-3), macro\n"
+        "capacity in bytes and the lighting mode codes the keyboard offers, with their names.\n" },
+    { "profile", RunProfile, "profile [1|2|3]", "show, or set, the active profile",
+        "Without a number prints the keyboard's active profile. With one makes it the active\n"
+        "profile, as the window's profile menu does.\n" },
+    { "lighting", RunLighting,
+        "lighting [--profile 1-3] [--mode CODE] [--brightness 0-5] [--speed 0-5]\n"
+        "         [--direction 0|255] [--colour RRGGBB] [--multicolour on|off]\n"
+        "         [--choice red|yellow|green|blue] [--report-rate 0-3]",
+        "show or change a profile's lighting",
+        "Without a changing option prints the lighting record of the profile (default: the\n"
+        "active one). With options writes each at once, in the order given, as the window's\n"
+        "control does (one write between CMD_BEGIN and CMD_END; a value equal to the current\n"
+        "one of a slider writes nothing). Values are those the lighting record stores:\n"
+        "  --mode         a code the keyboard offers (see 'status')\n"
+        "  --speed        the record's speed byte (the window's slider shows 5 - it)\n"
+        "  --direction    the record's direction byte, 0 or 255\n"
+        "  --colour       RRGGBB in hex; like the colour buttons it turns multicolour off\n"
+        "  --choice       the colour of the four-colour mode\n"
+        "  --report-rate  0-3\n"
+        "--profile other than the active one shows that profile first, which (as the window's\n"
+        "profile buttons do) also makes it the active profile.\n" },
+    { "keys", RunKeys, "keys [--profile 1-3]", "every key whose assignment is not the default",
+        "Prints, for the profile (default: the active one), each key whose assignment is not\n"
+        "its factory function: the key's name and its target in the form 'assign' takes.\n" },
+    { "assign", RunAssign, "assign KEY TARGET", "give a key of the active profile a new function",
+        "Gives KEY of the active profile a new function and uploads it as Apply does.\n"
+        "KEY: a key name as 'keys' prints it (case does not matter), or G1..G9.\n"
+        "TARGET:\n"
+        "  default                 the key's factory function\n"
+        "  disabled                the key does nothing\n"
+        "  key:NAME                another key or modifier, e.g. key:B, 'key:Left Ctrl'\n"
+        "  mouse:left|right|middle|wheel-up|wheel-down\n"
+        "  media:INDEX             multimedia function 0-17\n"
+        "  function:INDEX          keyboard function 0-10\n"
+        "  macro:ID[:REPEAT]       play macro ID (see 'macros'), REPEAT 1-255 times\n"
+        "  stop-macro              stop the macro that plays\n"
+        "The keyboard keeps no repeat count in its key map; 'keys' shows what it keeps.\n" },
+    { "macros", RunMacros, "macros", "the keyboard's macros",
+        "Prints id, name, number of events and repeat count of each macro in the keyboard.\n" },
+    { "backup", RunBackup, "backup FILE", "export the keyboard into a profile file",
+        "Writes the key assignments of all three profiles and the macros, as the keyboard\n"
+        "holds them, into the profile file FILE (replaced whole, or left as it was).\n" },
+    { "restore", RunRestore, "restore FILE", "validate, load and upload all three profiles",
+        "Checks FILE, loads it and uploads the key maps of all three profiles and the macros,\n"
+        "as the window's restore does. A bad file exits 4 and nothing is sent to the keyboard.\n" },
+    { "validate", RunValidate, "validate FILE", "check a profile file",
+        "Checks FILE as a restore does. Exits 0 only when it is valid, 4 otherwise.\n" },
+    { "reset", RunReset, "reset", "reset the active profile to default",
+        "Resets the active profile as the window's reset button does, answering its question\n"
+        "Yes: every key and G key gets its factory function and the profile is applied; with\n"
+        "the window's lighting panel switched on, the lighting is reset too.\n" },
+    { "dump", RunDump, "dump status|params|keymap 1-3|default-keymap|macros",
+        "raw memory of the keyboard in hex",
+        "Prints a memory area of the keyboard in hex, 16 bytes a line after its address:\n"
+        "  status          the 44-byte status block\n"
+        "  params          the three 42-byte lighting records\n"
+        "  keymap N        the key map of profile N\n"
+        "  default-keymap  the factory key map\n"
+        "  macros          the macro area, as long as its header says\n" },
+} };
 
 } // namespace
 
-std::span<const CommandInfo> AllCommands() { return kCommands; }
+std::span<const CommandInfo> AllCommands()
+{
+    return kCommands;
+}
 
 const CommandInfo* FindCommand(std::string_view name)
 {
-    const auto found =
-        std::find_if(kCommands.begin(), kCommands.end(), [name](const CommandInfo& c) { return c.name == name; });
+    const auto found = std::find_if(
+        kCommands.begin(), kCommands.end(), [name](const CommandInfo& c) { return c.name == name; });
     return found == kCommands.end() ? nullptr : &*found;
 }
 

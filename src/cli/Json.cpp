@@ -82,7 +82,8 @@ JsonWriter& JsonWriter::String(std::string_view value)
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
                 char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                std::snprintf(
+                    escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(static_cast<unsigned char>(c)));
                 text_ += escaped;
             } else {
                 text_ += c;

@@ -13,32 +13,32 @@ namespace {
 
 std::string CommandHelp(const CommandInfo& command)
 {
-    return "usage: vexloctl [GLOBAL OPTIONS] " + std::string(command.usage) + "\n\n" + std::string(command.help) +
-        "\nRun 'vexloctl --help' for the global options and exit codes.\n";
+    return "usage: vexloctl [GLOBAL OPTIONS] " + std::string(command.usage) + "\n\n"
+        + std::string(command.help) + "\nRun 'vexloctl --help' for the global options and exit codes.\n";
 }
 
 } // namespace
 
 std::string GeneralHelp()
 {
-    std::string text =
-        "usage: vexloctl [--simulate[=STATE]] [--model 5004|5000] [--trace] [--json] COMMAND ...\n"
-        "\n"
-        "Configures the keyboard from the command line, with the operations of the window.\n"
-        "\n"
-        "Global options (before or after the command):\n"
-        "  --simulate[=STATE]  a simulated keyboard inside this process; its memory is kept in\n"
-        "                      the file STATE when given (read at start, written at exit)\n"
-        "  --model 5004|5000   model of the simulated keyboard (default 5004)\n"
-        "  --trace             every report the command sends and receives, one line each on\n"
-        "                      stderr: \"> \" or \"< \" and the 64 bytes in hex (the reads of the\n"
-        "                      attach before the command are not shown)\n"
-        "  --json              machine-readable output on stdout\n"
-        "  --help              this text; 'vexloctl COMMAND --help' for a command\n"
-        "Without --simulate the system's hidraw devices are used; VEXLO_HIDRAW_ROOT names a\n"
-        "folder that replaces /sys and /dev.\n"
-        "\n"
-        "Commands:\n";
+    std::string text
+        = "usage: vexloctl [--simulate[=STATE]] [--model 5004|5000] [--trace] [--json] COMMAND ...\n"
+          "\n"
+          "Configures the keyboard from the command line, with the operations of the window.\n"
+          "\n"
+          "Global options (before or after the command):\n"
+          "  --simulate[=STATE]  a simulated keyboard inside this process; its memory is kept in\n"
+          "                      the file STATE when given (read at start, written at exit)\n"
+          "  --model 5004|5000   model of the simulated keyboard (default 5004)\n"
+          "  --trace             every report the command sends and receives, one line each on\n"
+          "                      stderr: \"> \" or \"< \" and the 64 bytes in hex (the reads of the\n"
+          "                      attach before the command are not shown)\n"
+          "  --json              machine-readable output on stdout\n"
+          "  --help              this text; 'vexloctl COMMAND --help' for a command\n"
+          "Without --simulate the system's hidraw devices are used; VEXLO_HIDRAW_ROOT names a\n"
+          "folder that replaces /sys and /dev.\n"
+          "\n"
+          "Commands:\n";
     for (const CommandInfo& command : AllCommands()) {
         std::string name(command.name);
         name.resize(10, ' ');
@@ -49,11 +49,11 @@ std::string GeneralHelp()
             "3 no keyboard found; 4 bad or unreadable file.\n"
             "\n"
             "Texts and the user colour template are read from the program folder: the folder of\n"
-            "this executable when it holds a Skins folder, else " +
-        settings::AppPaths::InstalledDataFolder().string() +
-        ".\n"
-        "Per-user files (the profile cache, colour files) are those of the window, in\n"
-        "$XDG_DATA_HOME/Taviro; settings in $XDG_CONFIG_HOME/Taviro.\n";
+            "this executable when it holds a Skins folder, else "
+        + settings::AppPaths::InstalledDataFolder().string()
+        + ".\n"
+          "Per-user files (the profile cache, colour files) are those of the window, in\n"
+          "$XDG_DATA_HOME/Taviro; settings in $XDG_CONFIG_HOME/Taviro.\n";
     return text;
 }
 
@@ -74,8 +74,8 @@ int RunCli(std::span<const std::string> arguments, std::ostream& out, std::ostre
             return kExitDone;
         }
         if (!command) {
-            err << "vexloctl: unknown command '"
-                << (name == "help" ? invocation->args.front() : name) << "' (see 'vexloctl --help')\n";
+            err << "vexloctl: unknown command '" << (name == "help" ? invocation->args.front() : name)
+                << "' (see 'vexloctl --help')\n";
             return kExitUsage;
         }
         if (invocation->help || name == "help") {

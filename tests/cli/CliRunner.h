@@ -47,8 +47,8 @@ protected:
     CliTest()
     {
         static int counter = 0;
-        root = std::filesystem::temp_directory_path() /
-            ("vexlo-cli-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        root = std::filesystem::temp_directory_path()
+            / ("vexlo-cli-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         state = root / "keyboard.mem";
@@ -60,7 +60,8 @@ protected:
     }
 
     // Runs vexloctl with args; extraEnv is added to (or replaces in) the environment.
-    RunResult Run(const std::vector<std::string>& args, const std::map<std::string, std::string>& extraEnv = {})
+    RunResult Run(
+        const std::vector<std::string>& args, const std::map<std::string, std::string>& extraEnv = {})
     {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -78,7 +79,7 @@ protected:
         for (const auto& [name, value] : env)
             envStrings.push_back(name + "=" + value);
 
-        std::vector<std::string> argStrings{VEXLOCTL_PATH};
+        std::vector<std::string> argStrings { VEXLOCTL_PATH };
         argStrings.insert(argStrings.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : argStrings)
@@ -114,7 +115,7 @@ protected:
     // Runs against the simulated keyboard whose memory is kept in `state`.
     RunResult Sim(std::vector<std::string> args, const std::string& model = "5004")
     {
-        args.insert(args.begin(), {"--simulate=" + state.string(), "--model", model});
+        args.insert(args.begin(), { "--simulate=" + state.string(), "--model", model });
         return Run(args);
     }
 

@@ -9,44 +9,49 @@
 namespace vexlo::cli::test {
 namespace {
 
-class CliModelTest : public CliTest, public ::testing::WithParamInterface<const char*> {};
+class CliModelTest : public CliTest, public ::testing::WithParamInterface<const char*> { };
 
 TEST_P(CliModelTest, EffectsOfOneRunAreThereInTheNext)
 {
     const std::string model = GetParam();
-    ASSERT_EQ(Sim({"lighting", "--mode", "6", "--colour", "102030", "--brightness", "2", "--speed", "4"}, model).code, 0);
-    ASSERT_EQ(Sim({"assign", "A", "key:B"}, model).code, 0);
-    ASSERT_EQ(Sim({"assign", "g1", "disabled"}, model).code, 0);
-    ASSERT_EQ(Sim({"assign", "Caps Lock", "mouse:wheel-down"}, model).code, 0);
+    ASSERT_EQ(
+        Sim({ "lighting", "--mode", "6", "--colour", "102030", "--brightness", "2", "--speed", "4" }, model)
+            .code,
+        0);
+    ASSERT_EQ(Sim({ "assign", "A", "key:B" }, model).code, 0);
+    ASSERT_EQ(Sim({ "assign", "g1", "disabled" }, model).code, 0);
+    ASSERT_EQ(Sim({ "assign", "Caps Lock", "mouse:wheel-down" }, model).code, 0);
 
-    const RunResult lighting = Sim({"--json", "lighting"}, model);
+    const RunResult lighting = Sim({ "--json", "lighting" }, model);
     ASSERT_EQ(lighting.code, 0) << lighting.err;
     EXPECT_NE(lighting.out.find("\"mode\":6,"), std::string::npos) << lighting.out;
     EXPECT_NE(lighting.out.find("\"brightness\":2,\"speed\":4,"), std::string::npos) << lighting.out;
-    EXPECT_NE(lighting.out.find("\"multicolour\":false,\"colour\":\"102030\""), std::string::npos) << lighting.out;
+    EXPECT_NE(lighting.out.find("\"multicolour\":false,\"colour\":\"102030\""), std::string::npos)
+        << lighting.out;
 
-    const RunResult keys = Sim({"keys"}, model);
+    const RunResult keys = Sim({ "keys" }, model);
     ASSERT_EQ(keys.code, 0) << keys.err;
-    EXPECT_EQ(keys.out, "A               key:B\n"
-                        "Caps Lock       mouse:wheel-down\n"
-                        "G1              disabled\n");
+    EXPECT_EQ(keys.out,
+        "A               key:B\n"
+        "Caps Lock       mouse:wheel-down\n"
+        "G1              disabled\n");
 
     // Back to the factory function: the key is no longer listed.
-    ASSERT_EQ(Sim({"assign", "A", "default"}, model).code, 0);
-    EXPECT_EQ(Sim({"keys"}, model).out.find("key:B"), std::string::npos);
+    ASSERT_EQ(Sim({ "assign", "A", "default" }, model).code, 0);
+    EXPECT_EQ(Sim({ "keys" }, model).out.find("key:B"), std::string::npos);
 }
 
 TEST_P(CliModelTest, ProfileSwitchKeepsEachProfilesAssignments)
 {
     const std::string model = GetParam();
-    ASSERT_EQ(Sim({"assign", "Esc", "media:1"}, model).code, 0);
-    ASSERT_EQ(Sim({"profile", "3"}, model).code, 0);
-    EXPECT_EQ(Sim({"profile"}, model).out, "3\n");
-    ASSERT_EQ(Sim({"assign", "Esc", "function:10"}, model).code, 0);
+    ASSERT_EQ(Sim({ "assign", "Esc", "media:1" }, model).code, 0);
+    ASSERT_EQ(Sim({ "profile", "3" }, model).code, 0);
+    EXPECT_EQ(Sim({ "profile" }, model).out, "3\n");
+    ASSERT_EQ(Sim({ "assign", "Esc", "function:10" }, model).code, 0);
 
-    EXPECT_EQ(Sim({"keys", "--profile", "1"}, model).out, "Esc             media:1  (Play/Pause)\n");
-    EXPECT_EQ(Sim({"keys"}, model).out, "Esc             function:10  (Keyboard function 11)\n");
-    EXPECT_EQ(Sim({"keys", "--profile", "2"}, model).out, "");
+    EXPECT_EQ(Sim({ "keys", "--profile", "1" }, model).out, "Esc             media:1  (Play/Pause)\n");
+    EXPECT_EQ(Sim({ "keys" }, model).out, "Esc             function:10  (Keyboard function 11)\n");
+    EXPECT_EQ(Sim({ "keys", "--profile", "2" }, model).out, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModels, CliModelTest, ::testing::Values("5004", "5000"));
@@ -62,13 +67,14 @@ std::vector<std::uint8_t> ParseHexLine(const std::string& hex)
 
 TEST_F(CliTest, TraceOfABrightnessChangeIsOneWriteBetweenBeginAndEnd)
 {
-    ASSERT_EQ(Sim({"profile", "2"}).code, 0);
-    const RunResult run = Sim({"--trace", "lighting", "--brightness", "3"});
+    ASSERT_EQ(Sim({ "profile", "2" }).code, 0);
+    const RunResult run = Sim({ "--trace", "lighting", "--brightness", "3" });
     ASSERT_EQ(run.code, 0) << run.err;
 
     const std::vector<std::string> lines = run.ErrLines();
     ASSERT_EQ(lines.size(), 6u) << run.err;
-    const std::array<std::uint8_t, 3> commands{device::CMD_BEGIN, device::CMD_WRITE_PARAMS, device::CMD_END};
+    const std::array<std::uint8_t, 3> commands { device::CMD_BEGIN, device::CMD_WRITE_PARAMS,
+        device::CMD_END };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
         ASSERT_EQ(lines[i].substr(0, 2), i % 2 == 0 ? "> " : "< ");
@@ -91,7 +97,7 @@ TEST_F(CliTest, TraceOfABrightnessChangeIsOneWriteBetweenBeginAndEnd)
     EXPECT_EQ(write[device::kDataOffset], 3);
 
     // The same value again writes nothing, as the slider does.
-    const RunResult again = Sim({"--trace", "lighting", "--brightness", "3"});
+    const RunResult again = Sim({ "--trace", "lighting", "--brightness", "3" });
     EXPECT_EQ(again.code, 0);
     EXPECT_EQ(again.err, "");
 }
@@ -104,10 +110,10 @@ void WriteKeyboardWithMacros(const std::filesystem::path& state)
     list[0].name = u"Hello";
     list[0].id = 1;
     list[0].repeatCount = 2;
-    list[0].events = {{50, 0x023, macros::kActionPress}, {120, 0x023, macros::kActionRelease}};
+    list[0].events = { { 50, 0x023, macros::kActionPress }, { 120, 0x023, macros::kActionRelease } };
     list[1].name = u"Quote \"me\"";
     list[1].id = 2;
-    list[1].events = {{0, 0x01E, macros::kActionPress}, {0, 0x01E, macros::kActionRelease}};
+    list[1].events = { { 0, 0x01E, macros::kActionPress }, { 0, 0x01E, macros::kActionRelease } };
     std::vector<std::uint8_t> area(macros::MacroAreaSize(list).withNames);
     ASSERT_TRUE(macros::EncodeMacroArea(list, area, true));
     ASSERT_TRUE(keyboard->SetMacroArea(0, area));
@@ -117,36 +123,38 @@ void WriteKeyboardWithMacros(const std::filesystem::path& state)
 TEST_F(CliTest, RestoreOfABackupBringsBackKeyMapsAndMacros)
 {
     WriteKeyboardWithMacros(state);
-    const RunResult macroList = Sim({"--json", "macros"});
+    const RunResult macroList = Sim({ "--json", "macros" });
     ASSERT_EQ(macroList.code, 0) << macroList.err;
-    EXPECT_EQ(macroList.out, "{\"macros\":[{\"id\":1,\"name\":\"Hello\",\"events\":2,\"repeat\":2},"
-                             "{\"id\":2,\"name\":\"Quote \\\"me\\\"\",\"events\":2,\"repeat\":1}]}\n");
-    ASSERT_EQ(Sim({"assign", "G1", "macro:2"}).code, 0);
-    ASSERT_EQ(Sim({"assign", "Space", "stop-macro"}).code, 0);
-    ASSERT_EQ(Sim({"profile", "2"}).code, 0);
-    ASSERT_EQ(Sim({"assign", "Tab", "key:Left Alt"}).code, 0);
-    EXPECT_EQ(Sim({"keys", "--profile", "1"}).out, "Space           stop-macro\n"
-                                                    "G1              macro:2  (Quote \"me\")\n");
+    EXPECT_EQ(macroList.out,
+        "{\"macros\":[{\"id\":1,\"name\":\"Hello\",\"events\":2,\"repeat\":2},"
+        "{\"id\":2,\"name\":\"Quote \\\"me\\\"\",\"events\":2,\"repeat\":1}]}\n");
+    ASSERT_EQ(Sim({ "assign", "G1", "macro:2" }).code, 0);
+    ASSERT_EQ(Sim({ "assign", "Space", "stop-macro" }).code, 0);
+    ASSERT_EQ(Sim({ "profile", "2" }).code, 0);
+    ASSERT_EQ(Sim({ "assign", "Tab", "key:Left Alt" }).code, 0);
+    EXPECT_EQ(Sim({ "keys", "--profile", "1" }).out,
+        "Space           stop-macro\n"
+        "G1              macro:2  (Quote \"me\")\n");
 
-    const std::vector<std::vector<std::string>> dumps{
-        {"dump", "keymap", "1"}, {"dump", "keymap", "2"}, {"dump", "keymap", "3"}, {"dump", "macros"}};
+    const std::vector<std::vector<std::string>> dumps { { "dump", "keymap", "1" }, { "dump", "keymap", "2" },
+        { "dump", "keymap", "3" }, { "dump", "macros" } };
     std::vector<std::string> before;
     for (const auto& dump : dumps)
         before.push_back(Sim(dump).out);
 
     const std::string backup = (root / "backup.vxl").string();
-    ASSERT_EQ(Sim({"backup", backup}).code, 0);
-    ASSERT_EQ(Run({"validate", backup}).code, 0);
+    ASSERT_EQ(Sim({ "backup", backup }).code, 0);
+    ASSERT_EQ(Run({ "validate", backup }).code, 0);
 
     // Change every profile's key map and the macro area's key, then restore.
-    ASSERT_EQ(Sim({"reset"}).code, 0);
-    ASSERT_EQ(Sim({"profile", "1"}).code, 0);
-    ASSERT_EQ(Sim({"assign", "G1", "macro:1:5"}).code, 0);
-    ASSERT_EQ(Sim({"profile", "3"}).code, 0);
-    ASSERT_EQ(Sim({"assign", "Z", "disabled"}).code, 0);
+    ASSERT_EQ(Sim({ "reset" }).code, 0);
+    ASSERT_EQ(Sim({ "profile", "1" }).code, 0);
+    ASSERT_EQ(Sim({ "assign", "G1", "macro:1:5" }).code, 0);
+    ASSERT_EQ(Sim({ "profile", "3" }).code, 0);
+    ASSERT_EQ(Sim({ "assign", "Z", "disabled" }).code, 0);
     ASSERT_NE(Sim(dumps[1]).out, before[1]);
 
-    const RunResult restore = Sim({"restore", backup});
+    const RunResult restore = Sim({ "restore", backup });
     ASSERT_EQ(restore.code, 0) << restore.err;
     for (std::size_t i = 0; i < dumps.size(); ++i)
         EXPECT_EQ(Sim(dumps[i]).out, before[i]) << dumps[i][1];
@@ -154,9 +162,9 @@ TEST_F(CliTest, RestoreOfABackupBringsBackKeyMapsAndMacros)
 
 TEST_F(CliTest, RestoreOfABadFileSendsNothing)
 {
-    ASSERT_EQ(Sim({"assign", "A", "key:B"}).code, 0);
+    ASSERT_EQ(Sim({ "assign", "A", "key:B" }).code, 0);
     const std::filesystem::path good = root / "good.vxl";
-    ASSERT_EQ(Sim({"backup", good.string()}).code, 0);
+    ASSERT_EQ(Sim({ "backup", good.string() }).code, 0);
     const std::string bytes = ReadWholeFile(good);
 
     struct Case {
@@ -165,11 +173,11 @@ TEST_F(CliTest, RestoreOfABadFileSendsNothing)
     };
     std::string badChecksum = bytes;
     badChecksum[31] = char(badChecksum[31] ^ 0x5A);
-    const std::vector<Case> cases{
-        {"truncated.vxl", bytes.substr(0, bytes.size() / 2)},
-        {"checksum.vxl", badChecksum},
-        {"text.vxl", "not a profile"},
-        {"missing.vxl", ""},
+    const std::vector<Case> cases {
+        { "truncated.vxl", bytes.substr(0, bytes.size() / 2) },
+        { "checksum.vxl", badChecksum },
+        { "text.vxl", "not a profile" },
+        { "missing.vxl", "" },
     };
     const std::string memory = ReadWholeFile(state);
     for (const Case& c : cases) {
@@ -177,47 +185,47 @@ TEST_F(CliTest, RestoreOfABadFileSendsNothing)
         const std::filesystem::path file = root / c.name;
         if (!c.content.empty())
             std::ofstream(file, std::ios::binary) << c.content;
-        const RunResult run = Sim({"--trace", "restore", file.string()});
+        const RunResult run = Sim({ "--trace", "restore", file.string() });
         EXPECT_EQ(run.code, 4);
         ASSERT_EQ(run.ErrLines().size(), 1u) << run.err; // the cause, and no traffic at all
         EXPECT_NE(run.err.find(c.name), std::string::npos) << run.err;
         EXPECT_EQ(ReadWholeFile(state), memory);
-        EXPECT_EQ(Run({"validate", file.string()}).code, 4);
+        EXPECT_EQ(Run({ "validate", file.string() }).code, 4);
     }
-    EXPECT_EQ(Sim({"keys"}).out, "A               key:B\n");
+    EXPECT_EQ(Sim({ "keys" }).out, "A               key:B\n");
 }
 
 TEST_F(CliTest, UsageErrorsExitTwoWithOneLine)
 {
-    const std::vector<std::vector<std::string>> cases{
+    const std::vector<std::vector<std::string>> cases {
         {},
-        {"frobnicate"},
-        {"--colour", "status"},
-        {"--model", "5001", "status"},
-        {"status", "extra"},
-        {"profile", "0"},
-        {"profile", "1", "2"},
-        {"lighting", "--brightness", "6"},
-        {"lighting", "--direction", "1"},
-        {"lighting", "--colour", "12345G"},
-        {"lighting", "--multicolour", "yes"},
-        {"lighting", "--choice", "purple"},
-        {"lighting", "--report-rate"},
-        {"lighting", "--profile", "4"},
-        {"keys", "--all"},
-        {"assign", "A"},
-        {"assign", "NoSuchKey", "disabled"},
-        {"assign", "Fn", "disabled"},
-        {"assign", "G0", "disabled"},
-        {"assign", "A", "key:NoSuchKey"},
-        {"assign", "A", "media:18"},
-        {"assign", "A", "macro:0"},
-        {"assign", "A", "macro:1:256"},
-        {"assign", "A", "mouse:fourth"},
-        {"dump", "keymap"},
-        {"dump", "eeprom"},
-        {"backup"},
-        {"validate", "a.vxl", "b.vxl"},
+        { "frobnicate" },
+        { "--colour", "status" },
+        { "--model", "5001", "status" },
+        { "status", "extra" },
+        { "profile", "0" },
+        { "profile", "1", "2" },
+        { "lighting", "--brightness", "6" },
+        { "lighting", "--direction", "1" },
+        { "lighting", "--colour", "12345G" },
+        { "lighting", "--multicolour", "yes" },
+        { "lighting", "--choice", "purple" },
+        { "lighting", "--report-rate" },
+        { "lighting", "--profile", "4" },
+        { "keys", "--all" },
+        { "assign", "A" },
+        { "assign", "NoSuchKey", "disabled" },
+        { "assign", "Fn", "disabled" },
+        { "assign", "G0", "disabled" },
+        { "assign", "A", "key:NoSuchKey" },
+        { "assign", "A", "media:18" },
+        { "assign", "A", "macro:0" },
+        { "assign", "A", "macro:1:256" },
+        { "assign", "A", "mouse:fourth" },
+        { "dump", "keymap" },
+        { "dump", "eeprom" },
+        { "backup" },
+        { "validate", "a.vxl", "b.vxl" },
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -230,20 +238,21 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLine)
         EXPECT_EQ(run.ErrLines().size(), 1u) << run.err;
     }
     // A macro the keyboard does not have is found once the keyboard has been read.
-    EXPECT_EQ(Sim({"assign", "A", "macro:7"}).code, 2);
+    EXPECT_EQ(Sim({ "assign", "A", "macro:7" }).code, 2);
 }
 
 TEST_F(CliTest, HelpOfEveryCommand)
 {
-    for (const char* command : {"list", "status", "profile", "lighting", "keys", "assign", "macros", "backup",
-                                "restore", "validate", "reset", "dump"}) {
+    for (const char* command : { "list", "status", "profile", "lighting", "keys", "assign", "macros",
+             "backup", "restore", "validate", "reset", "dump" }) {
         SCOPED_TRACE(command);
-        const RunResult run = Run({command, "--help"});
+        const RunResult run = Run({ command, "--help" });
         EXPECT_EQ(run.code, 0);
-        EXPECT_EQ(run.out.rfind(std::string("usage: vexloctl [GLOBAL OPTIONS] ") + command, 0), 0u) << run.out;
-        EXPECT_EQ(Run({"help", command}).out, run.out);
+        EXPECT_EQ(run.out.rfind(std::string("usage: vexloctl [GLOBAL OPTIONS] ") + command, 0), 0u)
+            << run.out;
+        EXPECT_EQ(Run({ "help", command }).out, run.out);
     }
-    const RunResult general = Run({"--help"});
+    const RunResult general = Run({ "--help" });
     EXPECT_EQ(general.code, 0);
     EXPECT_NE(general.out.find("Exit codes"), std::string::npos);
 }
@@ -251,10 +260,10 @@ TEST_F(CliTest, HelpOfEveryCommand)
 TEST_F(CliTest, WithoutAKeyboardExitsThree)
 {
     std::filesystem::create_directories(root / "empty");
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"list"}, {"status"}, {"lighting", "--brightness", "1"}, {"keys"}, {"dump", "status"}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>> { { "list" },
+             { "status" }, { "lighting", "--brightness", "1" }, { "keys" }, { "dump", "status" } }) {
         SCOPED_TRACE(args.front());
-        const RunResult run = Run(args, {{"VEXLO_HIDRAW_ROOT", (root / "empty").string()}});
+        const RunResult run = Run(args, { { "VEXLO_HIDRAW_ROOT", (root / "empty").string() } });
         EXPECT_EQ(run.code, 3);
         EXPECT_EQ(run.ErrLines().size(), 1u) << run.err;
     }
@@ -262,14 +271,14 @@ TEST_F(CliTest, WithoutAKeyboardExitsThree)
 
 TEST_F(CliTest, StateFileOfAnotherModelOrDamagedIsKept)
 {
-    ASSERT_EQ(Sim({"assign", "A", "disabled"}, "5000").code, 0);
+    ASSERT_EQ(Sim({ "assign", "A", "disabled" }, "5000").code, 0);
     const std::string memory = ReadWholeFile(state);
-    const RunResult other = Sim({"status"}, "5004");
+    const RunResult other = Sim({ "status" }, "5004");
     EXPECT_EQ(other.code, 4);
     EXPECT_EQ(ReadWholeFile(state), memory);
 
     std::ofstream(state, std::ios::binary) << memory.substr(0, memory.size() - 7);
-    EXPECT_EQ(Sim({"status"}, "5000").code, 4);
+    EXPECT_EQ(Sim({ "status" }, "5000").code, 4);
     EXPECT_EQ(ReadWholeFile(state).size(), memory.size() - 7);
 }
 
