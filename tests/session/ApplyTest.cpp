@@ -331,3 +331,36 @@ TEST_F(SessionTest, ProfileMenuExistsFromTheStartAndSelectsProfiles)
 
 } // namespace
 } // namespace vexlo::session::test
+
+namespace vexlo::session::test {
+namespace {
+
+class SecondModelTest : public SessionTest {
+protected:
+    SecondModelTest() : SessionTest(0x320F, 0x5000) {}
+};
+
+TEST_F(SecondModelTest, ApplyWritesTheLongerKeyMapAtItsStride)
+{
+    keyboard->SetActiveProfile(2);
+    ConfigSession& s = Synced();
+    {
+        std::lock_guard lock(s.Image().CfgLock);
+        s.Image().SetEntry(2, 1, {keys::KIND_DISABLED, 0, 0, 0, 0});
+    }
+    s.MarkAssignmentsChanged();
+    s.ApplyChanges();
+    const auto writes = RequestsOf(device::CMD_WRITE_KEYMAP);
+    ASSERT_EQ(writes.size(), 7u);
+    EXPECT_EQ(writes.front().address, 1024);
+    EXPECT_EQ(writes.back().length, 48);
+    EXPECT_FALSE(s.PendingChanges());
+    const std::vector<std::uint8_t> map = keyboard->Keymap(2);
+    const std::vector<std::uint8_t> factory = keyboard->FactoryKeymap();
+    EXPECT_NE(map, factory);
+    // The two slots past the encoded ones keep their factory values.
+    EXPECT_TRUE(std::equal(map.begin() + 378, map.end(), factory.begin() + 378));
+}
+
+} // namespace
+} // namespace vexlo::session::test
