@@ -160,8 +160,10 @@ int ConfigSession::SelectProfile(int n)
             ApplyChanges();
         } else {
             SetPendingChanges(false);
-            if (ActiveProfile() >= 0)
-                ReloadImageFromCache();
+            // Discarding falls back to the keyboard's own contents when the cache file
+            // cannot be read.
+            if (ActiveProfile() >= 0 && !ReloadImageFromCache())
+                RefreshFromKeyboard(false);
         }
         if (n >= 0)
             device::SetCurrentProfile(link_, n);
