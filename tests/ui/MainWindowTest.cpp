@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <atomic>
 #include <thread>
 #include <unistd.h>
 
@@ -122,12 +123,12 @@ TEST_F(RunningInstance, KillEndsTheRunningInstance) {
 TEST_F(RunningInstance, MessagesWithAWrongTagAreIgnored) {
     QSignalSpy exits(window_.get(), &CVexloDlg::exitRequested);
     window_->ReportKeyboardPresence(true);
-    bool delivered = false;
+    std::atomic<bool> delivered{false};
     std::thread sender([&] {
         delivered = instance_->SignalRunning(WM_SHOW_MAIN, kTagKill, 3000) &&
                     instance_->SignalRunning(WM_EXIT_APP, kTagOpen, 3000);
     });
-    QTest::qWaitFor([&] { return delivered; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delivered; }, 5000));
     sender.join();
     EXPECT_TRUE(delivered);
     EXPECT_FALSE(window_->isVisible());
