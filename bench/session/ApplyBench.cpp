@@ -26,13 +26,16 @@ using namespace vexlo;
 class SilentPrompts : public session::SessionPrompts {
 public:
     bool AskYesNo(std::string_view) override { return false; }
-    void ShowMessage(std::string_view, std::string_view, bool) override {}
-    std::optional<std::filesystem::path> ChooseFile(const session::FileChoice&) override { return std::nullopt; }
+    void ShowMessage(std::string_view, std::string_view, bool) override { }
+    std::optional<std::filesystem::path> ChooseFile(const session::FileChoice&) override
+    {
+        return std::nullopt;
+    }
     bool AskOkCancel(std::string_view, std::string_view) override { return false; }
-    void StartProgram(const session::ProgramStart&) override {}
-    void ExitProgram(int) override {}
-    void ShowProgress(bool) override {}
-    void CloseEditingDialogs() override {}
+    void StartProgram(const session::ProgramStart&) override { }
+    void ExitProgram(int) override { }
+    void ShowProgress(bool) override { }
+    void CloseEditingDialogs() override { }
 };
 
 // Macros whose area, without names, is exactly `capacity` bytes.
@@ -48,7 +51,7 @@ std::vector<macros::MacroRecord> FillingMacros(std::size_t capacity)
         m.repeatCount = 1;
         const std::size_t events = std::min<std::size_t>(room, macros::MAX_MACRO_EVENTS);
         for (std::size_t i = 0; i < events; ++i)
-            m.events.push_back({10, 0x1E, std::uint16_t(i % 2)});
+            m.events.push_back({ 10, 0x1E, std::uint16_t(i % 2) });
         size += 2 + 4 + 4 * events;
         list.push_back(std::move(m));
     }
@@ -57,8 +60,8 @@ std::vector<macros::MacroRecord> FillingMacros(std::size_t capacity)
 
 void BM_ApplyFullMacroArea(benchmark::State& state)
 {
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("vexlo-bench-session-" + std::to_string(::getpid()));
+    const std::filesystem::path root
+        = std::filesystem::temp_directory_path() / ("vexlo-bench-session-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "program");
     auto keyboard = sim::SimKeyboard::Create();
     sim::SimHidBackend backend(keyboard);
@@ -67,7 +70,7 @@ void BM_ApplyFullMacroArea(benchmark::State& state)
     link.SetKeyboardConnected(true);
     link.SetKeyboardModel(keyboard->VendorId(), keyboard->ProductId());
     link.SetMacroCapacity(keyboard->MacroCapacity());
-    std::array<std::uint8_t, device::kKeymapBufferSize> keymap{};
+    std::array<std::uint8_t, device::kKeymapBufferSize> keymap {};
     device::CmdReadDefaultKeymap(link, keymap);
     link.SetDefaultKeymap(keymap);
 
@@ -75,8 +78,8 @@ void BM_ApplyFullMacroArea(benchmark::State& state)
     const settings::AppPaths paths = settings::AppPaths::ForProgramFolder(root / "program");
     const settings::Texts texts(paths.programFolder);
     const settings::FrameworkStore store(root / "registry.ini", "bench");
-    session::ConfigSession s(
-        session::SessionEnvironment{link, prompts, texts, store, settings::UserDataFolder::At(root / "data"), paths});
+    session::ConfigSession s(session::SessionEnvironment {
+        link, prompts, texts, store, settings::UserDataFolder::At(root / "data"), paths });
     s.OnProfileSync(); // creates the cache file Apply rewrites
     {
         std::lock_guard lock(s.Image().CfgLock);

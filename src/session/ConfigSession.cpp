@@ -2,16 +2,15 @@
 
 #include "device/CommandSet.h"
 #include "device/DeviceLink.h"
-#include "profiles/ProfileCache.h"
 #include "profiles/KeyboardProfiles.h"
+#include "profiles/ProfileCache.h"
 #include "profiles/ProfileFile.h"
+#include "session/TextConversion.h"
 #include "settings/SettingsStore.h"
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
-#include "session/TextConversion.h"
 
 namespace vexlo::session {
-
 
 ConfigSession::ConfigSession(const SessionEnvironment& environment)
     : link_(environment.link)
@@ -51,10 +50,8 @@ const KeyButtonView* ConfigSession::KeyButton(int controlId) const
 void ConfigSession::RefreshFromKeyboard(bool keepApplyState)
 {
     const std::u16string macroPrefix = Utf8ToUtf16(texts_.GetText(settings::textkey::MACRO_NEW_PREFIX));
-    const profiles::RefreshResult result = profiles::RefreshFromKeyboard(
-        link_, config_, userData_, paths_, macroPrefix, keepApplyState, [this](int profile) {
-            RefreshKeyButtons(profile);
-        });
+    const profiles::RefreshResult result = profiles::RefreshFromKeyboard(link_, config_, userData_, paths_,
+        macroPrefix, keepApplyState, [this](int profile) { RefreshKeyButtons(profile); });
     if (result.disableApply)
         SetPendingChanges(false);
 }
@@ -99,7 +96,7 @@ void ConfigSession::OnKeyboardLightingChanged()
 
 void ConfigSession::OnKeyboardProfileChanged()
 {
-    std::array<std::uint8_t, device::kStatusBlockSize> status{};
+    std::array<std::uint8_t, device::kStatusBlockSize> status {};
     if (device::CmdGetStatus(link_, status) != device::kCommandOk)
         return;
     const int reported = status[device::kStatusActiveProfileOffset];
@@ -193,11 +190,12 @@ void ConfigSession::OnProfileMenuCommand(int command)
 void ConfigSession::RebuildProfileMenu()
 {
     profileMenu_.clear();
-    profileMenu_.push_back({kProfileMenuFirstCommand, texts_.GetText(settings::textkey::DEFAULT_PROFILE_NAME), false});
-    profileMenu_.push_back({0, {}, false});
+    profileMenu_.push_back(
+        { kProfileMenuFirstCommand, texts_.GetText(settings::textkey::DEFAULT_PROFILE_NAME), false });
+    profileMenu_.push_back({ 0, {}, false });
     const std::string cacheName = ProfileCachePath().stem().string();
     for (int p = 0; p < device::kProfileCount; ++p)
-        profileMenu_.push_back({kProfileMenuProfileCommand + p, cacheName, false});
+        profileMenu_.push_back({ kProfileMenuProfileCommand + p, cacheName, false });
     const int current = ActiveProfile();
     const std::size_t position = current < 0 ? 0 : std::size_t(current + 2);
     profileMenu_[position].checked = true;

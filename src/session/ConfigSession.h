@@ -42,8 +42,8 @@ struct SessionEnvironment {
 
 // What a click on a key button of the on-screen keyboard leads to.
 enum class KeyClickResult {
-    None,       // nothing happens
-    Painted,    // the key took the user-mode paint colour (and was written)
+    None, // nothing happens
+    Painted, // the key took the user-mode paint colour (and was written)
     OpenEditor, // the window opens the composite key editor for the control
 };
 
@@ -242,9 +242,9 @@ private:
     settings::UserDataFolder userData_;
     settings::AppPaths paths_;
 
-    std::array<std::uint8_t, device::kStatusBlockSize> statusBlock_{};
-    std::array<lighting::LightingRecord, 3> lightingRecords_{};
-    std::array<KeyColourPage, 3> keyColourTable_{};
+    std::array<std::uint8_t, device::kStatusBlockSize> statusBlock_ {};
+    std::array<lighting::LightingRecord, 3> lightingRecords_ {};
+    std::array<KeyColourPage, 3> keyColourTable_ {};
     lighting::LightingState lightingState_;
     lighting::ModeTable modeTable_;
     lighting::LightingPreview preview_;
@@ -263,7 +263,7 @@ private:
     Colour baseColour_ = 0;
 
     LightingView view_;
-    std::array<KeyButtonView, lighting::kKeyButtonCount> keyButtons_{};
+    std::array<KeyButtonView, lighting::kKeyButtonCount> keyButtons_ {};
     int pressedProfile_ = -1;
     bool progressVisible_ = false;
     std::vector<ProfileMenuItem> profileMenu_;

@@ -51,12 +51,12 @@ int ConfigSession::UploadProfileImage(bool allProfiles)
 
     std::vector<int> profiles;
     if (allProfiles) {
-        profiles = {0, 1, 2};
+        profiles = { 0, 1, 2 };
     } else {
         const int active = ActiveProfile();
         if (active < 0)
             return 0; // no keyboard, or it does not tell its profile: write nothing
-        profiles = {active};
+        profiles = { active };
     }
 
     std::vector<std::uint8_t> area(withNames ? sizes.withNames : sizes.withoutNames);
@@ -140,9 +140,10 @@ void ConfigSession::Restore()
     const auto path = prompts_.ChooseFile(choice);
     if (!path)
         return;
-    const int valid = profiles::ValidateProfileFile(*path, [this](std::string_view textKey, const std::filesystem::path& bad) {
-        prompts_.ShowMessage(textKey, bad.string());
-    });
+    const int valid = profiles::ValidateProfileFile(
+        *path, [this](std::string_view textKey, const std::filesystem::path& bad) {
+            prompts_.ShowMessage(textKey, bad.string());
+        });
     // The file is read aside first, so a file that breaks off after a valid header leaves
     // the image (and the keyboard) as they were.
     profiles::ConfigImage loaded;

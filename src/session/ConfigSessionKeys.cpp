@@ -24,7 +24,8 @@ constexpr int kDSixLast = 1021;
 
 bool IsMacroKeyControl(int controlId)
 {
-    return std::find(keys::MacroKeyList.begin(), keys::MacroKeyList.end(), controlId) != keys::MacroKeyList.end();
+    return std::find(keys::MacroKeyList.begin(), keys::MacroKeyList.end(), controlId)
+        != keys::MacroKeyList.end();
 }
 
 } // namespace
@@ -124,7 +125,7 @@ void ConfigSession::RefreshKeyButtons(int profile)
         const keys::KeyIndex index = keys::KeyIndexOfControl(button.controlId);
         if (i == lighting::kFnButton || index < 0)
             continue;
-        const keys::KeyEntry entry = profile < 0 ? keys::KeyEntry{} : config_.Entry(table, index);
+        const keys::KeyEntry entry = profile < 0 ? keys::KeyEntry {} : config_.Entry(table, index);
         button.checked = entry.kind != keys::KIND_DEFAULT;
         button.toolTip = KeyToolTip(i, entry);
     }
@@ -164,7 +165,8 @@ bool ConfigSession::PaintKey(int controlId)
     button.overlayBlend = kOverlayBlend;
     button.overlayOn = true;
 
-    const std::array<std::uint8_t, 3> rgb{lighting::RedOf(colour), lighting::GreenOf(colour), lighting::BlueOf(colour)};
+    const std::array<std::uint8_t, 3> rgb { lighting::RedOf(colour), lighting::GreenOf(colour),
+        lighting::BlueOf(colour) };
     device::CmdBegin(link_);
     device::CmdWriteKeyColours(link_, shownProfile_, slot, rgb);
     device::CmdEnd(link_);
@@ -185,7 +187,8 @@ void ConfigSession::WriteKeyColourPage(int profile)
     const KeyColourPage& page = keyColourTable_[std::size_t(profile)];
     device::CmdBegin(link_);
     for (int k = 0; k < kColourChunks; ++k) {
-        const std::span<const std::uint8_t> chunk(page.data() + std::size_t(k) * kColourChunkBytes, kColourChunkBytes);
+        const std::span<const std::uint8_t> chunk(
+            page.data() + std::size_t(k) * kColourChunkBytes, kColourChunkBytes);
         device::CmdWriteKeyColours(link_, profile, k * kColourChunkKeys, chunk);
     }
     device::CmdEnd(link_);
@@ -298,7 +301,7 @@ void ConfigSession::OnBaseColourChosen(Colour colour)
     SaveUserModeSettings();
 
     const lighting::UserColourFile file(ColourFileOf(shownProfile_));
-    std::array<bool, lighting::kColourSlots> written{};
+    std::array<bool, lighting::kColourSlots> written {};
     for (KeyButtonView& button : keyButtons_) {
         if (!button.baseMark[std::size_t(shownProfile_)])
             continue;

@@ -20,8 +20,8 @@ constexpr std::size_t kStatusModeListEnd = device::kStatusModeListOffset + devic
 bool ConfigSession::OffersUserMode() const
 {
     const auto first = statusBlock_.begin() + device::kStatusModeListOffset;
-    return std::find(first, statusBlock_.begin() + kStatusModeListEnd, lighting::kUserMode) !=
-           statusBlock_.begin() + kStatusModeListEnd;
+    return std::find(first, statusBlock_.begin() + kStatusModeListEnd, lighting::kUserMode)
+        != statusBlock_.begin() + kStatusModeListEnd;
 }
 
 int ConfigSession::PanelFlagInFile() const
@@ -40,7 +40,8 @@ int ConfigSession::ReadLightingConfiguration(bool attachPath)
     view_.modeItems.clear();
     view_.modeSelection = -1;
 
-    std::fill(statusBlock_.begin() + device::kStatusModeListOffset, statusBlock_.begin() + kStatusModeListEnd, 0);
+    std::fill(
+        statusBlock_.begin() + device::kStatusModeListOffset, statusBlock_.begin() + kStatusModeListEnd, 0);
     if (device::CmdGetStatus(link_, statusBlock_) != device::kCommandOk)
         return -1;
 
@@ -51,9 +52,10 @@ int ConfigSession::ReadLightingConfiguration(bool attachPath)
 
     device::CmdBegin(link_);
     for (int p = 0; p < device::kProfileCount; ++p) {
-        std::array<std::uint8_t, device::kReadParamsLength> params{};
+        std::array<std::uint8_t, device::kReadParamsLength> params {};
         if (device::CmdReadParams(link_, lighting::ParamAddress(p, 0), params) == device::kCommandOk)
-            std::copy_n(params.begin(), lighting::kLightingRecordSize, lightingRecords_[std::size_t(p)].begin());
+            std::copy_n(
+                params.begin(), lighting::kLightingRecordSize, lightingRecords_[std::size_t(p)].begin());
     }
     device::CmdEnd(link_);
 
@@ -69,8 +71,8 @@ int ConfigSession::ReadLightingConfiguration(bool attachPath)
 
 void ConfigSession::RefreshLightingControls()
 {
-    modeTable_.Build(std::span<const std::uint8_t>(statusBlock_.data() + device::kStatusModeListOffset,
-                                                   device::kStatusModeListSize));
+    modeTable_.Build(std::span<const std::uint8_t>(
+        statusBlock_.data() + device::kStatusModeListOffset, device::kStatusModeListSize));
     view_.modeItems.clear();
     for (const std::uint8_t code : modeTable_.Codes())
         view_.modeItems.push_back(texts_.GetModeText(int(code)));
@@ -106,12 +108,14 @@ void ConfigSession::ShowSliders()
 void ConfigSession::ShowColour()
 {
     view_.colour = lightingState_.colour;
-    view_.multicolourImage = lightingState_.multicolour ? lighting::kToggleOnImage : lighting::kToggleOffImage;
+    view_.multicolourImage
+        = lightingState_.multicolour ? lighting::kToggleOnImage : lighting::kToggleOffImage;
 }
 
 void ConfigSession::ShowFourColour()
 {
-    const int chosen = lightingState_.colourChoice <= lighting::kMaxColourChoice ? lightingState_.colourChoice : 0;
+    const int chosen
+        = lightingState_.colourChoice <= lighting::kMaxColourChoice ? lightingState_.colourChoice : 0;
     for (int i = 0; i < 4; ++i) {
         const lighting::ImagePair& images = lighting::FourColourImages(i);
         view_.fourColourImages[std::size_t(i)] = i == chosen ? images.selected : images.normal;
@@ -144,7 +148,7 @@ void ConfigSession::ShowControlsOfMode(std::uint8_t code)
 
 void ConfigSession::HideLightingControls()
 {
-    view_.visible = LightingControlsVisible{};
+    view_.visible = LightingControlsVisible {};
 }
 
 std::uint8_t ConfigSession::SelectedModeCode() const
@@ -288,7 +292,7 @@ void ConfigSession::PreviewTick()
         return;
     lighting::KeyOverlays overlays;
     for (std::size_t i = 0; i < keyButtons_.size(); ++i)
-        overlays[i] = {keyButtons_[i].overlayColour, keyButtons_[i].overlayOn};
+        overlays[i] = { keyButtons_[i].overlayColour, keyButtons_[i].overlayOn };
     const lighting::PreviewResult result = preview_.Step(lightingState_, overlays);
     if (result == lighting::PreviewResult::Unchanged)
         return;

@@ -15,14 +15,14 @@ constexpr auto kPauseBeforeBox = std::chrono::milliseconds(10);
 
 } // namespace
 
-FirmwareCheckResult CheckFirmwareVersion(device::DeviceLink& link, SessionPrompts& prompts,
-                                         const FirmwareCheckSettings& settings)
+FirmwareCheckResult CheckFirmwareVersion(
+    device::DeviceLink& link, SessionPrompts& prompts, const FirmwareCheckSettings& settings)
 {
     // A failed read leaves the version field 0, which asks nothing.
-    std::array<std::uint8_t, device::kStatusBlockSize> status{};
+    std::array<std::uint8_t, device::kStatusBlockSize> status {};
     device::CmdGetStatus(link, status);
-    const std::uint16_t version = std::uint16_t(status[device::kStatusFirmwareOffset] |
-                                                status[device::kStatusFirmwareOffset + 1] << 8);
+    const std::uint16_t version = std::uint16_t(
+        status[device::kStatusFirmwareOffset] | status[device::kStatusFirmwareOffset + 1] << 8);
 
     if (!link.CommandDevice().IsOpen())
         return FirmwareCheckResult::NotAsked;
@@ -38,8 +38,8 @@ FirmwareCheckResult CheckFirmwareVersion(device::DeviceLink& link, SessionPrompt
         return FirmwareCheckResult::Refused;
     }
     std::this_thread::sleep_for(kPauseBeforeBox);
-    prompts.StartProgram({kUpdaterVerb, settings.updaterFolder / settings.updaterFile, settings.updaterParameter,
-                          settings.updaterFolder});
+    prompts.StartProgram({ kUpdaterVerb, settings.updaterFolder / settings.updaterFile,
+        settings.updaterParameter, settings.updaterFolder });
     return FirmwareCheckResult::UpdaterStarted;
 }
 

@@ -89,9 +89,10 @@ void ProfileManager::CheckRow(int row)
 void ProfileManager::Add()
 {
     settings::EnsureUserDataFolder(session_.userData_, session_.paths_);
-    const std::filesystem::path initial =
-        session_.userData_.folder / session_.texts_.GetText(settings::textkey::PROFILE_NEW);
-    const auto path = session_.prompts_.ChooseFile(ProfileFileChoice(FileChoice::Kind::Save, initial.string()));
+    const std::filesystem::path initial
+        = session_.userData_.folder / session_.texts_.GetText(settings::textkey::PROFILE_NEW);
+    const auto path
+        = session_.prompts_.ChooseFile(ProfileFileChoice(FileChoice::Kind::Save, initial.string()));
     if (!path)
         return;
     profiles::CreateEmptyProfile(*path);
@@ -103,7 +104,8 @@ void ProfileManager::Load()
 {
     settings::EnsureUserDataFolder(session_.userData_, session_.paths_);
     const std::filesystem::path initial = session_.userData_.folder / "*.vxl";
-    const auto path = session_.prompts_.ChooseFile(ProfileFileChoice(FileChoice::Kind::Open, initial.string()));
+    const auto path
+        = session_.prompts_.ChooseFile(ProfileFileChoice(FileChoice::Kind::Open, initial.string()));
     if (!path)
         return;
     AppendRow(path->string());
@@ -124,7 +126,7 @@ void ProfileManager::Apply()
     const settings::FrameworkStore& store = session_.store_;
     for (std::size_t b = 0; b < rows_.size(); ++b)
         store.WriteProfileString(settings::kProfilesSection, ProfileValueName(int(b) + 1),
-                                 rows_[b].folder + rows_[b].name + kProfileFileSuffix);
+            rows_[b].folder + rows_[b].name + kProfileFileSuffix);
     store.WriteProfileString(settings::kProfilesSection, ProfileValueName(0), std::to_string(rows_.size()));
 
     int checked = -1;

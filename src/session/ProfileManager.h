@@ -10,8 +10,8 @@ class ConfigSession;
 // One row of the profile manager's list.
 struct ProfileRow {
     bool checked = false; // column 0 (single check)
-    std::string name;     // column 1: file name without extension
-    std::string folder;   // column 2: the file's folder, ending with a separator
+    std::string name; // column 1: file name without extension
+    std::string folder; // column 2: the file's folder, ending with a separator
 };
 
 // The profile manager dialog's logic: the rows, the dirty flag (= Apply enabled) and the
@@ -19,7 +19,10 @@ struct ProfileRow {
 // come through the session's prompts. Runs on the window's thread.
 class ProfileManager {
 public:
-    explicit ProfileManager(ConfigSession& session) : session_(session) {}
+    explicit ProfileManager(ConfigSession& session)
+        : session_(session)
+    {
+    }
 
     // The dialog initialises: raises the open count and lists the three profiles.
     void Open();

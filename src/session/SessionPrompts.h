@@ -12,8 +12,8 @@ struct FileChoice {
     enum class Kind { Save, Open };
     Kind kind = Kind::Open;
     std::string defaultExtension; // without the dot: "vxl"
-    std::string initialName;      // "*.vxl", or a full path to start from
-    std::string filter;           // "(*.vxl)|*.vxl|(*.*)|*.*||"
+    std::string initialName; // "*.vxl", or a full path to start from
+    std::string filter; // "(*.vxl)|*.vxl|(*.*)|*.*||"
     bool overwritePrompt = false;
     bool hideReadOnly = true;
 };
@@ -40,8 +40,8 @@ public:
     // OK box with the text of textKey in section "TEXT". When argument is not empty the text
     // is a format with one string argument ("%s") that argument fills. topmost: the box stays
     // above every other window.
-    virtual void ShowMessage(std::string_view textKey, std::string_view argument = {},
-                             bool topmost = false) = 0;
+    virtual void ShowMessage(std::string_view textKey, std::string_view argument = {}, bool topmost = false)
+        = 0;
 
     // A file dialog; the chosen path, or nullopt when the user cancels.
     virtual std::optional<std::filesystem::path> ChooseFile(const FileChoice& choice) = 0;

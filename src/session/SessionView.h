@@ -32,21 +32,21 @@ struct LightingView {
     std::string panelImage = "dengup.bmp"; // "dengdown.bmp" when on
 
     std::vector<std::string> modeItems; // texts of section "MODE", in status-block order
-    int modeSelection = -1;             // position in modeItems, -1 none
+    int modeSelection = -1; // position in modeItems, -1 none
 
     int brightnessPosition = 0;
     std::string brightnessThumb = "0.bmp";
     int speedPosition = 0; // 5 - speed
     std::string speedThumb = "6.bmp";
 
-    Colour colour = 0;                        // both colour buttons
+    Colour colour = 0; // both colour buttons
     std::string multicolourImage = "sjsup.bmp"; // both toggles; "sjsdown.bmp" when on
 
     std::string directionImage255 = "leftup.bmp"; // control 1149
-    std::string directionImage0 = "rightup.bmp";  // control 1150
-    std::string directionLayoutSuffix;            // skin key suffix: "", "2" or "3"
+    std::string directionImage0 = "rightup.bmp"; // control 1150
+    std::string directionLayoutSuffix; // skin key suffix: "", "2" or "3"
 
-    std::array<std::string, 4> fourColourImages{"hong.bmp", "huang.bmp", "lv.bmp", "lan.bmp"};
+    std::array<std::string, 4> fourColourImages { "hong.bmp", "huang.bmp", "lv.bmp", "lan.bmp" };
 
     int reportRateButton = 0; // the pressed one of report1..report4 (0..3)
 
@@ -66,9 +66,9 @@ struct KeyButtonView {
     Colour overlayColour = 0;
     int overlayBlend = 50;
     bool overlayOn = false;
-    bool checked = false;      // the assignment face marks assigned keys
+    bool checked = false; // the assignment face marks assigned keys
     std::string toolTip;
-    std::array<bool, 3> baseMark{}; // per profile: the key follows the base colour
+    std::array<bool, 3> baseMark {}; // per profile: the key follows the base colour
 };
 
 // One item of the profile popup menu (command 0 is a separator).

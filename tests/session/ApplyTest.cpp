@@ -23,7 +23,7 @@ macros::MacroRecord Macro(std::uint16_t id, std::u16string name, int events)
     m.name = std::move(name);
     m.repeatCount = 1;
     for (int i = 0; i < events; ++i)
-        m.events.push_back({10, 0x1E, std::uint16_t(i % 2)});
+        m.events.push_back({ 10, 0x1E, std::uint16_t(i % 2) });
     return m;
 }
 
@@ -31,7 +31,7 @@ macros::MacroRecord Macro(std::uint16_t id, std::u16string name, int events)
 void DisableEsc(ConfigSession& s, int profile)
 {
     std::lock_guard lock(s.Image().CfgLock);
-    s.Image().SetEntry(profile, kEscIndex, {keys::KIND_DISABLED, 0, 0, 0, 0});
+    s.Image().SetEntry(profile, kEscIndex, { keys::KIND_DISABLED, 0, 0, 0, 0 });
     s.MarkAssignmentsChanged();
 }
 
@@ -61,7 +61,7 @@ TEST_F(SessionTest, ApplyWritesTheMacroAreaAndOnlyTheActiveProfilesKeyMap)
     EXPECT_EQ(commands.front(), CMD_BEGIN);
     EXPECT_EQ(commands[1], CMD_WRITE_MACROS);
     EXPECT_EQ(commands.back(), CMD_END);
-    EXPECT_EQ(KeymapBases(RequestsOf(CMD_WRITE_KEYMAP), 378), (std::set<std::uint16_t>{1}));
+    EXPECT_EQ(KeymapBases(RequestsOf(CMD_WRITE_KEYMAP), 378), (std::set<std::uint16_t> { 1 }));
     EXPECT_FALSE(s.PendingChanges());
     EXPECT_FALSE(s.ApplyEnabled());
     // The keyboard now holds the edit and the macro; the cache file holds them too.
@@ -82,7 +82,7 @@ TEST_F(SessionTest, ApplyWritesTheMacroAreaAndOnlyTheActiveProfilesKeyMap)
     for (const auto& shown : prompts.shown)
         if (shown.kind == "progress")
             progress.push_back(shown.text);
-    EXPECT_EQ(progress, (std::vector<std::string>{"on", "off"}));
+    EXPECT_EQ(progress, (std::vector<std::string> { "on", "off" }));
     EXPECT_FALSE(s.ProgressVisible());
 }
 
@@ -106,7 +106,7 @@ TEST_F(SessionTest, MacrosThatDoNotFitAreRefusedBeforeAnythingIsWritten)
     }
     s.ApplyChanges();
     EXPECT_TRUE(Requests().empty());
-    EXPECT_EQ(prompts.Messages(), (std::vector<std::string>{"EXTRA_MACRO_TOO_LONG"}));
+    EXPECT_EQ(prompts.Messages(), (std::vector<std::string> { "EXTRA_MACRO_TOO_LONG" }));
     EXPECT_TRUE(s.PendingChanges());
 }
 
@@ -125,9 +125,9 @@ TEST_F(SessionTest, NamesAreDroppedWhenOnlyTheyDoNotFitAndTheUserIsToldAfterTheT
     const std::vector<std::uint8_t> area = keyboard->MacroArea();
     EXPECT_EQ(area[6], 0); // no names
     EXPECT_EQ(area[2] | area[3] << 8, 122);
-    ASSERT_EQ(prompts.Messages(), (std::vector<std::string>{"EXTRA_PROFILE_SPACE_TIGHT"}));
+    ASSERT_EQ(prompts.Messages(), (std::vector<std::string> { "EXTRA_PROFILE_SPACE_TIGHT" }));
     auto message = std::find_if(prompts.shown.begin(), prompts.shown.end(),
-                                [](const auto& shown) { return shown.kind == "message"; });
+        [](const auto& shown) { return shown.kind == "message"; });
     EXPECT_EQ(message->requestsBefore, keyboard->RequestCount()); // after CMD_END
     EXPECT_FALSE(s.PendingChanges());
 }
@@ -167,7 +167,7 @@ TEST_F(SessionTest, RestoreUploadsAllThreeProfilesAndABadFileChangesNothing)
     keyboard->ClearRequests();
     prompts.fileAnswers.push_back(backup);
     s.Restore();
-    EXPECT_EQ(KeymapBases(RequestsOf(CMD_WRITE_KEYMAP), 378), (std::set<std::uint16_t>{0, 1, 2}));
+    EXPECT_EQ(KeymapBases(RequestsOf(CMD_WRITE_KEYMAP), 378), (std::set<std::uint16_t> { 0, 1, 2 }));
     EXPECT_EQ(RequestsOf(CMD_WRITE_MACROS).size(), 1u);
     EXPECT_NE(keyboard->Keymap(2), keyboard->FactoryKeymap());
     EXPECT_FALSE(s.PendingChanges());
@@ -183,7 +183,7 @@ TEST_F(SessionTest, RestoreUploadsAllThreeProfilesAndABadFileChangesNothing)
         ASSERT_EQ(profiles::SaveProfileFile(two, cut), 1);
         std::filesystem::resize_file(cut, 32832 + 32512); // the second macro is missing
     }
-    for (const auto& file : {bad, cut, root / "missing.vxl"}) {
+    for (const auto& file : { bad, cut, root / "missing.vxl" }) {
         SCOPED_TRACE(file.string());
         keyboard->ClearRequests();
         prompts.shown.clear();
@@ -223,7 +223,7 @@ TEST_F(SessionTest, SelectProfileWithPendingEditsYesAppliesNoDiscards)
     DisableEsc(s, 0);
     prompts.yesNoAnswers.push_back(true);
     EXPECT_EQ(s.SelectProfile(1), 1);
-    EXPECT_EQ(prompts.Messages(), (std::vector<std::string>{"PROFILE_SELECT_PROMPT"}));
+    EXPECT_EQ(prompts.Messages(), (std::vector<std::string> { "PROFILE_SELECT_PROMPT" }));
     EXPECT_NE(keyboard->Keymap(0), keyboard->FactoryKeymap()); // applied to profile 0 first
     EXPECT_EQ(keyboard->ActiveProfile(), 1);
     EXPECT_FALSE(s.PendingChanges());
@@ -231,7 +231,7 @@ TEST_F(SessionTest, SelectProfileWithPendingEditsYesAppliesNoDiscards)
     // No: the edit is dropped and the image reloaded from the cache file.
     {
         std::lock_guard lock(s.Image().CfgLock);
-        s.Image().SetEntry(1, kEscIndex, {keys::KIND_DISABLED, 0, 0, 0, 0});
+        s.Image().SetEntry(1, kEscIndex, { keys::KIND_DISABLED, 0, 0, 0, 0 });
         s.MarkAssignmentsChanged();
     }
     keyboard->ClearRequests();
@@ -250,20 +250,20 @@ TEST_F(SessionTest, SelectProfileIsRefusedWhileTheKeyEditorIsOpen)
     ConfigSession& s = Synced();
     s.SetKeyEditorOpen(true);
     EXPECT_EQ(s.SelectProfile(2), 0);
-    EXPECT_EQ(prompts.Messages(), (std::vector<std::string>{"PROFILE_SEELCT_PROMPT2"}));
+    EXPECT_EQ(prompts.Messages(), (std::vector<std::string> { "PROFILE_SEELCT_PROMPT2" }));
     EXPECT_TRUE(Requests().empty());
     EXPECT_EQ(keyboard->ActiveProfile(), 0);
 }
 
 TEST_F(SessionTest, TheActiveProfilesButtonReReadsAndWritesNothing)
 {
-    const std::uint8_t modes[] = {1, 2, 3};
+    const std::uint8_t modes[] = { 1, 2, 3 };
     keyboard->SetModeList(modes);
     ConfigSession& s = Synced();
     s.OnProfileButton(0);
     for (const Request& r : Requests())
-        EXPECT_TRUE(r.command == device::CMD_GET_STATUS || r.command == device::CMD_READ_PARAMS ||
-                    r.command == CMD_BEGIN || r.command == CMD_END)
+        EXPECT_TRUE(r.command == device::CMD_GET_STATUS || r.command == device::CMD_READ_PARAMS
+            || r.command == CMD_BEGIN || r.command == CMD_END)
             << r;
     EXPECT_FALSE(RequestsOf(device::CMD_READ_PARAMS).empty());
 
@@ -337,7 +337,10 @@ namespace {
 
 class SecondModelTest : public SessionTest {
 protected:
-    SecondModelTest() : SessionTest(0x320F, 0x5000) {}
+    SecondModelTest()
+        : SessionTest(0x320F, 0x5000)
+    {
+    }
 };
 
 TEST_F(SecondModelTest, ApplyWritesTheLongerKeyMapAtItsStride)
@@ -346,7 +349,7 @@ TEST_F(SecondModelTest, ApplyWritesTheLongerKeyMapAtItsStride)
     ConfigSession& s = Synced();
     {
         std::lock_guard lock(s.Image().CfgLock);
-        s.Image().SetEntry(2, 1, {keys::KIND_DISABLED, 0, 0, 0, 0});
+        s.Image().SetEntry(2, 1, { keys::KIND_DISABLED, 0, 0, 0, 0 });
     }
     s.MarkAssignmentsChanged();
     s.ApplyChanges();

@@ -28,8 +28,8 @@ public:
         ++removals;
         session->OnKeyboardRemoved();
     }
-    void HideMain() override {}
-    void ShowMain() override {}
+    void HideMain() override { }
+    void ShowMain() override { }
     void StartTimer(int timerId) override
     {
         if (timerId == device::kTimerProfileChanged)
@@ -37,8 +37,8 @@ public:
         else
             session->OnKeyboardLightingChanged();
     }
-    void SetTrayIcon(int) override {}
-    void AskDefaultMatrix() override {}
+    void SetTrayIcon(int) override { }
+    void AskDefaultMatrix() override { }
 };
 
 TEST(HidrawSession, AttachLightingApplyAndRemovalThroughTheHidrawTree)
@@ -62,8 +62,8 @@ TEST(HidrawSession, AttachLightingApplyAndRemovalThroughTheHidrawTree)
     ScriptedPrompts prompts;
     device::DeviceLink link(*backend);
     {
-        ConfigSession session(
-            SessionEnvironment{link, prompts, texts, store, settings::UserDataFolder::At(root / "data"), paths});
+        ConfigSession session(SessionEnvironment {
+            link, prompts, texts, store, settings::UserDataFolder::At(root / "data"), paths });
         device::PresenceState state;
         state.SetAutoShowDone(true);
         SessionSink sink;
@@ -83,7 +83,7 @@ TEST(HidrawSession, AttachLightingApplyAndRemovalThroughTheHidrawTree)
 
         {
             std::lock_guard lock(session.Image().CfgLock);
-            session.Image().SetEntry(2, 1, {keys::KIND_DISABLED, 0, 0, 0, 0});
+            session.Image().SetEntry(2, 1, { keys::KIND_DISABLED, 0, 0, 0, 0 });
         }
         session.MarkAssignmentsChanged();
         session.ApplyChanges();

@@ -72,18 +72,19 @@ TEST_F(SessionTest, AttachBuildsTheImageThroughTheCacheFileAndReadsLightingInOne
 
 TEST_F(SessionTest, ModeListComesFromTheStatusBlockAndChoosingWritesTheCode)
 {
-    const std::uint8_t modes[] = {3, 7, 20};
+    const std::uint8_t modes[] = { 3, 7, 20 };
     keyboard->SetModeList(modes);
     keyboard->SetActiveProfile(2);
     ConfigSession& s = Synced();
 
-    EXPECT_EQ(s.Lighting().modeItems, (std::vector<std::string>{"Ripple", "Breath", "User"}));
+    EXPECT_EQ(s.Lighting().modeItems, (std::vector<std::string> { "Ripple", "Breath", "User" }));
     s.OnModeSelected(1);
 
     // Mode 7 carries a colour group: byte 0 then byte 4, at profile 2's record.
-    EXPECT_EQ(Commands(), (std::vector<std::uint8_t>{CMD_BEGIN, CMD_WRITE_PARAMS, CMD_WRITE_PARAMS, CMD_END}));
+    EXPECT_EQ(
+        Commands(), (std::vector<std::uint8_t> { CMD_BEGIN, CMD_WRITE_PARAMS, CMD_WRITE_PARAMS, CMD_END }));
     const auto writes = RequestsOf(CMD_WRITE_PARAMS);
-    EXPECT_EQ(writes[0], (Request{CMD_WRITE_PARAMS, 1, 84, {7}}));
+    EXPECT_EQ(writes[0], (Request { CMD_WRITE_PARAMS, 1, 84, { 7 } }));
     EXPECT_EQ(writes[1].address, 84 + 4);
     EXPECT_EQ(SimRecord(*keyboard, 2)[0], 7);
     EXPECT_EQ(s.LightingState().mode, 7);
@@ -92,30 +93,34 @@ TEST_F(SessionTest, ModeListComesFromTheStatusBlockAndChoosingWritesTheCode)
 TEST_F(SessionTest, EachLightingHandlerWritesItsBytesAtTheShownProfile)
 {
     ConfigSession& s = Synced(); // factory record: mode 1, brightness 5, speed 2, multicolour
-    s.OnProfileButton(1);        // shown 1: addresses 42 + offset
+    s.OnProfileButton(1); // shown 1: addresses 42 + offset
     struct Case {
         const char* name;
         std::function<void(ConfigSession&)> act;
         std::vector<Request> writes;
     };
     const std::vector<Case> cases = {
-        {"brightness drag over three steps",
-         [](ConfigSession& c) {
-             c.OnSliderPosition(1178, 4);
-             c.OnSliderPosition(1178, 3);
-             c.OnSliderPosition(1178, 2);
-         },
-         {{6, 1, 43, {4}}, {6, 1, 43, {3}}, {6, 1, 43, {2}}}},
-        {"brightness released where it is", [](ConfigSession& c) { c.OnSliderPosition(1178, 2); }, {}},
-        {"speed position 0 is speed 5", [](ConfigSession& c) { c.OnSliderPosition(1179, 0); }, {{6, 1, 44, {5}}}},
-        {"speed position 5 is speed 0", [](ConfigSession& c) { c.OnSliderPosition(1179, 5); }, {{6, 1, 44, {0}}}},
-        {"direction 255", [](ConfigSession& c) { c.OnDirectionClicked(255); }, {{6, 1, 45, {255}}}},
-        {"colour: byte 4 before 5-7",
-         [](ConfigSession& c) { c.OnColourChosen(lighting::MakeColour(1, 2, 3)); },
-         {{6, 1, 46, {0}}, {6, 3, 47, {1, 2, 3}}}},
-        {"multicolour toggled back on", [](ConfigSession& c) { c.OnMulticolourToggled(); }, {{6, 1, 46, {1}}}},
-        {"four-colour choice green", [](ConfigSession& c) { c.OnFourColourChosen(2); }, {{6, 1, 59, {2}}}},
-        {"report rate 2", [](ConfigSession& c) { c.OnReportRateButton(2); }, {{6, 1, 57, {2}}}},
+        { "brightness drag over three steps",
+            [](ConfigSession& c) {
+                c.OnSliderPosition(1178, 4);
+                c.OnSliderPosition(1178, 3);
+                c.OnSliderPosition(1178, 2);
+            },
+            { { 6, 1, 43, { 4 } }, { 6, 1, 43, { 3 } }, { 6, 1, 43, { 2 } } } },
+        { "brightness released where it is", [](ConfigSession& c) { c.OnSliderPosition(1178, 2); }, {} },
+        { "speed position 0 is speed 5", [](ConfigSession& c) { c.OnSliderPosition(1179, 0); },
+            { { 6, 1, 44, { 5 } } } },
+        { "speed position 5 is speed 0", [](ConfigSession& c) { c.OnSliderPosition(1179, 5); },
+            { { 6, 1, 44, { 0 } } } },
+        { "direction 255", [](ConfigSession& c) { c.OnDirectionClicked(255); }, { { 6, 1, 45, { 255 } } } },
+        { "colour: byte 4 before 5-7",
+            [](ConfigSession& c) { c.OnColourChosen(lighting::MakeColour(1, 2, 3)); },
+            { { 6, 1, 46, { 0 } }, { 6, 3, 47, { 1, 2, 3 } } } },
+        { "multicolour toggled back on", [](ConfigSession& c) { c.OnMulticolourToggled(); },
+            { { 6, 1, 46, { 1 } } } },
+        { "four-colour choice green", [](ConfigSession& c) { c.OnFourColourChosen(2); },
+            { { 6, 1, 59, { 2 } } } },
+        { "report rate 2", [](ConfigSession& c) { c.OnReportRateButton(2); }, { { 6, 1, 57, { 2 } } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,7 +165,7 @@ TEST_F(SessionTest, PanelSwitchShowsTheModesControlsAndHidesThemAgain)
 {
     ConfigSession& s = Synced(); // mode 1: brightness, speed, direction (layout 2), group B
     EXPECT_FALSE(s.LightingState().panelOn);
-    EXPECT_EQ(s.Lighting().visible, LightingControlsVisible{});
+    EXPECT_EQ(s.Lighting().visible, LightingControlsVisible {});
 
     s.OnLightingPanelSwitch();
     EXPECT_TRUE(s.LightingState().panelOn);
@@ -172,7 +177,7 @@ TEST_F(SessionTest, PanelSwitchShowsTheModesControlsAndHidesThemAgain)
     EXPECT_EQ(settings::IniFile(userData.wskbIni).GetString("KEYCOLOR", "DengCheck", ""), "1");
 
     s.SetLightingPanelOff();
-    EXPECT_EQ(s.Lighting().visible, LightingControlsVisible{});
+    EXPECT_EQ(s.Lighting().visible, LightingControlsVisible {});
     EXPECT_EQ(settings::IniFile(userData.wskbIni).GetString("KEYCOLOR", "DengCheck", ""), "0");
     for (const KeyButtonView& b : s.KeyButtons())
         EXPECT_FALSE(b.overlayOn);
@@ -180,7 +185,7 @@ TEST_F(SessionTest, PanelSwitchShowsTheModesControlsAndHidesThemAgain)
 
 TEST_F(SessionTest, ChoosingAnUnknownModeWritesNothingAndHidesEveryControl)
 {
-    const std::uint8_t modes[] = {1, 19};
+    const std::uint8_t modes[] = { 1, 19 };
     keyboard->SetModeList(modes);
     ConfigSession& s = Synced();
     s.OnLightingPanelSwitch();
@@ -188,7 +193,7 @@ TEST_F(SessionTest, ChoosingAnUnknownModeWritesNothingAndHidesEveryControl)
     s.OnModeSelected(1);
     EXPECT_TRUE(RequestsOf(CMD_WRITE_PARAMS).empty());
     EXPECT_EQ(s.LightingState().mode, 0);
-    EXPECT_EQ(s.Lighting().visible, LightingControlsVisible{});
+    EXPECT_EQ(s.Lighting().visible, LightingControlsVisible {});
 }
 
 TEST_F(SessionTest, KeyboardSideLightingChangeIsReadBack)
@@ -222,13 +227,13 @@ TEST_F(SessionTest, DefaultLightingSelectsModeOneAndWritesTheDefaultRecord)
     s.WriteDefaultLighting();
     const auto writes = RequestsOf(CMD_WRITE_PARAMS);
     ASSERT_FALSE(writes.empty());
-    EXPECT_EQ(writes.front(), (Request{CMD_WRITE_PARAMS, 1, 42, {1}}));
+    EXPECT_EQ(writes.front(), (Request { CMD_WRITE_PARAMS, 1, 42, { 1 } }));
     const Request& last = writes.back();
     EXPECT_EQ(last.address, 42);
     EXPECT_EQ(last.length, 35);
     const std::vector<std::uint8_t> now = SimRecord(*keyboard, 1);
     EXPECT_EQ(std::vector<std::uint8_t>(now.begin(), now.begin() + 8),
-              (std::vector<std::uint8_t>{1, 5, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+        (std::vector<std::uint8_t> { 1, 5, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF }));
     EXPECT_EQ(now[20], 0);
     EXPECT_EQ(now[40], 0x33); // bytes 35-41 are never written
     EXPECT_EQ(s.Lighting().speedPosition, 3);

@@ -129,7 +129,10 @@ struct FirmwareCase {
 
 class FirmwareCheckTest : public SessionTest, public ::testing::WithParamInterface<FirmwareCase> {
 protected:
-    FirmwareCheckTest() : SessionTest(GetParam().vendor, GetParam().product) {}
+    FirmwareCheckTest()
+        : SessionTest(GetParam().vendor, GetParam().product)
+    {
+    }
 };
 
 TEST_P(FirmwareCheckTest, AsksOnlyForTheCheckedModelWithAnOldFirmware)
@@ -161,11 +164,9 @@ TEST_P(FirmwareCheckTest, AsksOnlyForTheCheckedModelWithAnOldFirmware)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, FirmwareCheckTest,
-                         ::testing::Values(FirmwareCase{0x0C45, 0x5004, 0x0107, true},
-                                           FirmwareCase{0x0C45, 0x5004, 0x0001, true},
-                                           FirmwareCase{0x0C45, 0x5004, 0x0108, false},
-                                           FirmwareCase{0x0C45, 0x5004, 0x0000, false},
-                                           FirmwareCase{0x320F, 0x5000, 0x0107, false}));
+    ::testing::Values(FirmwareCase { 0x0C45, 0x5004, 0x0107, true },
+        FirmwareCase { 0x0C45, 0x5004, 0x0001, true }, FirmwareCase { 0x0C45, 0x5004, 0x0108, false },
+        FirmwareCase { 0x0C45, 0x5004, 0x0000, false }, FirmwareCase { 0x320F, 0x5000, 0x0107, false }));
 
 TEST_F(SessionTest, FirmwareCheckWithoutKeyboardAsksNothing)
 {

@@ -37,8 +37,8 @@ public:
         std::size_t requestsBefore = 0; // keyboard requests made before the call
     };
 
-    std::deque<bool> yesNoAnswers;      // missing answers are No
-    std::deque<bool> okCancelAnswers;   // missing answers are Cancel
+    std::deque<bool> yesNoAnswers; // missing answers are No
+    std::deque<bool> okCancelAnswers; // missing answers are Cancel
     std::deque<std::optional<std::filesystem::path>> fileAnswers; // missing: cancelled
     std::vector<Shown> shown;
     std::vector<FileChoice> fileChoices;
@@ -98,7 +98,8 @@ public:
 private:
     void Record(const char* kind, std::string_view text, std::string_view argument = {})
     {
-        shown.push_back({kind, std::string(text), std::string(argument), keyboard ? keyboard->RequestCount() : 0});
+        shown.push_back(
+            { kind, std::string(text), std::string(argument), keyboard ? keyboard->RequestCount() : 0 });
     }
 };
 
@@ -119,7 +120,8 @@ inline Request Decode(const std::vector<std::uint8_t>& report)
     r.length = report[device::kLengthOffset];
     r.address = std::uint16_t(report[device::kAddressOffset] | report[device::kAddressOffset + 1] << 8);
     const std::size_t n = std::min<std::size_t>(r.length, report.size() - device::kDataOffset);
-    r.data.assign(report.begin() + device::kDataOffset, report.begin() + std::ptrdiff_t(device::kDataOffset + n));
+    r.data.assign(
+        report.begin() + device::kDataOffset, report.begin() + std::ptrdiff_t(device::kDataOffset + n));
     return r;
 }
 
@@ -136,18 +138,20 @@ inline std::ostream& operator<<(std::ostream& os, const Request& r)
 class SessionTest : public ::testing::Test {
 protected:
     explicit SessionTest(std::uint16_t vendorId = 0x0C45, std::uint16_t productId = 0x5004)
-        : keyboard(sim::SimKeyboard::Create(vendorId, productId)), backend(keyboard), link(backend)
+        : keyboard(sim::SimKeyboard::Create(vendorId, productId))
+        , backend(keyboard)
+        , link(backend)
     {
-        root = std::filesystem::temp_directory_path() /
-               ("vexlo-session-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        root = std::filesystem::temp_directory_path()
+            / ("vexlo-session-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "program" / "Skins");
         WriteFile(root / "program" / "Lang0409.ini",
-                  "[TEXT]\nDEFAULT_PROFILE_NAME=Default\nPROFILE_TIP=Profile: \nMACRO_NEW_PREFIX=Macro \n"
-                  "KEY_PROMPT_SET= set (\nKEY_PROMPT_SINGLE=key \nPROFILE_NEW=New.vxl\n"
-                  "[MODE]\n1=Wave\n3=Ripple\n7=Breath\n20=User\n");
+            "[TEXT]\nDEFAULT_PROFILE_NAME=Default\nPROFILE_TIP=Profile: \nMACRO_NEW_PREFIX=Macro \n"
+            "KEY_PROMPT_SET= set (\nKEY_PROMPT_SINGLE=key \nPROFILE_NEW=New.vxl\n"
+            "[MODE]\n1=Wave\n3=Ripple\n7=Breath\n20=User\n");
         WriteFile(root / "program" / "Skins" / "UserDengColor_3.userd",
-                  "[PRESENTMODE]\nmode=0\n[MODENAME]\n0=First\n1=Second\n");
+            "[PRESENTMODE]\nmode=0\n[MODENAME]\n0=First\n1=Second\n");
         paths = settings::AppPaths::ForProgramFolder(root / "program");
         userData = settings::UserDataFolder::At(root / "data");
         texts = std::make_unique<settings::Texts>(paths.programFolder);
@@ -173,10 +177,10 @@ protected:
         ASSERT_TRUE(link.CommandDevice().Open(sim::SimHidBackend::CommandPath(0, *keyboard), true, true));
         link.SetKeyboardConnected(true);
         link.SetKeyboardModel(keyboard->VendorId(), keyboard->ProductId());
-        std::array<std::uint8_t, device::kKeymapBufferSize> keymap{};
+        std::array<std::uint8_t, device::kKeymapBufferSize> keymap {};
         ASSERT_EQ(device::CmdReadDefaultKeymap(link, keymap), 1);
         link.SetDefaultKeymap(keymap);
-        std::array<std::uint8_t, device::kStatusBlockSize> status{};
+        std::array<std::uint8_t, device::kStatusBlockSize> status {};
         ASSERT_EQ(device::CmdGetStatus(link, status), 1);
         link.SetMacroCapacity(std::uint32_t(status[device::kStatusMacroCapacityOffset]) * 128);
     }
@@ -185,7 +189,7 @@ protected:
     {
         if (!session)
             session = std::make_unique<ConfigSession>(
-                SessionEnvironment{link, prompts, *texts, *store, userData, paths});
+                SessionEnvironment { link, prompts, *texts, *store, userData, paths });
         return *session;
     }
 

@@ -16,11 +16,13 @@ TEST(TextConversion, RoundTripsAndReplacesMalformedInput)
         std::u16string expected;
     };
     const Case cases[] = {
-        {"\xE4", u"\uFFFD"},               // cut sequence at the end
-        {"a\xC3", u"a\uFFFD"},             // lead byte without its continuation
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},     // overlong form
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // encoded surrogate
-        {"\xFF" "b", u"\uFFFDb"},
+        { "\xE4", u"\uFFFD" }, // cut sequence at the end
+        { "a\xC3", u"a\uFFFD" }, // lead byte without its continuation
+        { "\xC0\xAF", u"\uFFFD\uFFFD" }, // overlong form
+        { "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD" }, // encoded surrogate
+        { "\xFF"
+          "b",
+            u"\uFFFDb" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(Utf8ToUtf16(c.utf8), c.expected) << c.utf8.size();

@@ -10,7 +10,7 @@ using device::CMD_END;
 using device::CMD_WRITE_KEY_COLOURS;
 
 constexpr int kEsc = 1022; // colour slot 0
-constexpr int kF1 = 1010;  // colour slot 1
+constexpr int kF1 = 1010; // colour slot 1
 constexpr int kG1 = 1000;
 constexpr int kFn = 1174;
 
@@ -96,9 +96,9 @@ TEST_F(UserModeTest, PaintingWithToolZeroClearsTheMarkSoTheBaseColourSkipsTheKey
     s.OnPaintColourChosen(kGreen);
     EXPECT_EQ(s.OnKeyButtonClicked(kEsc), KeyClickResult::Painted);
 
-    EXPECT_EQ(Requests(), (std::vector<Request>{{CMD_BEGIN, 0, 0, {}},
-                                                {CMD_WRITE_KEY_COLOURS, 3, 0, {0, 255, 0}},
-                                                {CMD_END, 0, 0, {}}}));
+    EXPECT_EQ(Requests(),
+        (std::vector<Request> { { CMD_BEGIN, 0, 0, {} }, { CMD_WRITE_KEY_COLOURS, 3, 0, { 0, 255, 0 } },
+            { CMD_END, 0, 0, {} } }));
     EXPECT_FALSE(s.KeyButton(kEsc)->baseMark[0]);
     EXPECT_EQ(settings::IniFile(userData.ColourFile(0)).GetString("Mode0", "0", ""), "0,255,0,0");
 
@@ -124,7 +124,8 @@ TEST_F(UserModeTest, PaintingWithToolZeroClearsTheMarkSoTheBaseColourSkipsTheKey
 TEST_F(UserModeTest, AProfileButtonLoadsThatProfilesUserModeAndWritesItsPage)
 {
     ConfigSession& s = InUserMode();
-    WriteFile(userData.ColourFile(2), "[PRESENTMODE]\nmode=4\n[MODENAME]\n4=Four\n[Mode4]\n0=1,2,3,0\njcolor=9,9,9\n");
+    WriteFile(userData.ColourFile(2),
+        "[PRESENTMODE]\nmode=4\n[MODENAME]\n4=Four\n[Mode4]\n0=1,2,3,0\njcolor=9,9,9\n");
     s.OnProfileButton(2);
     EXPECT_EQ(s.Lighting().userModeNames[4], "Four");
     EXPECT_EQ(s.Lighting().userModeIndex, 4);
@@ -191,7 +192,7 @@ TEST_F(SessionTest, AKeyClickPaintsEditsOrDoesNothingByPanelAndMode)
 
 TEST_F(SessionTest, AKeyboardWithoutTheUserModeSkipsEveryUserModeStep)
 {
-    const std::uint8_t modes[] = {1, 2};
+    const std::uint8_t modes[] = { 1, 2 };
     keyboard->SetModeList(modes);
     ConfigSession& s = Synced();
     EXPECT_FALSE(s.OffersUserMode());
