@@ -1,6 +1,7 @@
 #include "cli/CliContext.h"
 
 #include <algorithm>
+#include <fstream>
 #include <ostream>
 
 #include "cli/Json.h"
@@ -163,6 +164,14 @@ std::string CliContext::Text(std::string_view textKey, std::string_view argument
 const std::filesystem::path& CliContext::ProgramFolder() const
 {
     return env_->paths.programFolder;
+}
+
+int CliContext::RequireLanguageFile()
+{
+    const std::filesystem::path file = texts_->LanguageFile(texts_->LanguageIndex());
+    if (std::ifstream(file).good())
+        return kExitDone;
+    return Fail(kExitBadFile, "cannot read the language file '" + file.string() + "', which names the keys");
 }
 
 int CliContext::OpenBackend()

@@ -76,6 +76,9 @@ public:
     std::string Text(std::string_view textKey, std::string_view argument = {}) const;
     // The folder the language file and skin files are read from.
     const std::filesystem::path& ProgramFolder() const;
+    // kExitDone when the language file can be read, else one line and kExitBadFile: key
+    // names come from it, so commands that read or write them cannot do without.
+    int RequireLanguageFile();
 
     // Makes the HID backend. With --simulate the keyboard's memory is read from the state
     // file when it exists. Returns kExitDone, or kExitBadFile when the state file cannot be

@@ -54,6 +54,8 @@ int RunKeys(CliContext& cli, std::span<const std::string> args)
         if (!profile)
             return UsageError(cli, "keys", "--profile takes 1, 2 or 3, not '" + *value + "'");
     }
+    if (const int language = cli.RequireLanguageFile(); language != kExitDone)
+        return language;
     if (const int attached = cli.Attach(); attached != kExitDone)
         return attached;
     if (const int synced = cli.SyncImage(); synced != kExitDone)
@@ -105,6 +107,8 @@ int RunAssign(CliContext& cli, std::span<const std::string> args)
         return UsageError(cli, "assign", error);
     if (parsed->positionals.size() != 2)
         return UsageError(cli, "assign", "needs a KEY and a TARGET");
+    if (const int language = cli.RequireLanguageFile(); language != kExitDone)
+        return language;
     const std::string& keyName = parsed->positionals[0];
     const std::string& targetText = parsed->positionals[1];
     const std::optional<keys::KeyIndex> index = FindAssignableKey(keyName, cli.Texts());

@@ -160,6 +160,37 @@ TEST_F(CliTest, RestoreOfABackupBringsBackKeyMapsAndMacros)
         EXPECT_EQ(Sim(dumps[i]).out, before[i]) << dumps[i][1];
 }
 
+TEST_F(CliTest, RestoreOfMacrosTooLongForTheKeyboardWritesNothing)
+{
+    {
+        // A macro of 60 events: 260 bytes in the keyboard's macro area.
+        auto roomy = sim::SimKeyboard::Create();
+        std::vector<macros::MacroRecord> list(1);
+        list[0].name = u"Long";
+        list[0].id = 1;
+        for (int i = 0; i < 30; ++i)
+            list[0].events.insert(list[0].events.end(),
+                { { 10, 0x01E, macros::kActionPress }, { 10, 0x01E, macros::kActionRelease } });
+        std::vector<std::uint8_t> area(macros::MacroAreaSize(list).withNames);
+        ASSERT_TRUE(macros::EncodeMacroArea(list, area, true));
+        ASSERT_TRUE(roomy->SetMacroArea(0, area));
+        ASSERT_TRUE(roomy->SaveState(state.string()));
+    }
+    const std::filesystem::path backup = root / "long.vxl";
+    ASSERT_EQ(Sim({ "backup", backup.string() }).code, 0);
+
+    // A keyboard whose macro area holds 128 bytes.
+    auto small = sim::SimKeyboard::Create();
+    small->SetMacroCapacityUnits(1);
+    ASSERT_TRUE(small->SaveState(state.string()));
+    const std::string memory = ReadWholeFile(state);
+
+    const RunResult run = Sim({ "restore", backup.string() });
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("too long to fit"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadWholeFile(state), memory);
+}
+
 TEST_F(CliTest, RestoreOfABadFileSendsNothing)
 {
     ASSERT_EQ(Sim({ "assign", "A", "key:B" }).code, 0);
