@@ -29,6 +29,9 @@ TEST_P(CliModelTest, EffectsOfOneRunAreThereInTheNext)
     EXPECT_NE(lighting.out.find("\"multicolour\":false,\"colour\":\"102030\""), std::string::npos)
         << lighting.out;
 
+    // The raw record as the keyboard holds it: mode, brightness, speed.
+    EXPECT_EQ(Sim({ "dump", "params" }, model).out.substr(0, 14), "0000: 06 02 04");
+
     const RunResult keys = Sim({ "keys" }, model);
     ASSERT_EQ(keys.code, 0) << keys.err;
     EXPECT_EQ(keys.out,
