@@ -128,9 +128,9 @@ TEST_F(RunningInstance, MessagesWithAWrongTagAreIgnored) {
         delivered = instance_->SignalRunning(WM_SHOW_MAIN, kTagKill, 3000) &&
                     instance_->SignalRunning(WM_EXIT_APP, kTagOpen, 3000);
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return delivered; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return delivered.load(); }, 5000));
     sender.join();
-    EXPECT_TRUE(delivered);
+    EXPECT_TRUE(delivered.load());
     EXPECT_FALSE(window_->isVisible());
     EXPECT_EQ(exits.count(), 0);
     EXPECT_FALSE(window_->SendMessage(WM_INIT_DONE, kTagOpen));
