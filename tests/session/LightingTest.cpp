@@ -242,3 +242,54 @@ TEST_F(SessionTest, DefaultLightingSelectsModeOneAndWritesTheDefaultRecord)
 
 } // namespace
 } // namespace vexlo::session::test
+
+namespace vexlo::session::test {
+namespace {
+
+TEST_F(SessionTest, DirectionImagesFollowTheModesPairAndTheChosenDirection)
+{
+    const std::uint8_t modes[] = { 1, 12, 18 };
+    keyboard->SetModeList(modes);
+    ConfigSession& s = Synced();
+    s.OnLightingPanelSwitch();
+    struct Case {
+        int position;
+        std::uint8_t direction;
+        const char* image255;
+        const char* image0;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        { 0, 255, "leftdown.bmp", "rightup.bmp", "2" },
+        { 1, 0, "upup.bmp", "downup.bmp", "3" },
+        { 2, 255, "kuosandown.bmp", "julong.bmp", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        s.OnModeSelected(c.position);
+        s.OnDirectionClicked(c.direction);
+        EXPECT_EQ(s.Lighting().directionImage255, c.image255);
+        EXPECT_EQ(s.Lighting().directionImage0, c.image0);
+        EXPECT_EQ(s.Lighting().directionLayoutSuffix, c.suffix);
+        EXPECT_EQ(s.Lighting().visible.direction, true);
+    }
+}
+
+TEST_F(SessionTest, AssignedKeysAreCheckedWithATipNamingTheAssignment)
+{
+    std::vector<std::uint8_t> map = keyboard->FactoryKeymap();
+    map[3 * 8 + 2] = 0x04; // Esc's slot now sends the key with usage 0x04 (A)
+    keyboard->SetKeymap(0, map);
+    ConfigSession& s = Synced();
+    const KeyButtonView* esc = s.KeyButton(1022);
+    ASSERT_NE(esc, nullptr);
+    EXPECT_TRUE(esc->checked);
+    EXPECT_NE(esc->toolTip.find("set (key"), std::string::npos) << esc->toolTip;
+    EXPECT_EQ(esc->toolTip.back(), ')');
+    EXPECT_FALSE(s.KeyButton(1010)->checked);
+    EXPECT_EQ(s.KeyButton(1000)->toolTip, "G1");
+    EXPECT_EQ(s.KeyButton(1143)->toolTip, "G9");
+}
+
+} // namespace
+} // namespace vexlo::session::test
