@@ -46,6 +46,9 @@ bool SingleInstance::SignalRunning(uint32_t message, uint32_t tag, int timeoutMs
     socket.connectToServer(path_);
     if (!socket.waitForConnected(1000))
         return false;
+    // A listener of another user (a squatted name in a shared folder) is not our instance.
+    if (!PeerIsSameUser(socket))
+        return false;
     char bytes[kMessageBytes];
     qToBigEndian(message, bytes);
     qToBigEndian(tag, bytes + 4);

@@ -26,7 +26,8 @@ public:
     const QString& socketPath() const { return path_; }
 
     // Sends the message to a running instance and waits (at most `timeoutMs`) until it has
-    // been handled. False when no instance listens.
+    // been handled. False when no instance listens, or when the listener belongs to another
+    // user (nothing is sent to it).
     bool SignalRunning(uint32_t message, uint32_t tag, int timeoutMs = 5000) const;
     // Becomes the running instance: removes a stale socket file and listens. False when the
     // socket cannot be created (the program then runs without single-instance guard).
