@@ -367,7 +367,11 @@ void SkinPainter::Plate(const QRect& cell) {
 void SkinPainter::Page(const QRect& cell) {
     Card(cell, QString());
     // Each page set carries a faint emblem of its page in the lower right corner.
-    const QRectF mark(cell.right() - 92, cell.bottom() - 92, 72, 72);
+    // Drawn on a 72-pixel square, shown at 48 pixels in the corner below the side buttons.
+    p_.save();
+    p_.translate(cell.right() - 64, cell.bottom() - 58);
+    p_.scale(48.0 / 72.0, 48.0 / 72.0);
+    const QRectF mark(0, 0, 72, 72);
     QColor c = pal_.cardBorder;
     p_.setPen(QPen(c, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p_.setBrush(Qt::NoBrush);
@@ -390,6 +394,7 @@ void SkinPainter::Page(const QRect& cell) {
             p_.drawPoint(QPointF(mark.left() + 14 + i * 15, mark.center().y() - 4));
         p_.drawLine(QPointF(mark.left() + 18, mark.center().y() + 8), QPointF(mark.right() - 18, mark.center().y() + 8));
     }
+    p_.restore();
 }
 
 void SkinPainter::Control(const QRect& rect, const QString& style, const QStringList& args) {
