@@ -5,6 +5,8 @@
 #include "ui/app/WindowMessages.h"
 #include "ui/mainwindow/CVexloDlg.h"
 #include "ui/mainwindow/MainSkinLayout.h"
+#include "ui/mainwindow/PresenceBridge.h"
+#include "ui/tray/TrayIcons.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -215,6 +217,39 @@ TEST_F(RunningInstance, FlipButtonsSwapTheActiveTopRow) {
     window_->OnCommand(IDC_FLIP2);
     EXPECT_TRUE(window_->Button(1013)->isEnabled());
     EXPECT_FALSE(window_->Button(IDC_D1)->isEnabled());
+}
+
+TEST_F(RunningInstance, DeviceThreadReportsReachTheWindowUntilClosed) {
+    PresenceBridge bridge(*window_);
+    std::atomic<int> step{0};
+    std::thread device([&] {
+        bridge.ProfileSync(); // sent: returns once the window knows the keyboard is there
+        step = window_->keyboardPresent() ? 1 : -1;
+        bridge.ShowMain();
+        while (step.load() != 2)
+            std::this_thread::yield();
+        bridge.KeyboardRemoved(); // after Close: returns at once, changes nothing
+        step = 3;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return step.load() == 1 && window_->isVisible(); }, 5000));
+    bridge.Close();
+    step = 2;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return step.load() == 3; }, 5000));
+    device.join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window_->keyboardPresent());
+    EXPECT_TRUE(window_->isVisible());
+}
+
+TEST(TrayIconArt, TheThreeIconsLookDifferent) {
+    TestApp();
+    const QImage off = TrayIconFor(TRAY_ICON_DISCONNECTED).pixmap(32, 32).toImage();
+    const QImage on = TrayIconFor(TRAY_ICON_CONNECTED).pixmap(32, 32).toImage();
+    const QImage alt = TrayIconFor(TRAY_ICON_ALT).pixmap(32, 32).toImage();
+    EXPECT_FALSE(off.isNull());
+    EXPECT_NE(off, on);
+    EXPECT_NE(on, alt);
+    EXPECT_NE(off, alt);
 }
 
 } // namespace
