@@ -50,6 +50,9 @@ TEST_P(CliModelTest, ProfileSwitchKeepsEachProfilesAssignments)
     ASSERT_EQ(Sim({ "assign", "Esc", "media:1" }, model).code, 0);
     ASSERT_EQ(Sim({ "profile", "3" }, model).code, 0);
     EXPECT_EQ(Sim({ "profile" }, model).out, "3\n");
+    const std::string status = Sim({ "--json", "status" }, model).out;
+    EXPECT_NE(status.find("\"activeProfile\":3,\"macroCapacity\":16384,"), std::string::npos) << status;
+    EXPECT_NE(status.find("{\"code\":20,\"name\":\"Custom\"}]}"), std::string::npos) << status;
     ASSERT_EQ(Sim({ "assign", "Esc", "function:10" }, model).code, 0);
 
     EXPECT_EQ(Sim({ "keys", "--profile", "1" }, model).out, "Esc             media:1  (Play/Pause)\n");
