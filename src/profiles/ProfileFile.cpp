@@ -109,8 +109,10 @@ void FillTextPool(ConfigImage& config, std::span<uint8_t> pool)
 }
 
 // Stores the text of every text-carrying entry. Returns false when memory ran out or the
-// texts would not fit the 32-bit total; the slot that could not be filled stays empty and
-// the walk stops there.
+// texts together need more than the pool holds; the slot that could not be filled stays
+// empty and the walk stops there. A saved file gives every text its own bytes of the pool,
+// so only a damaged file points many entries at one long text; copying each of those would
+// let a small file claim gigabytes.
 bool LoadTexts(ConfigImage& config, std::span<const uint8_t> pool)
 {
     config.keyPathBytes = 0;
@@ -127,7 +129,8 @@ bool LoadTexts(ConfigImage& config, std::span<const uint8_t> pool)
             return false;
         }
         const uint64_t length = slot.text.size() * 2 + 2;
-        if (config.keyPathBytes + length > UINT32_MAX) {
+        // The 2 spare bytes let a last text whose terminator was cut off still load.
+        if (config.keyPathBytes + length > pool.size() + 2) {
             slot = KeyPathSlot {};
             return false;
         }

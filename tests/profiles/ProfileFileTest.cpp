@@ -284,6 +284,22 @@ TEST(ProfileFile, LoaderUsesOnlyBytesItReadFromThePool)
         EXPECT_EQ(load(bytes, c), 0);
         EXPECT_TRUE(c.macros.empty());
     }
+    {
+        SCOPED_TRACE("many entries pointing at one long text");
+        ConfigImage big;
+        SetKind(big, kProgramEntry, keys::KIND_PROGRAM);
+        big.SetKeyPath(kProgramEntry, std::u16string(1000, u'x'));
+        ASSERT_EQ(SaveProfileFile(big, dir / "big.vxl"), 1);
+        std::vector<uint8_t> bytes = ReadBytes(dir / "big.vxl");
+        const uint32_t offset = ReadU32(bytes, EntryOffset(kProgramEntry) + kEntryValue);
+        for (int entry = 0; entry < 2048; ++entry) {
+            WriteU16(bytes, EntryOffset(entry) + kEntryKind, keys::KIND_TEXT);
+            WriteU32(bytes, EntryOffset(entry) + kEntryValue, offset);
+        }
+        ConfigImage c;
+        EXPECT_EQ(load(bytes, c), 0);
+        EXPECT_LE(c.keyPathBytes, 2002u + 2u);
+    }
     ConfigImage c;
     EXPECT_EQ(LoadProfileFile(c, dir / "missing.vxl"), 0);
 }
