@@ -1,6 +1,7 @@
 #include "ui/app/CVexloApp.h"
 
 #include "device/DeviceLink.h"
+#include "device/KeyEventListener.h"
 #include "device/PresenceMonitor.h"
 #include "device/PresenceState.h"
 #include "device/hidraw/HidrawBackend.h"
@@ -48,6 +49,7 @@ struct CVexloApp::State {
     device::PresenceState presence;
     std::unique_ptr<CVexloDlg> window;
     std::unique_ptr<PresenceBridge> bridge;
+    std::unique_ptr<device::KeyEventListener> keyEvents;
     std::unique_ptr<device::PresenceMonitor> monitor;
 };
 
@@ -59,9 +61,12 @@ CVexloApp::~CVexloApp() {
         s.bridge->Close();
     if (s.monitor)
         s.monitor->Stop();
+    if (s.keyEvents)
+        s.keyEvents->Stop();
     if (s.simKeyboard)
         s.simKeyboard->SaveState((s.userData.folder / kSimulatorMemoryFile).string());
     s.monitor.reset();
+    s.keyEvents.reset();
     s.window.reset();
     if (s.simTree)
         s.simTree->Stop();
@@ -109,7 +114,12 @@ int CVexloApp::Run(QApplication& app) {
         s.simKeyboard->LoadState((s.userData.folder / kSimulatorMemoryFile).string());
         s.simTree = std::make_unique<sim::SimHidrawTree>(s.simFolder->path().toStdString());
         s.simTree->AddKeyboard(s.simKeyboard);
-        s.simTree->Start();
+        std::string error;
+        if (s.simTree->Start(&error))
+            qInfo("Simulated keyboard: %s (control socket %s)", qPrintable(s.simFolder->path()),
+                  s.simTree->ControlPath().c_str());
+        else
+            qWarning("The simulated keyboard could not start: %s", error.c_str());
         s.backend = device::hidraw::MakeHidrawBackend(s.simFolder->path().toStdString());
     } else {
         s.backend = device::hidraw::MakeHidrawBackend();
@@ -133,7 +143,9 @@ int CVexloApp::Run(QApplication& app) {
                      [w = s.window.get()](uint32_t message, uint32_t tag) { w->SendMessage(message, tag); });
     QObject::connect(s.window.get(), &CVexloDlg::exitRequested, &app, [&app] { app.exit(0); });
     s.bridge = std::make_unique<PresenceBridge>(*s.window);
+    s.keyEvents = std::make_unique<device::KeyEventListener>(*s.link, s.presence, *s.bridge);
     s.monitor = std::make_unique<device::PresenceMonitor>(*s.link, s.presence, *s.bridge);
+    s.keyEvents->Start();
     s.monitor->Start();
     s.window->OnInitDialog();
     app.setQuitOnLastWindowClosed(false);
