@@ -4,6 +4,7 @@
 #include "ui/skin/CBaseDialog.h"
 #include "ui/skin/CPngButton.h"
 #include "ui/skin/SkinReaders.h"
+#include "ui/skin/StatePicture.h"
 
 #include <QPainter>
 #include <QSignalSpy>
@@ -131,6 +132,24 @@ TEST_F(SkinTest, LookOrderAndClicks) {
     EXPECT_EQ(button.borderValue(), 100);
     button.SetBorderMode(Qt::red, 250, false);
     EXPECT_EQ(button.borderValue(), 250);
+}
+
+TEST_F(SkinTest, StatePicturesAreDrawnUnscaledAndAMissingOneLeavesItsLookEmpty) {
+    const QImage picture = Gradient(300, 50);
+    ASSERT_TRUE(picture.save(dir_.filePath("p.bmp"), "BMP"));
+    const QImage bitmap = LoadStatePicture(dir_.filePath("p.bmp"), QSize(120, 80));
+    EXPECT_EQ(bitmap.size(), QSize(220, 180));
+    EXPECT_EQ(bitmap.copy(0, 0, 220, 50), picture.copy(0, 0, 220, 50));
+    EXPECT_TRUE(LoadStatePicture(dir_.filePath("absent.jpg"), QSize(120, 80)).isNull());
+
+    QWidget parent;
+    CPngButton button(&parent);
+    button.setGeometry(0, 0, 20, 10);
+    button.SetStateImages(QImage(), picture, picture, picture, picture);
+    QImage canvas(20, 10, QImage::Format_RGB32);
+    canvas.fill(Qt::magenta);
+    button.render(&canvas, QPoint(), QRegion(), QWidget::RenderFlags());
+    EXPECT_EQ(canvas.pixel(5, 5), QColor(Qt::magenta).rgb()); // normal look: nothing drawn
 }
 
 class DialogSkinTest : public SkinTest {
