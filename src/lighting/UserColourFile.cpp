@@ -136,10 +136,25 @@ UserColourFile::Mode UserColourFile::ReadMode(int mode) const
 
 bool UserColourFile::WriteKey(int mode, int slot, Colour colour, bool marked) const
 {
-    if (!ValidMode(mode) || slot < 0 || slot >= kColourSlots)
+    const KeyWrite key { slot, colour, marked };
+    return WriteKeys(mode, std::span(&key, 1));
+}
+
+bool UserColourFile::WriteKeys(int mode, std::span<const KeyWrite> keys) const
+{
+    if (!ValidMode(mode))
         return false;
-    return IniFile(file_).WriteString(
-        ModeSection(mode), std::to_string(slot), RgbText(colour) + (marked ? ",1" : ",0"));
+    for (const KeyWrite& key : keys)
+        if (key.slot < 0 || key.slot >= kColourSlots)
+            return false;
+    if (keys.empty())
+        return true;
+    const std::string section = ModeSection(mode);
+    return IniFile(file_).Update([&](IniDocument& doc) {
+        for (const KeyWrite& key : keys)
+            doc.Set(section, std::to_string(key.slot), RgbText(key.colour) + (key.marked ? ",1" : ",0"));
+        return true;
+    });
 }
 
 bool UserColourFile::SaveUserModeSettings(int mode, int tool, Colour baseColour, Colour paintColour) const
@@ -147,19 +162,13 @@ bool UserColourFile::SaveUserModeSettings(int mode, int tool, Colour baseColour,
     if (!ValidMode(mode))
         return false;
     // One read and one atomic write for the three values, so they change together.
-    std::string bytes;
-    IniDocument doc;
-    std::error_code ec;
-    if (std::filesystem::exists(file_, ec)) {
-        if (!settings::ReadWholeFile(file_, bytes))
-            return false;
-        doc = IniDocument::Parse(bytes);
-    }
     const std::string section = ModeSection(mode);
-    doc.Set(section, kToolKey, std::to_string(tool));
-    doc.Set(section, kBaseColourKey, RgbText(baseColour));
-    doc.Set(section, kPaintColourKey, RgbText(paintColour));
-    return settings::WriteFileAtomically(file_, doc.Serialize());
+    return IniFile(file_).Update([&](IniDocument& doc) {
+        doc.Set(section, kToolKey, std::to_string(tool));
+        doc.Set(section, kBaseColourKey, RgbText(baseColour));
+        doc.Set(section, kPaintColourKey, RgbText(paintColour));
+        return true;
+    });
 }
 
 bool UserColourFile::ResetFromTemplate(const settings::AppPaths& paths) const

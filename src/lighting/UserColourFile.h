@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -68,8 +69,19 @@ public:
     // The G keys' slot (125) is never read.
     Mode ReadMode(int mode) const;
 
+    // One key's entry as WriteKey takes it.
+    struct KeyWrite {
+        int slot = 0;
+        Colour colour = 0;
+        bool marked = false;
+    };
+
     // Writes one key's entry ("r,g,b,mark") of mode 0..9; slot 0..125.
     bool WriteKey(int mode, int slot, Colour colour, bool marked) const;
+    // Writes several keys' entries of mode 0..9 in one atomic rewrite, leaving the same bytes
+    // as WriteKey for each in turn. False, writing nothing, for a mode or any slot out of
+    // range or a failed write. An empty list leaves the file untouched and returns true.
+    bool WriteKeys(int mode, std::span<const KeyWrite> keys) const;
     // "tool", "jcolor" and "color" of mode 0..9.
     bool SaveUserModeSettings(int mode, int tool, Colour baseColour, Colour paintColour) const;
 

@@ -10,6 +10,7 @@
 #include "settings/Texts.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vexlo::session {
 
@@ -300,7 +301,7 @@ void ConfigSession::OnBaseColourChosen(Colour colour)
     view_.baseColour = colour;
     SaveUserModeSettings();
 
-    const lighting::UserColourFile file(ColourFileOf(shownProfile_));
+    std::vector<lighting::UserColourFile::KeyWrite> entries;
     std::array<bool, lighting::kColourSlots> written {};
     for (KeyButtonView& button : keyButtons_) {
         if (!button.baseMark[std::size_t(shownProfile_)])
@@ -310,9 +311,11 @@ void ConfigSession::OnBaseColourChosen(Colour colour)
         button.overlayBlend = kOverlayBlend;
         // The nine G keys share one slot: its entry is written once.
         if (!written[std::size_t(button.colourSlot)])
-            file.WriteKey(userModeIndex_, button.colourSlot, colour, true);
+            entries.push_back({ button.colourSlot, colour, true });
         written[std::size_t(button.colourSlot)] = true;
     }
+    // One rewrite of the file for all marked keys, not one per key.
+    lighting::UserColourFile(ColourFileOf(shownProfile_)).WriteKeys(userModeIndex_, entries);
     WriteKeyColourPage(shownProfile_);
 }
 

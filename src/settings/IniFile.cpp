@@ -434,6 +434,11 @@ int IniFile::GetInt(std::string_view section, std::string_view key, int defaultV
 
 bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) const
 {
+    return Update([&](IniDocument& doc) { return doc.Set(section, key, value); });
+}
+
+bool IniFile::Update(const std::function<bool(IniDocument&)>& change) const
+{
     std::string bytes;
     IniDocument doc;
     if (Exists()) {
@@ -441,7 +446,7 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
             return false;
         doc = IniDocument::Parse(bytes);
     }
-    if (!doc.Set(section, key, value))
+    if (!change(doc))
         return false;
     return WriteFileAtomically(file_, doc.Serialize());
 }

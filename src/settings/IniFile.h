@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,11 @@ public:
     // keeps its previous contents. Returns false on failure or on names IniDocument::Set
     // refuses.
     bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
+    // Reads the file (an empty document when it is missing), lets `change` edit it, and
+    // writes the result back in one atomic replacement. Returns false, writing nothing, when
+    // the file exists but cannot be read or `change` returns false; false also when the
+    // write fails, the file then keeping its previous contents.
+    bool Update(const std::function<bool(IniDocument&)>& change) const;
 
     // The whole file parsed; an empty document when it cannot be read.
     IniDocument Load() const;

@@ -7,7 +7,10 @@
 #include "settings/UserDataFolder.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace vexlo::lighting {
 namespace {
@@ -109,6 +112,48 @@ TEST(UserColourFile, WritesKeepTheRestOfTheFile)
     EXPECT_FALSE(file.WriteModeName(1, "two\nlines"));
 }
 
+TEST(UserColourFile, BatchWriteLeavesTheBytesOfOneWritePerKey)
+{
+    const std::vector<UserColourFile::KeyWrite> keys {
+        { 5, MakeColour(9, 9, 9), false },
+        { 110, MakeColour(0, 128, 255), true },
+        { 0, MakeColour(1, 2, 3), true },
+        { 125, MakeColour(7, 7, 7), true },
+        { 5, MakeColour(4, 5, 6), true }, // the later entry wins, as with single writes
+    };
+    const std::optional<std::string> starts[] = {
+        std::nullopt,
+        "[PRESENTMODE]\nmode=0\n[Mode3]\n5=1,1,1,1\n\n[Mode4]\n5=2,2,2,2\n",
+        "\xEF\xBB\xBF[Mode4]\r\n0=1,1,1,1\r\n[mode3]\r\n; note\r\n110=3,3,3,0\r\n",
+    };
+    for (const auto& start : starts) {
+        TempDir dir;
+        const UserColourFile single(dir / "single.userd");
+        const UserColourFile batch(dir / "batch.userd");
+        if (start) {
+            WriteBytes(single.path(), *start);
+            WriteBytes(batch.path(), *start);
+        }
+        for (const auto& key : keys)
+            ASSERT_TRUE(single.WriteKey(3, key.slot, key.colour, key.marked));
+        ASSERT_TRUE(batch.WriteKeys(3, keys));
+        EXPECT_EQ(ReadBytes(batch.path()), ReadBytes(single.path())) << start.value_or("(no file)");
+    }
+}
+
+TEST(UserColourFile, BatchWithAnyBadSlotWritesNothing)
+{
+    TempDir dir;
+    const UserColourFile file(dir / "u.userd");
+    const std::string before = "[Mode0]\n0=1,1,1,1\n";
+    WriteBytes(file.path(), before);
+    const std::vector<UserColourFile::KeyWrite> badSlot { { 0, 0, false }, { kColourSlots, 0, false } };
+    const std::vector<UserColourFile::KeyWrite> good { { 0, 0, false } };
+    EXPECT_FALSE(file.WriteKeys(0, badSlot));
+    EXPECT_FALSE(file.WriteKeys(UserColourFile::kUserModes, good));
+    EXPECT_EQ(ReadBytes(file.path()), before);
+}
+
 TEST(UserColourFile, FailedWriteLeavesTheFileAsItWas)
 {
     TempDir dir;
@@ -119,6 +164,8 @@ TEST(UserColourFile, FailedWriteLeavesTheFileAsItWas)
         FileSizeLimit limit(100);
         EXPECT_FALSE(file.SaveUserModeSettings(0, 1, 0, 0));
         EXPECT_FALSE(file.WriteKey(0, 3, 0, true));
+        const std::vector<UserColourFile::KeyWrite> keys { { 3, 0, true }, { 4, 0, true } };
+        EXPECT_FALSE(file.WriteKeys(0, keys));
     }
     EXPECT_EQ(ReadBytes(file.path()), before);
 }
