@@ -37,6 +37,17 @@ void DeviceLink::SetDefaultKeymap(std::span<const uint8_t, kKeymapBufferSize> ke
 {
     std::lock_guard lock(dataMutex_);
     std::copy(keymap.begin(), keymap.end(), defaultKeymap_.begin());
+    defaultKeymapSet_ = true;
+}
+
+bool DeviceLink::SeedDefaultKeymap(std::span<const uint8_t, kKeymapBufferSize> keymap)
+{
+    std::lock_guard lock(dataMutex_);
+    if (defaultKeymapSet_)
+        return false;
+    std::copy(keymap.begin(), keymap.end(), defaultKeymap_.begin());
+    defaultKeymapSet_ = true;
+    return true;
 }
 
 void DeviceLink::SetExchangeObserver(ExchangeObserver observer)

@@ -50,6 +50,9 @@ public:
     // or an attach reads the keyboard's.
     std::array<uint8_t, kKeymapBufferSize> DefaultKeymap() const;
     void SetDefaultKeymap(std::span<const uint8_t, kKeymapBufferSize> keymap);
+    // Sets the key map only while none has been set or seeded yet, so that a seed never
+    // replaces a map read from a keyboard. Returns whether it did.
+    bool SeedDefaultKeymap(std::span<const uint8_t, kKeymapBufferSize> keymap);
 
     // Size of the keyboard's macro area in bytes (status byte 11 x 128); 0 until read.
     uint32_t MacroCapacity() const { return macroCapacity_.load(); }
@@ -73,6 +76,7 @@ private:
     std::atomic<uint32_t> macroCapacity_{0};
     mutable std::mutex dataMutex_;
     std::array<uint8_t, kKeymapBufferSize> defaultKeymap_{};
+    bool defaultKeymapSet_ = false;
     ExchangeObserver observer_;
 };
 

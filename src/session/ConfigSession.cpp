@@ -2,6 +2,7 @@
 
 #include "device/CommandSet.h"
 #include "device/DeviceLink.h"
+#include "keys/KeymapCodec.h"
 #include "profiles/KeyboardProfiles.h"
 #include "profiles/ProfileCache.h"
 #include "profiles/ProfileFile.h"
@@ -21,6 +22,8 @@ ConfigSession::ConfigSession(const SessionEnvironment& environment)
     , paths_(environment.paths)
     , profileManager_(*this)
 {
+    // Key maps are encoded over the built-in factory map until an attach reads the keyboard's.
+    link_.SeedDefaultKeymap(keys::BuiltInDefaultKeymap());
     const auto buttons = lighting::KeyButtons();
     for (std::size_t i = 0; i < keyButtons_.size() && i < buttons.size(); ++i) {
         keyButtons_[i].controlId = buttons[i].controlId;

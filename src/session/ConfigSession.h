@@ -40,6 +40,22 @@ struct SessionEnvironment {
     settings::AppPaths paths;
 };
 
+// The outcome of a backup.
+enum class BackupResult {
+    Done,
+    Cancelled, // the file dialog was cancelled
+    WriteFailed, // the file could not be written
+};
+
+// The outcome of a restore.
+enum class RestoreResult {
+    Done,
+    Cancelled, // the file dialog was cancelled
+    BadFile, // not a profile file, or unreadable: nothing changed
+    MacrosTooLong, // the image is the file's, but its macros do not fit the keyboard (not written)
+    KeyboardFailed, // the image is the file's, but writing it to the keyboard failed
+};
+
 // What a click on a key button of the on-screen keyboard leads to.
 enum class KeyClickResult {
     None, // nothing happens
@@ -62,6 +78,7 @@ inline constexpr std::size_t kKeyColourBytesWritten = 432; // 8 transfers of 54 
 // shows the keyboard's truth).
 class ConfigSession {
 public:
+    // Seeds the link's factory key map with the built-in one unless a keyboard's was read.
     explicit ConfigSession(const SessionEnvironment& environment);
     ConfigSession(const ConfigSession&) = delete;
     ConfigSession& operator=(const ConfigSession&) = delete;
@@ -120,10 +137,22 @@ public:
     // and user colours) and applies.
     void ResetProfileToDefault();
     // Menu commands: save the image to a chosen file / load one, upload it to all profiles.
-    void Backup();
-    void Restore();
+    // Cancelled when the file dialog is cancelled; otherwise as Backup(path) / Restore(path).
+    BackupResult Backup();
+    RestoreResult Restore();
+    // Writes the image, as it stands, as a profile file. Blocks for the file write only.
+    BackupResult Backup(const std::filesystem::path& path);
+    // Checks and reads the file aside (a bad file shows its message, then MAIN_PROMPT_INPORT,
+    // and changes nothing), then makes it the image, saves the cache file and uploads the
+    // macros and all three key maps. Blocks for the transfers.
+    RestoreResult Restore(const std::filesystem::path& path);
     // An editor changed an assignment in the image (under CfgLock): Apply becomes enabled.
     void MarkAssignmentsChanged();
+    // Stores an assignment of a key as the key editor does: under CfgLock frees the text the
+    // entry carried, sets the entry and, for the text-carrying kinds (program, text), its
+    // text; then marks the edit pending. Nothing is written to the keyboard (Apply does).
+    // A profile or key outside the image is ignored.
+    void StoreAssignment(int profile, keys::KeyIndex key, const keys::KeyEntry& entry, std::u16string text = {});
     // The composite key editor opened or closed (profile switches are refused while it is open).
     void SetKeyEditorOpen(bool open) { keyEditorOpen_ = open; }
 
@@ -207,6 +236,8 @@ private:
     friend class ProfileManager;
 
     void SetPendingChanges(bool pending) { pendingChanges_ = pending; }
+    enum class UploadResult { Written, MacrosTooLong, Failed };
+    UploadResult Upload(bool allProfiles);
     bool ReloadImageFromCache();
 
     // Lighting helpers.

@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "keys/KeyTables.h"
+#include "keys/KeymapCodec.h"
 #include "macros/MacroArea.h"
 #include "profiles/ProfileFile.h"
 
@@ -15,6 +16,8 @@ using device::CMD_WRITE_MACROS;
 using device::CMD_WRITE_PARAMS;
 
 constexpr keys::KeyIndex kEscIndex = 1; // scan code 0x01
+constexpr keys::KeyIndex kPIndex = 0x19;
+constexpr int kBuiltInEscSlot = 8;
 
 macros::MacroRecord Macro(std::uint16_t id, std::u16string name, int events)
 {
@@ -86,6 +89,35 @@ TEST_F(SessionTest, ApplyWritesTheMacroAreaAndOnlyTheActiveProfilesKeyMap)
     EXPECT_FALSE(s.ProgressVisible());
 }
 
+TEST_F(SessionTest, UntilAFactoryMapIsReadKeyMapsAreEncodedOverTheBuiltInOne)
+{
+    ConfigSession& s = Session(); // before any attach
+    Attach(false); // the read of the factory map fails
+    s.OnProfileSync();
+    DisableEsc(s, 0);
+    {
+        std::lock_guard lock(s.Image().CfgLock);
+        s.Image().SetEntry(0, kPIndex, { keys::KIND_DISABLED, 0, 0, 0, 0 }); // no slot in the built-in map
+    }
+    s.ApplyChanges();
+
+    std::vector<std::uint8_t> expected(378);
+    const keys::KeymapBuffer builtIn = keys::BuiltInDefaultKeymap();
+    std::copy_n(builtIn.begin(), expected.size(), expected.begin());
+    ASSERT_EQ(expected[kBuiltInEscSlot * 3], 2) << "Esc is a key of the built-in map";
+    std::fill_n(expected.begin() + kBuiltInEscSlot * 3, 3, 0);
+    EXPECT_EQ(keyboard->Keymap(0), expected);
+}
+
+TEST_F(SessionTest, ASessionBuiltAfterAnAttachKeepsTheFactoryMapRead)
+{
+    Synced();
+    const keys::KeymapBuffer read = link.DefaultKeymap();
+    const std::vector<std::uint8_t> factory = keyboard->FactoryKeymap();
+    EXPECT_TRUE(std::equal(factory.begin(), factory.end(), read.begin()));
+    EXPECT_NE(read, keys::BuiltInDefaultKeymap());
+}
+
 TEST_F(SessionTest, ApplyWithoutPendingEditsTransfersNothing)
 {
     ConfigSession& s = Synced();
@@ -155,7 +187,7 @@ TEST_F(SessionTest, RestoreUploadsAllThreeProfilesAndABadFileChangesNothing)
     const std::filesystem::path backup = root / "backup.vxl";
     DisableEsc(s, 2);
     prompts.fileAnswers.push_back(backup);
-    s.Backup();
+    EXPECT_EQ(s.Backup(), BackupResult::Done);
     EXPECT_TRUE(Requests().empty()); // a backup only writes the file
     ASSERT_EQ(prompts.fileChoices.size(), 1u);
     EXPECT_EQ(prompts.fileChoices[0].kind, FileChoice::Kind::Save);
@@ -166,7 +198,7 @@ TEST_F(SessionTest, RestoreUploadsAllThreeProfilesAndABadFileChangesNothing)
     s.RefreshFromKeyboard(false);
     keyboard->ClearRequests();
     prompts.fileAnswers.push_back(backup);
-    s.Restore();
+    EXPECT_EQ(s.Restore(), RestoreResult::Done);
     EXPECT_EQ(KeymapBases(RequestsOf(CMD_WRITE_KEYMAP), 378), (std::set<std::uint16_t> { 0, 1, 2 }));
     EXPECT_EQ(RequestsOf(CMD_WRITE_MACROS).size(), 1u);
     EXPECT_NE(keyboard->Keymap(2), keyboard->FactoryKeymap());
@@ -188,12 +220,76 @@ TEST_F(SessionTest, RestoreUploadsAllThreeProfilesAndABadFileChangesNothing)
         keyboard->ClearRequests();
         prompts.shown.clear();
         prompts.fileAnswers.push_back(file);
-        s.Restore();
+        EXPECT_EQ(s.Restore(), RestoreResult::BadFile);
         EXPECT_TRUE(Requests().empty());
         ASSERT_FALSE(prompts.Messages().empty());
         EXPECT_EQ(prompts.Messages().back(), "MAIN_PROMPT_INPORT");
         std::lock_guard lock(s.Image().CfgLock);
         EXPECT_EQ(s.Image().Entry(2, kEscIndex).kind, keys::KIND_DISABLED);
+    }
+}
+
+TEST_F(SessionTest, BackupAndRestoreTellWhichStepFailed)
+{
+    ConfigSession& s = Synced();
+    EXPECT_EQ(s.Backup(), BackupResult::Cancelled); // no file chosen
+    EXPECT_EQ(s.Restore(), RestoreResult::Cancelled);
+    EXPECT_EQ(s.Backup(root / "no such folder" / "b.vxl"), BackupResult::WriteFailed);
+    EXPECT_TRUE(Requests().empty());
+
+    // A file whose macros need more than the keyboard holds becomes the image, unwritten.
+    const std::filesystem::path big = root / "big.vxl";
+    {
+        profiles::ConfigImage image;
+        image.macros.push_back(Macro(1, u"x", 40)); // 182 bytes of area
+        image.SetEntry(0, kEscIndex, { keys::KIND_DISABLED, 0, 0, 0, 0 });
+        ASSERT_EQ(profiles::SaveProfileFile(image, big), 1);
+    }
+    link.SetMacroCapacity(128);
+    EXPECT_EQ(s.Restore(big), RestoreResult::MacrosTooLong);
+    EXPECT_TRUE(RequestsOf(CMD_WRITE_KEYMAP).empty());
+    {
+        std::lock_guard lock(s.Image().CfgLock);
+        EXPECT_EQ(s.Image().Entry(0, kEscIndex).kind, keys::KIND_DISABLED);
+    }
+
+    // A keyboard that refuses every write.
+    link.SetMacroCapacity(4096);
+    keyboard->FailReplies(1000, 0xFE);
+    EXPECT_EQ(s.Restore(big), RestoreResult::KeyboardFailed);
+    keyboard->ClearFaults();
+    EXPECT_EQ(s.Restore(big), RestoreResult::Done);
+    EXPECT_NE(keyboard->Keymap(0), keyboard->FactoryKeymap());
+}
+
+TEST_F(SessionTest, StoreAssignmentFreesTheOldTextAndKeepsTextsOnlyForTextKinds)
+{
+    ConfigSession& s = Synced();
+    const int entry = profiles::GlobalEntryNumber(1, kEscIndex);
+    s.StoreAssignment(1, kEscIndex, { keys::KIND_TEXT, 0, 0, 0, 0 }, u"hello");
+    EXPECT_TRUE(s.PendingChanges());
+    {
+        std::lock_guard lock(s.Image().CfgLock);
+        EXPECT_EQ(s.Image().Entry(1, kEscIndex).kind, keys::KIND_TEXT);
+        EXPECT_EQ(s.Image().keyPaths[std::size_t(entry)].text, u"hello");
+        EXPECT_EQ(s.Image().keyPathBytes, 12u);
+    }
+    // Another kind frees the text; a text given with it is not kept.
+    s.StoreAssignment(1, kEscIndex, { keys::KIND_DISABLED, 0, 0, 0, 0 }, u"ignored");
+    {
+        std::lock_guard lock(s.Image().CfgLock);
+        EXPECT_EQ(s.Image().Entry(1, kEscIndex).kind, keys::KIND_DISABLED);
+        EXPECT_TRUE(s.Image().keyPaths[std::size_t(entry)].empty());
+        EXPECT_EQ(s.Image().keyPathBytes, 0u);
+    }
+    EXPECT_TRUE(Requests().empty()); // Apply writes, not the store
+
+    // Keys and profiles outside the image change nothing and mark nothing.
+    s.ApplyChanges();
+    ASSERT_FALSE(s.PendingChanges());
+    for (const auto& [profile, key] : { std::pair { 3, 1 }, std::pair { -1, 1 }, std::pair { 0, 512 } }) {
+        s.StoreAssignment(profile, key, { keys::KIND_DISABLED, 0, 0, 0, 0 });
+        EXPECT_FALSE(s.PendingChanges()) << profile << " " << key;
     }
 }
 

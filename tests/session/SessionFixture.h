@@ -172,14 +172,17 @@ protected:
     }
 
     // What the presence monitor does on attach: open, sizes, factory key map, capacity.
-    void Attach()
+    // Without readFactoryMap, as when that read fails: the link keeps the map it had.
+    void Attach(bool readFactoryMap = true)
     {
         ASSERT_TRUE(link.CommandDevice().Open(sim::SimHidBackend::CommandPath(0, *keyboard), true, true));
         link.SetKeyboardConnected(true);
         link.SetKeyboardModel(keyboard->VendorId(), keyboard->ProductId());
-        std::array<std::uint8_t, device::kKeymapBufferSize> keymap {};
-        ASSERT_EQ(device::CmdReadDefaultKeymap(link, keymap), 1);
-        link.SetDefaultKeymap(keymap);
+        if (readFactoryMap) {
+            std::array<std::uint8_t, device::kKeymapBufferSize> keymap {};
+            ASSERT_EQ(device::CmdReadDefaultKeymap(link, keymap), 1);
+            link.SetDefaultKeymap(keymap);
+        }
         std::array<std::uint8_t, device::kStatusBlockSize> status {};
         ASSERT_EQ(device::CmdGetStatus(link, status), 1);
         link.SetMacroCapacity(std::uint32_t(status[device::kStatusMacroCapacityOffset]) * 128);
