@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "keys/KeyTables.h"
+#include "settings/TextKeys.h"
 
 namespace vexlo::keys {
 
 namespace {
 
-constexpr const char* kUnknownKeyText = "UNKNOWN_KEY";
 // Width and precision above this are cut: a language text cannot ask for huge output.
 constexpr int kMaxFieldWidth = 64;
 
@@ -120,7 +120,7 @@ std::string KeyName(KeyCode code, const settings::Texts& texts, size_t capacity)
     if (!nameKey.empty())
         name = texts.GetText(nameKey);
     if (name.empty())
-        name = FormatWithInteger(texts.GetText(kUnknownKeyText), code);
+        name = FormatWithInteger(texts.GetText(settings::textkey::UNKNOWN_KEY), code);
     return CutToChars(std::move(name), capacity - 1);
 }
 

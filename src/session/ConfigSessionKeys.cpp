@@ -108,7 +108,8 @@ std::string ConfigSession::KeyToolTip(int buttonIndex, const keys::KeyEntry& ent
         break;
     case keys::KIND_FUNCTION:
         tip += texts_.GetText(settings::textkey::KEY_PROMPT_FUNCTION);
-        tip += texts_.GetText("FUNC_KEY_DESC" + std::to_string(entry.value + 1));
+        if (entry.value >= 0 && entry.value < keys::kFunctionCount)
+            tip += texts_.GetText(keys::FunctionList[std::size_t(entry.value)]);
         tip += ")";
         break;
     default:
