@@ -243,9 +243,9 @@ TEST_F(RunningInstance, DeviceThreadReportsReachTheWindowUntilClosed) {
 
 TEST(TrayIconArt, TheThreeIconsLookDifferent) {
     TestApp();
-    const QImage off = TrayIconFor(TRAY_ICON_DISCONNECTED).pixmap(32, 32).toImage();
-    const QImage on = TrayIconFor(TRAY_ICON_CONNECTED).pixmap(32, 32).toImage();
-    const QImage alt = TrayIconFor(TRAY_ICON_ALT).pixmap(32, 32).toImage();
+    const QImage off = TrayIconFor(device::kTrayIconDisconnected).pixmap(32, 32).toImage();
+    const QImage on = TrayIconFor(device::kTrayIconConnected).pixmap(32, 32).toImage();
+    const QImage alt = TrayIconFor(device::kTrayIconAlt).pixmap(32, 32).toImage();
     EXPECT_FALSE(off.isNull());
     EXPECT_NE(off, on);
     EXPECT_NE(on, alt);

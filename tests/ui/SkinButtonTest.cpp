@@ -66,7 +66,7 @@ TEST_F(SkinTest, MissingKeyGivesDisabledOnePixelButtonAtOneOne) {
     QWidget parent;
     CPngButton button(&parent);
     const SkinRect r = PlaceSkinButton(button, ini, "BUTTONINFO", "ABSENT", {});
-    EXPECT_TRUE(r.AtMissingPlace());
+    EXPECT_TRUE(AtMissingPlace(r));
     EXPECT_EQ(button.geometry(), QRect(1, 1, 1, 1));
     EXPECT_FALSE(button.isEnabled());
     QWidget plain(&parent);
@@ -83,9 +83,10 @@ TEST_F(SkinTest, ValueFormsAndMoveKeepsSize) {
     MoveSkinControl(w, ini, "BUTTONINFO", "MOVE");
     EXPECT_EQ(w.geometry(), QRect(40, 50, 33, 44));
     const SkinRect shortValue = ReadSkinRect(ini, "BUTTONINFO", "SHORT");
-    EXPECT_EQ(shortValue.ToQRect(), QRect(7, 8, 1, 1));
-    EXPECT_EQ(ReadSkinRect(ini, "BUTTONINFO", "JUNK").ToQRect(), QRect(1, 1, 1, 1));
-    EXPECT_EQ(ReadSkinRect(ini, "BUTTONINFO", "SPACED").ToQRect(), QRect(3, 1, 1, 1));
+    EXPECT_EQ(ToQRect(shortValue), QRect(7, 8, 1, 1));
+    EXPECT_EQ(ToQRect(ReadSkinRect(ini, "BUTTONINFO", "JUNK")), QRect(1, 1, 1, 1));
+    // Blanks before a number are skipped, as the C scanner does.
+    EXPECT_EQ(ToQRect(ReadSkinRect(ini, "BUTTONINFO", "SPACED")), QRect(3, 4, 5, 6));
 }
 
 TEST_F(SkinTest, OffsetButtonCutsOnePictureAtTheSecondKey) {

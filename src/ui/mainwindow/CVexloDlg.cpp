@@ -82,7 +82,7 @@ QString CVexloDlg::Text(const char* key, int index) const {
 
 void CVexloDlg::OnInitDialog() {
     CBaseDialog::OnInitDialog();
-    setWindowIcon(TrayIconFor(TRAY_ICON_DISCONNECTED));
+    setWindowIcon(TrayIconFor(device::kTrayIconDisconnected));
     LoadPictures();
     link_ = QUrl(QString::fromStdString(skinFile().GetString("SCREEN", "Link", "https://vexlo.example.org/", 260)));
     if (env_.store)
@@ -97,8 +97,8 @@ void CVexloDlg::OnInitDialog() {
     tray_ = new CTrayIcon(this);
     connect(tray_, &CTrayIcon::command, this, &CVexloDlg::OnCommand);
     tray_->Create(env_.texts ? QString::fromStdString(env_.texts->GetText("KEYBOARD_TRAY_DESC", index)) : QString(),
-                  TRAY_ICON_DISCONNECTED);
-    shownTrayIcon_ = TRAY_ICON_DISCONNECTED;
+                  device::kTrayIconDisconnected);
+    shownTrayIcon_ = device::kTrayIconDisconnected;
     PostMessage(WM_INIT_DONE, kTagInit);
     SendMessage(WM_LANGUAGE_CHANGED, kTagLang, index);
 }
@@ -153,10 +153,12 @@ void CVexloDlg::PlaceButtons() {
 void CVexloDlg::PlaceArrows() {
     for (const ArrowSpec& arrow : kFlipArrows)
         if (CPngButton* button = Button(arrow.controlId)) {
-            const SkinRect offset =
-                ReadSkinRect(skinFile(), "BUTTONINFO2", flipSetting_ ? arrow.upOffsetKey : arrow.downOffsetKey);
-            if (button->imageOffset() != QPoint(offset.x, offset.y))
-                button->SetImageOffset(offset.x, offset.y);
+            const settings::ButtonPlacement p = settings::ReadButtonOffsetPlacement(
+                skinFile(), "BUTTONINFO", arrow.key, "BUTTONINFO2",
+                flipSetting_ ? arrow.upOffsetKey : arrow.downOffsetKey);
+            const QPoint offset(p.cut.x + 1, p.cut.y + 1);
+            if (button->imageOffset() != offset)
+                button->SetImageOffset(offset.x(), offset.y());
         }
 }
 

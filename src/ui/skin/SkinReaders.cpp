@@ -6,42 +6,44 @@
 
 namespace vexlo::ui {
 
+// CPngButton::SetImageOffset takes the control's own position and cuts one pixel up and left
+// of it, so the cut point of a placement is handed over plus one.
 SkinRect PlaceSkinButton(CPngButton& button, const settings::IniFile& skin, std::string_view section,
                          std::string_view key, const StateImages& images) {
-    const SkinRect r = ReadSkinRect(skin, section, key);
+    const settings::ButtonPlacement p = settings::ReadButtonPlacement(skin, section, key);
     button.setUpdatesEnabled(false);
-    button.setGeometry(r.ToQRect());
+    button.setGeometry(ToQRect(p.rect));
     button.setUpdatesEnabled(true);
     button.SetStateImages(images.normal, images.hover, images.pressed, images.disabled, images.fifth);
-    button.SetImageOffset(r.x, r.y);
-    if (r.AtMissingPlace())
+    button.SetImageOffset(p.cut.x + 1, p.cut.y + 1);
+    if (p.disabled)
         button.setEnabled(false);
-    return r;
+    return p.rect;
 }
 
 SkinRect PlaceSkinControl(QWidget& control, const settings::IniFile& skin, std::string_view section,
                           std::string_view key) {
-    const SkinRect r = ReadSkinRect(skin, section, key);
-    control.setGeometry(r.ToQRect());
+    const SkinRect r = settings::ReadControlPlacement(skin, section, key);
+    control.setGeometry(ToQRect(r));
     return r;
 }
 
-SkinRect MoveSkinControl(QWidget& control, const settings::IniFile& skin, std::string_view section,
-                         std::string_view key) {
-    const SkinRect r = ReadSkinRect(skin, section, key);
-    control.move(r.x, r.y);
+SkinPoint MoveSkinControl(QWidget& control, const settings::IniFile& skin, std::string_view section,
+                          std::string_view key) {
+    const SkinPoint p = settings::ReadControlPosition(skin, section, key);
+    control.move(p.x, p.y);
     control.update();
-    return r;
+    return p;
 }
 
 SkinRect PlaceSkinButtonOffset(CPngButton& button, const settings::IniFile& skin, std::string_view section,
                                std::string_view key, std::string_view section2, std::string_view key2,
                                const QImage& picture) {
-    const SkinRect r = PlaceSkinControl(button, skin, section, key);
-    const SkinRect offset = ReadSkinRect(skin, section2, key2);
+    const settings::ButtonPlacement p = settings::ReadButtonOffsetPlacement(skin, section, key, section2, key2);
+    button.setGeometry(ToQRect(p.rect));
     button.SetStateImages(picture, picture, picture, picture, picture);
-    button.SetImageOffset(offset.x, offset.y);
-    return r;
+    button.SetImageOffset(p.cut.x + 1, p.cut.y + 1);
+    return p.rect;
 }
 
 } // namespace vexlo::ui

@@ -22,8 +22,8 @@ SkinRect PlaceSkinButton(CPngButton& button, const settings::IniFile& skin, std:
 // Moves the control to (x, y) with size w x h; nothing else.
 SkinRect PlaceSkinControl(QWidget& control, const settings::IniFile& skin, std::string_view section,
                           std::string_view key);
-// Moves the control to (x, y), keeping its size, and repaints it.
-SkinRect MoveSkinControl(QWidget& control, const settings::IniFile& skin, std::string_view section,
+// Moves the control to (x, y), keeping its size, and repaints it. Returns the position read.
+SkinPoint MoveSkinControl(QWidget& control, const settings::IniFile& skin, std::string_view section,
                          std::string_view key);
 // Places the button by the first key like PlaceSkinControl; the second key (its x2, y2)
 // is the offset at which the one picture, used for all five looks, is cut.

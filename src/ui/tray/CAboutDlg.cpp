@@ -21,7 +21,7 @@ CAboutDlg::CAboutDlg(const settings::Texts& texts, const QUrl& link, QWidget* pa
     layout->setSpacing(10);
     auto* top = new QHBoxLayout();
     auto* icon = new QLabel(this);
-    icon->setPixmap(TrayIconFor(TRAY_ICON_CONNECTED).pixmap(48, 48));
+    icon->setPixmap(TrayIconFor(device::kTrayIconConnected).pixmap(48, 48));
     top->addWidget(icon, 0, Qt::AlignTop);
     auto* texts1 = new QVBoxLayout();
     about_ = new QLabel(this);

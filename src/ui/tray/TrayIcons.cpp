@@ -16,11 +16,11 @@ QImage DrawKeyboard(int side, int iconId) {
     p.scale(s, s);
     QColor body(0x2a, 0x2f, 0x3a), border(0x6b, 0x73, 0x80), keys(0x8a, 0x92, 0xa0);
     QLinearGradient glow(8, 0, 56, 0);
-    if (iconId == TRAY_ICON_CONNECTED) {
+    if (iconId == device::kTrayIconConnected) {
         border = QColor(0x3d, 0xa5, 0xff);
         glow.setColorAt(0, QColor(0x3d, 0xa5, 0xff));
         glow.setColorAt(1, QColor(0xb0, 0x7c, 0xff));
-    } else if (iconId == TRAY_ICON_ALT) {
+    } else if (iconId == device::kTrayIconAlt) {
         border = QColor(0xff, 0x9f, 0x3b);
         glow.setColorAt(0, QColor(0xff, 0x9f, 0x3b));
         glow.setColorAt(1, QColor(0xff, 0x4d, 0x8a));
