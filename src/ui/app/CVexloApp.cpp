@@ -5,6 +5,7 @@
 #include "device/PresenceMonitor.h"
 #include "device/PresenceState.h"
 #include "device/hidraw/HidrawBackend.h"
+#include "session/ConfigSession.h"
 #include "settings/AppPaths.h"
 #include "settings/Language.h"
 #include "settings/SettingsStore.h"
@@ -46,6 +47,8 @@ struct CVexloApp::State {
     std::shared_ptr<sim::SimKeyboard> simKeyboard;
     std::unique_ptr<device::HidBackend> backend;
     std::unique_ptr<device::DeviceLink> link;
+    // The main window's configuration session over the link; the window answers its questions.
+    std::unique_ptr<session::ConfigSession> session;
     device::PresenceState presence;
     std::unique_ptr<CVexloDlg> window;
     std::unique_ptr<PresenceBridge> bridge;
@@ -67,6 +70,9 @@ CVexloApp::~CVexloApp() {
         s.simKeyboard->SaveState((s.userData.folder / kSimulatorMemoryFile).string());
     s.monitor.reset();
     s.keyEvents.reset();
+    if (s.window)
+        s.window->AttachSession(nullptr, nullptr);
+    s.session.reset();
     s.window.reset();
     if (s.simTree)
         s.simTree->Stop();
@@ -141,13 +147,17 @@ int CVexloApp::Run(QApplication& app) {
     s.window = std::make_unique<CVexloDlg>(std::move(env));
     QObject::connect(s.instance.get(), &SingleInstance::messageReceived, s.window.get(),
                      [w = s.window.get()](uint32_t message, uint32_t tag) { w->SendMessage(message, tag); });
-    QObject::connect(s.window.get(), &CVexloDlg::exitRequested, &app, [&app] { app.exit(0); });
+    QObject::connect(s.window.get(), &CVexloDlg::exitRequested, &app,
+                     [&app, w = s.window.get()] { app.exit(w->exitCode()); });
+    s.session = std::make_unique<session::ConfigSession>(
+        session::SessionEnvironment{*s.link, *s.window, *s.texts, *s.store, s.userData, s.paths});
     s.bridge = std::make_unique<PresenceBridge>(*s.window);
     s.keyEvents = std::make_unique<device::KeyEventListener>(*s.link, s.presence, *s.bridge);
     s.monitor = std::make_unique<device::PresenceMonitor>(*s.link, s.presence, *s.bridge);
     s.keyEvents->Start();
     s.monitor->Start();
     s.window->OnInitDialog();
+    s.window->AttachSession(s.session.get(), s.link.get());
     app.setQuitOnLastWindowClosed(false);
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "ui/mainwindow/CVexloDlg.h"
 
+#include "session/ConfigSession.h"
+#include "session/FirmwareCheck.h"
 #include "settings/SettingsStore.h"
 #include "settings/Texts.h"
 #include "ui/app/WindowMessages.h"
@@ -14,12 +16,17 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QMouseEvent>
+#include <QProcess>
 #include <QTimer>
 
 namespace vexlo::ui {
@@ -61,6 +68,49 @@ constexpr WebButton kWebButtons[] = {{"CONTROL_Network", 1219, "https://vexlo.ex
                                      {"CONTROL_Facebook", 1220, "https://vexlo.example.org/community"},
                                      {"CONTROL_twitter", 1221, "https://vexlo.example.org/news"}};
 
+// Control ids of the lighting panel and the user-mode controls, by skin key. The direction
+// images carry the same id in all three layouts.
+struct ControlOf {
+    const char* skinKey;
+    int controlId;
+};
+constexpr ControlOf kControlIds[] = {
+    {"CONTROL_DengStaPic", 1167},   {"CONTROL_XGcombox", 1146},     {"CONTROL_LightSlider", 1178},
+    {"CONTROL_SpeedSlider", 1179},  {"CONTROL_BLFXLStaPic", 1149},  {"CONTROL_BLFXRStaPic", 1150},
+    {"CONTROL_BLFXLStaPic2", 1149}, {"CONTROL_BLFXRStaPic2", 1150}, {"CONTROL_BLFXLStaPic3", 1149},
+    {"CONTROL_BLFXRStaPic3", 1150}, {"CONTROL_FYYSButton", 1152},   {"CONTROL_FYSJSStaPic", 1175},
+    {"CONTROL_HXysButton", 1155},   {"CONTROL_HXsjsStaPic", 1156},  {"CONTROL_HONGPIC", 1194},
+    {"CONTROL_HUANGPIC", 1195},     {"CONTROL_LVPIC", 1196},        {"CONTROL_LANPIC", 1197},
+    {"CONTROL_umCombo", 1198},      {"CONTROL_USERysButton", 1160}, {"CONTROL_USERjsButton", 1162},
+    {"CONTROL_USERgjStaPic1", 1164}, {"CONTROL_USERgjStaPic2", 1165}, {"CONTROL_JDTStatic", 1177}};
+
+int ControlIdOf(const QString& skinKey) {
+    for (const ControlOf& c : kControlIds)
+        if (skinKey == c.skinKey)
+            return c.controlId;
+    return 0;
+}
+
+constexpr int kFirstReportButton[] = {IDC_REPORT1, 1168, 1169, 1170};
+
+QColor ToQColor(session::Colour c) {
+    return QColor(lighting::RedOf(c), lighting::GreenOf(c), lighting::BlueOf(c));
+}
+
+session::Colour FromQColor(const QColor& c) {
+    return lighting::MakeColour(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()));
+}
+
+// "(*.vxl)|*.vxl|(*.*)|*.*||" -> "(*.vxl) (*.vxl);;(*.*) (*.*)".
+QString QtFilter(const std::string& filter) {
+    const QStringList parts = QString::fromStdString(filter).split('|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        if (!parts[i].isEmpty() && !parts[i + 1].isEmpty())
+            out << QString("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
+    return out.join(";;");
+}
+
 } // namespace
 
 CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
@@ -69,6 +119,10 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     // Hidden tool window (no task-bar button) until the first Open.
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     SetHelpHandler(env_.openHelp);
+    previewTimer_.setInterval(kPreviewIntervalMs);
+    connect(&previewTimer_, &QTimer::timeout, this, &CVexloDlg::OnPreviewTimer);
+    progressTimer_.setInterval(kProgressIntervalMs);
+    connect(&progressTimer_, &QTimer::timeout, this, &CVexloDlg::NextProgressFrame);
 }
 
 CVexloDlg::~CVexloDlg() {
@@ -80,6 +134,14 @@ QString CVexloDlg::Text(const char* key, int index) const {
     return env_.texts ? QString::fromStdString(env_.texts->GetText(key, index)) : QString("#Error");
 }
 
+QString CVexloDlg::Text(std::string_view key) const {
+    return env_.texts ? QString::fromStdString(env_.texts->GetText(key, LanguageIndex())) : QString("#Error");
+}
+
+int CVexloDlg::LanguageIndex() const {
+    return env_.languageIndex ? env_.languageIndex() : 0;
+}
+
 void CVexloDlg::OnInitDialog() {
     CBaseDialog::OnInitDialog();
     setWindowIcon(TrayIconFor(device::kTrayIconDisconnected));
@@ -89,6 +151,7 @@ void CVexloDlg::OnInitDialog() {
         flipSetting_ = env_.store->GetProfileInt(settings::kProfilesSection, "Flip", 0) ? 1 : 0;
     PlaceButtons();
     PlaceControls();
+    BindLightingControls();
     ApplyFlip();
     const int index = env_.languageIndex ? env_.languageIndex() : 0;
     setWindowTitle(Text("MAIN_CAPTION", index));
@@ -101,6 +164,7 @@ void CVexloDlg::OnInitDialog() {
     shownTrayIcon_ = device::kTrayIconDisconnected;
     PostMessage(WM_INIT_DONE, kTagInit);
     SendMessage(WM_LANGUAGE_CHANGED, kTagLang, index);
+    previewTimer_.start();
 }
 
 void CVexloDlg::LoadPictures() {
@@ -182,7 +246,7 @@ void CVexloDlg::PlaceControls() {
             buttons_.insert(web->controlId, button);
             w = button;
         } else if (name.endsWith("Slider")) {
-            auto* slider = new ImageSlider(this, name.contains("Light") ? 1178 : 1179);
+            auto* slider = new ImageSlider(this, ControlIdOf(name));
             slider->SetThumbImage(QImage(skins.filePath(name.contains("Light") ? "0.bmp" : "6.bmp")));
             w = slider;
         } else if (name.endsWith("combox") || name.endsWith("Combo")) {
@@ -190,7 +254,7 @@ void CVexloDlg::PlaceControls() {
             combo->setEditable(name.endsWith("Combo"));
             w = combo;
         } else if (name.endsWith("Button")) {
-            w = new ColourButton(this);
+            w = new ColourButton(this, ControlIdOf(name));
         } else if (name.startsWith("COLOR_")) {
             auto* edit = new QLineEdit(this);
             edit->setAlignment(Qt::AlignCenter);
@@ -200,6 +264,11 @@ void CVexloDlg::PlaceControls() {
             auto* label = new QLabel(this);
             if (name == "CONTROL_DengStaPic")
                 label->setPixmap(QPixmap(skins.filePath("dengup.bmp")));
+            // Picture controls act on a click, as their control id says.
+            if (const int id = ControlIdOf(name); id != 0 && id != 1177) {
+                label->setProperty("controlId", id);
+                label->installEventFilter(this);
+            }
             w = label;
         }
         w->setObjectName(name);
@@ -263,6 +332,10 @@ bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam) {
         if (wParam != kTagOpen)
             return false;
         OpenMain();
+        if (keyboardPresent_.load() && !firmwareChecked_) {
+            firmwareChecked_ = true;
+            RunFirmwareCheck();
+        }
         return true;
     case WM_EXIT_APP:
         if (wParam != kTagKill)
@@ -276,11 +349,19 @@ bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam) {
         return true;
     case WM_KEYBOARD_REMOVED:
         ReportKeyboardPresence(false);
+        if (session_) {
+            session_->OnKeyboardRemoved();
+            RefreshFromSession();
+        }
         return true;
     case WM_PROFILE_SYNC:
         if (wParam != kTagProf)
             return false;
         ReportKeyboardPresence(true);
+        if (session_) {
+            session_->OnProfileSync();
+            RefreshFromSession();
+        }
         return true;
     default:
         return false;
@@ -310,6 +391,37 @@ void CVexloDlg::OnCommand(int id) {
         if (env_.openUrl)
             env_.openUrl(link_);
         break;
+    case IDC_PROFILE1:
+    case IDC_PROFILE1 + 1:
+    case IDC_PROFILE1 + 2:
+        if (session_) {
+            session_->OnProfileButton(id - IDC_PROFILE1);
+            RefreshFromSession();
+        }
+        break;
+    case IDC_APPLY:
+        if (session_) {
+            session_->ApplyChanges();
+            RefreshFromSession();
+        }
+        break;
+    case IDC_DEFAULT:
+        if (session_) {
+            session_->ResetProfileToDefault();
+            RefreshFromSession();
+        }
+        break;
+    case IDC_MENU: OpenButtonMenu(); break;
+    case ID_MENU_BACKUP:
+        if (session_)
+            session_->Backup();
+        break;
+    case ID_MENU_RESTORE:
+        if (session_) {
+            session_->Restore();
+            RefreshFromSession();
+        }
+        break;
     case IDC_FLIP1:
     case IDC_FLIP2:
         flipSetting_ = flipSetting_ ? 0 : 1;
@@ -317,7 +429,15 @@ void CVexloDlg::OnCommand(int id) {
             env_.store->WriteProfileInt(settings::kProfilesSection, "Flip", flipSetting_);
         ApplyFlip();
         break;
-    default: break;
+    default:
+        for (int k = 0; k < 4; ++k)
+            if (id == kFirstReportButton[k] && session_) {
+                session_->OnReportRateButton(k);
+                RefreshFromSession();
+                return;
+            }
+        OnLightingCommand(id);
+        break;
     }
 }
 
@@ -362,6 +482,8 @@ void CVexloDlg::ExitSequence() {
         delete about_;
     if (noDevicePrompt_)
         noDevicePrompt_->close();
+    previewTimer_.stop();
+    progressTimer_.stop();
     if (env_.closeInstance)
         env_.closeInstance();
     if (tray_)
@@ -380,8 +502,15 @@ void CVexloDlg::RequestTrayIcon(int iconId) {
 }
 
 void CVexloDlg::OnKeyboardTimer(int timerId) {
-    // The lighting and profile re-reads belong to the configuration session.
-    (void)timerId;
+    if (!session_)
+        return;
+    if (timerId == device::kTimerLightingChanged)
+        session_->OnKeyboardLightingChanged();
+    else if (timerId == device::kTimerProfileChanged)
+        session_->OnKeyboardProfileChanged();
+    else
+        return;
+    RefreshFromSession();
 }
 
 void CVexloDlg::AskDefaultMatrix() {
@@ -397,6 +526,31 @@ void CVexloDlg::SetTrayIcon(int iconId) {
     shownTrayIcon_ = iconId;
     if (tray_)
         tray_->SetIcon(iconId);
+}
+
+bool CVexloDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const QVariant id = watched->property("controlId");
+        if (id.isValid()) {
+            OnCommand(id.toInt());
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && watched == Control("CONTROL_XGcombox")) {
+        // The arrow keys do not change the lighting mode while its list has the focus.
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End: return true;
+        default: break;
+        }
+    }
+    return CBaseDialog::eventFilter(watched, event);
 }
 
 void CVexloDlg::closeEvent(QCloseEvent* event) {
@@ -416,11 +570,358 @@ void CVexloDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CVexloDlg::OnOK() {
+    if (session_) {
+        session_->ApplyChanges();
+        RefreshFromSession();
+    }
     hide();
 }
 
 void CVexloDlg::OnCancel() {
     hide();
+}
+
+// --- Session bindings -----------------------------------------------------------------------
+
+void CVexloDlg::AttachSession(session::ConfigSession* session, device::DeviceLink* link) {
+    session_ = session;
+    deviceLink_ = link;
+    shownKeys_.clear();
+    if (session_)
+        RefreshFromSession();
+}
+
+void CVexloDlg::BindLightingControls() {
+    if (auto* modes = qobject_cast<QComboBox*>(Control("CONTROL_XGcombox"))) {
+        modes->installEventFilter(this);
+        connect(modes, &QComboBox::activated, this, [this](int index) {
+            if (!session_)
+                return;
+            session_->OnModeSelected(index);
+            RefreshFromSession();
+        });
+    }
+    for (const char* key : {"CONTROL_LightSlider", "CONTROL_SpeedSlider"})
+        if (auto* slider = qobject_cast<ImageSlider*>(Control(key)))
+            connect(slider, &ImageSlider::sliderPosition, this, [this](uint32_t id, int position) {
+                if (!session_)
+                    return;
+                session_->OnSliderPosition(int(id), position);
+                RefreshFromSession();
+            });
+    for (const char* key :
+         {"CONTROL_FYYSButton", "CONTROL_HXysButton", "CONTROL_USERysButton", "CONTROL_USERjsButton"})
+        if (auto* button = qobject_cast<ColourButton*>(Control(key)))
+            connect(button, &ColourButton::colourChosen, this, [this](int id, const QColor& colour) {
+                if (!session_)
+                    return;
+                if (id == 1160)
+                    session_->OnPaintColourChosen(FromQColor(colour));
+                else if (id == 1162)
+                    session_->OnBaseColourChosen(FromQColor(colour));
+                else
+                    session_->OnColourChosen(FromQColor(colour));
+                RefreshFromSession();
+            });
+    if (auto* userModes = qobject_cast<QComboBox*>(Control("CONTROL_umCombo"))) {
+        connect(userModes, &QComboBox::activated, this, [this](int index) {
+            if (!session_)
+                return;
+            session_->OnUserModeSelected(index);
+            RefreshFromSession();
+        });
+        if (QLineEdit* edit = userModes->lineEdit())
+            connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+                if (!session_)
+                    return;
+                session_->OnUserModeRenamed(edit->text().toStdString());
+                RefreshFromSession();
+            });
+    }
+}
+
+void CVexloDlg::OnLightingCommand(int id) {
+    if (!session_)
+        return;
+    switch (id) {
+    case 1167: session_->OnLightingPanelSwitch(); break;
+    case 1149: session_->OnDirectionClicked(lighting::kDirectionForward); break;
+    case 1150: session_->OnDirectionClicked(lighting::kDirectionBackward); break;
+    case 1156:
+    case 1175: session_->OnMulticolourToggled(); break;
+    case 1194:
+    case 1195:
+    case 1196:
+    case 1197: session_->OnFourColourChosen(id - 1194); break;
+    case 1164: session_->OnToolChosen(0); break;
+    case 1165: session_->OnToolChosen(1); break;
+    default:
+        if (session_->KeyButton(id) == nullptr)
+            return;
+        // OpenEditor: the composite key editor belongs to a later step.
+        session_->OnKeyButtonClicked(id);
+        break;
+    }
+    RefreshFromSession();
+}
+
+void CVexloDlg::RefreshFromSession() {
+    if (!session_)
+        return;
+    const int pressed = session_->PressedProfileButton();
+    for (int n = 0; n < 3; ++n)
+        if (CPngButton* b = Button(IDC_PROFILE1 + n))
+            b->SetSelected(pressed == n);
+    if (CPngButton* apply = Button(IDC_APPLY))
+        apply->setEnabled(session_->ApplyEnabled());
+    if (CPngButton* profiles = Button(IDC_PROFILES)) {
+        profiles->setText(QString::fromStdString(session_->ProfileButtonCaption()));
+        profiles->SetToolTip(QString::fromStdString(session_->ProfileButtonToolTip()),
+                             !session_->ProfileButtonToolTip().empty());
+    }
+    const int rate = session_->Lighting().reportRateButton;
+    for (int k = 0; k < 4; ++k)
+        if (CPngButton* b = Button(kFirstReportButton[k]))
+            b->SetSelected(rate == k);
+    RefreshLighting();
+    RefreshKeyButtons();
+}
+
+void CVexloDlg::SetPicture(const char* skinKey, const std::string& file) {
+    auto* label = qobject_cast<QLabel*>(Control(skinKey));
+    if (!label)
+        return;
+    const QString name = QString::fromStdString(file);
+    auto it = skinPictures_.find(name);
+    if (it == skinPictures_.end())
+        it = skinPictures_.insert(name, QPixmap(QDir(env_.skinFolder).filePath(name)));
+    if (label->pixmap().cacheKey() != it->cacheKey())
+        label->setPixmap(*it);
+}
+
+void CVexloDlg::SetVisible(const QString& skinKey, bool visible) {
+    if (QWidget* w = Control(skinKey))
+        w->setVisible(visible);
+}
+
+void CVexloDlg::RefreshLighting() {
+    const session::LightingView& v = session_->Lighting();
+    const session::LightingControlsVisible& on = v.visible;
+    SetPicture("CONTROL_DengStaPic", v.panelImage);
+
+    if (auto* modes = qobject_cast<QComboBox*>(Control("CONTROL_XGcombox"))) {
+        QStringList items;
+        for (const std::string& item : v.modeItems)
+            items << QString::fromStdString(item);
+        QStringList shown;
+        for (int i = 0; i < modes->count(); ++i)
+            shown << modes->itemText(i);
+        const QSignalBlocker block(modes);
+        if (shown != items) {
+            modes->clear();
+            modes->addItems(items);
+        }
+        modes->setCurrentIndex(v.modeSelection);
+    }
+    SetVisible("CONTROL_XGcombox", on.modeList);
+
+    for (const char* key : {"CONTROL_LightStatic", "CONTROL_LightSlider"})
+        SetVisible(key, on.brightness);
+    for (const char* key : {"CONTROL_SpeedStatic", "CONTROL_SpeedSlider"})
+        SetVisible(key, on.speed);
+    const QDir skins(env_.skinFolder);
+    if (auto* slider = qobject_cast<ImageSlider*>(Control("CONTROL_LightSlider"))) {
+        slider->SetPosition(v.brightnessPosition);
+        slider->SetThumbImage(QImage(skins.filePath(QString::fromStdString(v.brightnessThumb))));
+    }
+    if (auto* slider = qobject_cast<ImageSlider*>(Control("CONTROL_SpeedSlider"))) {
+        slider->SetPosition(v.speedPosition);
+        slider->SetThumbImage(QImage(skins.filePath(QString::fromStdString(v.speedThumb))));
+    }
+
+    // Direction: the variant of the layout shows, the other two hide.
+    for (const char* suffix : {"", "2", "3"}) {
+        const bool shown = on.direction && v.directionLayoutSuffix == suffix;
+        const QString s(suffix);
+        SetVisible("CONTROL_BLFXStatic" + s, shown);
+        SetVisible("CONTROL_BLFXLStaPic" + s, shown);
+        SetVisible("CONTROL_BLFXRStaPic" + s, shown);
+        if (shown) {
+            SetPicture(("CONTROL_BLFXLStaPic" + std::string(suffix)).c_str(), v.directionImage255);
+            SetPicture(("CONTROL_BLFXRStaPic" + std::string(suffix)).c_str(), v.directionImage0);
+        }
+    }
+
+    const QColor colour = ToQColor(v.colour);
+    for (const char* key : {"CONTROL_FYYSStatic", "CONTROL_FYYSButton", "CONTROL_FYSJSStaPic", "CONTROL_FYSJSStatic"})
+        SetVisible(key, on.colourGroupA);
+    for (const char* key : {"CONTROL_HXysStatic", "CONTROL_HXysButton", "CONTROL_HXsjsStaPic", "CONTROL_HXsjsStatic"})
+        SetVisible(key, on.colourGroupB);
+    for (const char* key : {"CONTROL_FYYSButton", "CONTROL_HXysButton"})
+        if (auto* button = qobject_cast<ColourButton*>(Control(key)))
+            button->SetColour(colour);
+    SetPicture("CONTROL_FYSJSStaPic", v.multicolourImage);
+    SetPicture("CONTROL_HXsjsStaPic", v.multicolourImage);
+
+    const char* fourKeys[] = {"CONTROL_HONGPIC", "CONTROL_HUANGPIC", "CONTROL_LVPIC", "CONTROL_LANPIC"};
+    for (size_t i = 0; i < 4; ++i) {
+        SetVisible(fourKeys[i], on.fourColour);
+        SetPicture(fourKeys[i], v.fourColourImages[i]);
+    }
+
+    for (const char* key : {"CONTROL_umCombo", "CONTROL_USERysStatic", "CONTROL_USERysButton", "CONTROL_USERjsStatic",
+                            "CONTROL_USERjsButton", "CONTROL_USERgjStatic", "CONTROL_USERgjStaPic1",
+                            "CONTROL_USERgjStaPic2"})
+        SetVisible(key, on.userMode);
+    if (auto* userModes = qobject_cast<QComboBox*>(Control("CONTROL_umCombo"))) {
+        const QSignalBlocker block(userModes);
+        QStringList names;
+        for (const std::string& name : v.userModeNames)
+            names << QString::fromStdString(name);
+        QStringList shown;
+        for (int i = 0; i < userModes->count(); ++i)
+            shown << userModes->itemText(i);
+        if (shown != names) {
+            userModes->clear();
+            userModes->addItems(names);
+        }
+        userModes->setCurrentIndex(v.userModeIndex);
+    }
+    if (auto* paint = qobject_cast<ColourButton*>(Control("CONTROL_USERysButton")))
+        paint->SetColour(ToQColor(v.paintColour));
+    if (auto* base = qobject_cast<ColourButton*>(Control("CONTROL_USERjsButton")))
+        base->SetColour(ToQColor(v.baseColour));
+    SetPicture("CONTROL_USERgjStaPic1", v.tool0Image);
+    SetPicture("CONTROL_USERgjStaPic2", v.tool1Image);
+}
+
+void CVexloDlg::RefreshKeyButtons() {
+    if (!session_)
+        return;
+    const auto& keys = session_->KeyButtons();
+    if (shownKeys_.size() != keys.size()) {
+        session::KeyButtonView unknown;
+        unknown.controlId = -1; // nothing shown yet: every field is set on the first pass
+        shownKeys_.assign(keys.size(), unknown);
+    }
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const session::KeyButtonView& k = keys[i];
+        session::KeyButtonView& shown = shownKeys_[i];
+        CPngButton* b = Button(k.controlId);
+        if (!b)
+            continue;
+        if (shown.controlId != k.controlId || shown.overlayOn != k.overlayOn ||
+            shown.overlayColour != k.overlayColour || shown.overlayBlend != k.overlayBlend)
+            b->SetBorderMode(ToQColor(k.overlayColour), k.overlayBlend, k.overlayOn);
+        if (shown.controlId != k.controlId || shown.checked != k.checked)
+            b->SetSelected(k.checked);
+        if (shown.controlId != k.controlId || shown.toolTip != k.toolTip)
+            b->SetToolTip(QString::fromStdString(k.toolTip), !k.toolTip.empty());
+        shown = k;
+    }
+}
+
+void CVexloDlg::OpenButtonMenu() {
+    QMenu menu(this);
+    menu.addAction(Text("MENU_1"), this, [this] { OnCommand(ID_MENU_RESTORE); });
+    menu.addAction(Text("MENU_2"), this, [this] { OnCommand(ID_MENU_BACKUP); });
+    menu.exec(QCursor::pos());
+}
+
+void CVexloDlg::RunFirmwareCheck() {
+    if (!deviceLink_)
+        return;
+    session::FirmwareCheckSettings settings;
+    settings.updaterFolder = env_.helpFolder.toStdString();
+    session::CheckFirmwareVersion(*deviceLink_, *this, settings);
+}
+
+void CVexloDlg::OnPreviewTimer() {
+    if (!session_)
+        return;
+    session_->PreviewTick();
+    RefreshKeyButtons();
+}
+
+void CVexloDlg::NextProgressFrame() {
+    SetPicture("CONTROL_JDTStatic", "jdt" + std::to_string(progressFrame_ + 1) + ".bmp");
+    progressFrame_ = (progressFrame_ + 1) % 10;
+}
+
+// --- SessionPrompts -------------------------------------------------------------------------
+
+bool CVexloDlg::AskYesNo(std::string_view textKey) {
+    QMessageBox box(QMessageBox::Question, windowTitle(), Text(textKey), QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void CVexloDlg::ShowMessage(std::string_view textKey, std::string_view argument, bool topmost) {
+    QString text = Text(textKey);
+    if (!argument.empty()) {
+        // The argument is inserted as plain text, never read as a format of its own.
+        const qsizetype at = text.indexOf("%s");
+        if (at >= 0)
+            text.replace(at, 2, QString::fromStdString(std::string(argument)));
+    }
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
+    if (topmost)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+}
+
+std::optional<std::filesystem::path> CVexloDlg::ChooseFile(const session::FileChoice& choice) {
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(choice.kind == session::FileChoice::Kind::Save ? QFileDialog::AcceptSave
+                                                                       : QFileDialog::AcceptOpen);
+    dialog.setFileMode(choice.kind == session::FileChoice::Kind::Save ? QFileDialog::AnyFile
+                                                                     : QFileDialog::ExistingFile);
+    dialog.setNameFilter(QtFilter(choice.filter));
+    dialog.setDefaultSuffix(QString::fromStdString(choice.defaultExtension));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !choice.overwritePrompt);
+    const QString initial = QString::fromStdString(choice.initialName);
+    if (!initial.isEmpty() && !initial.startsWith('*'))
+        dialog.selectFile(initial);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return std::filesystem::path(dialog.selectedFiles().first().toStdString());
+}
+
+bool CVexloDlg::AskOkCancel(std::string_view text, std::string_view caption) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(std::string(caption)),
+                    QString::fromStdString(std::string(text)), QMessageBox::Ok | QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void CVexloDlg::StartProgram(const session::ProgramStart& program) {
+    // The program and its parameters go to the system as separate arguments: nothing in
+    // them is read by a shell.
+    QProcess::startDetached(QString::fromStdString(program.file.string()),
+                            QProcess::splitCommand(QString::fromStdString(program.parameters)),
+                            QString::fromStdString(program.workingFolder.string()));
+}
+
+void CVexloDlg::ExitProgram(int exitCode) {
+    exitCode_ = exitCode;
+    ExitSequence();
+}
+
+void CVexloDlg::ShowProgress(bool shown) {
+    SetVisible("CONTROL_JDTStatic", shown);
+    if (shown) {
+        progressFrame_ = 0;
+        NextProgressFrame();
+        progressTimer_.start();
+        if (QWidget* w = Control("CONTROL_JDTStatic"))
+            w->repaint();
+    } else {
+        progressTimer_.stop();
+    }
+}
+
+void CVexloDlg::CloseEditingDialogs() {
+    if (about_)
+        about_->close();
 }
 
 } // namespace vexlo::ui

@@ -1,4 +1,6 @@
 #pragma once
+#include "session/SessionPrompts.h"
+#include "session/SessionView.h"
 #include "ui/skin/CBaseDialog.h"
 #include "ui/skin/CPngButton.h"
 #include "ui/tray/CAboutDlg.h"
@@ -13,7 +15,16 @@
 #include <functional>
 
 #include <QMessageBox>
+#include <QPixmap>
+#include <QTimer>
+#include <optional>
 
+namespace vexlo::device {
+class DeviceLink;
+}
+namespace vexlo::session {
+class ConfigSession;
+}
 namespace vexlo::settings {
 class Texts;
 class FrameworkStore;
@@ -46,10 +57,20 @@ struct MainWindowEnv {
 // first shown), shown by the tray's Open, by WM_SHOW_MAIN and by the first keyboard attach,
 // hidden by Cancel, OK, the system close request and the keyboard's removal. It owns the
 // tray icon and the About box and runs the exit sequence.
-class CVexloDlg : public CBaseDialog {
+//
+// Bound to a configuration session (AttachSession), its profile, Apply, report-rate,
+// lighting and key buttons drive the session and show its view state; it answers the
+// session's questions with real dialogs.
+class CVexloDlg : public CBaseDialog, public session::SessionPrompts {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 102;
+    // Commands of the button menu (button 1139).
+    static constexpr int ID_MENU_RESTORE = 32776;
+    static constexpr int ID_MENU_BACKUP = 32777;
+    // Timers of the window: progress frames and the lighting preview.
+    static constexpr int kProgressIntervalMs = 50;
+    static constexpr int kPreviewIntervalMs = 50;
 
     explicit CVexloDlg(MainWindowEnv env, QWidget* parent = nullptr);
     ~CVexloDlg() override;
@@ -74,6 +95,29 @@ public:
     void OnKeyboardTimer(int timerId);
     void AskDefaultMatrix();
 
+    // Binds the window to a session over `link` (both outlive the binding; null unbinds) and
+    // shows the session's state. The firmware check uses the link.
+    void AttachSession(session::ConfigSession* session, device::DeviceLink* link);
+    session::ConfigSession* configSession() const { return session_; }
+    // Copies the session's view state onto the controls.
+    void RefreshFromSession();
+    // A lighting or user-mode control by its skin key (CONTROL_...).
+    QWidget* Control(const QString& skinKey) const { return controls_.value(skinKey); }
+    QTimer& previewTimer() { return previewTimer_; }
+    // Timer 1052: one preview step of the session, shown on the key buttons.
+    void OnPreviewTimer();
+    int exitCode() const { return exitCode_; }
+
+    // SessionPrompts: modal boxes, file dialogs and a detached program start.
+    bool AskYesNo(std::string_view textKey) override;
+    void ShowMessage(std::string_view textKey, std::string_view argument = {}, bool topmost = false) override;
+    std::optional<std::filesystem::path> ChooseFile(const session::FileChoice& choice) override;
+    bool AskOkCancel(std::string_view text, std::string_view caption) override;
+    void StartProgram(const session::ProgramStart& program) override;
+    void ExitProgram(int exitCode) override;
+    void ShowProgress(bool shown) override;
+    void CloseEditingDialogs() override;
+
     bool initialised() const { return initialised_; }
     bool keyboardPresent() const { return keyboardPresent_.load(); }
     int flipSetting() const { return flipSetting_; }
@@ -90,6 +134,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void OnOK() override;
     void OnCancel() override;
@@ -106,6 +151,18 @@ private:
     void ExitSequence();
     void SetTrayIcon(int iconId);
     QString Text(const char* key, int index) const;
+    QString Text(std::string_view key) const;
+    int LanguageIndex() const;
+    // Session bindings.
+    void BindLightingControls();
+    void OnLightingCommand(int id);
+    void RefreshLighting();
+    void RefreshKeyButtons();
+    void SetPicture(const char* skinKey, const std::string& file);
+    void SetVisible(const QString& skinKey, bool visible);
+    void OpenButtonMenu();
+    void RunFirmwareCheck();
+    void NextProgressFrame();
 
     MainWindowEnv env_;
     std::array<QImage, 4> pictures_;
@@ -121,6 +178,16 @@ private:
     bool initialised_ = false;
     bool exiting_ = false;
     std::atomic<bool> keyboardPresent_{false};
+
+    session::ConfigSession* session_ = nullptr;
+    device::DeviceLink* deviceLink_ = nullptr;
+    QMap<QString, QPixmap> skinPictures_;
+    std::vector<session::KeyButtonView> shownKeys_;
+    QTimer previewTimer_;
+    QTimer progressTimer_;
+    int progressFrame_ = 0;
+    bool firmwareChecked_ = false;
+    int exitCode_ = 0;
 };
 
 } // namespace vexlo::ui

@@ -43,7 +43,7 @@ void PresenceBridge::Close() {
 }
 
 void PresenceBridge::ProfileSync() {
-    Run([w = window_] { if (w) w->ReportKeyboardPresence(true); }, true);
+    Run([w = window_] { if (w) w->SendMessage(WM_PROFILE_SYNC, kTagProf); }, true);
 }
 
 void PresenceBridge::KeyboardRemoved() {

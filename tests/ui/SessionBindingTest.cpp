@@ -1,0 +1,245 @@
+#include "UiTestMain.h"
+
+#include "device/CommandSet.h"
+#include "device/DeviceLink.h"
+#include "device/PresenceSink.h"
+#include "keys/KeyTables.h"
+#include "session/ConfigSession.h"
+#include "settings/AppPaths.h"
+#include "settings/SettingsStore.h"
+#include "settings/Texts.h"
+#include "settings/UserDataFolder.h"
+#include "sim/SimHidBackend.h"
+#include "sim/SimKeyboard.h"
+#include "ui/app/WindowMessages.h"
+#include "ui/mainwindow/CVexloDlg.h"
+#include "ui/mainwindow/MainSkinLayout.h"
+#include "ui/widgets/ColourButton.h"
+#include "ui/widgets/ImageSlider.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace vexlo::ui {
+namespace {
+
+const QString kProgramDir = VEXLO_PROGRAM_DIR;
+
+// The main window on the built skin, bound to a session over a simulated keyboard that is
+// attached as the presence monitor leaves it.
+class BoundWindow : public ::testing::Test {
+protected:
+    BoundWindow() : keyboard_(sim::SimKeyboard::Create()), backend_(keyboard_), link_(backend_) {}
+
+    void SetUp() override {
+        TestApp();
+        ASSERT_TRUE(folder_.isValid());
+        const std::filesystem::path root = folder_.path().toStdString();
+        texts_ = std::make_unique<settings::Texts>(kProgramDir.toStdString());
+        store_ = std::make_unique<settings::FrameworkStore>(root / "registry.ini", "vexlo");
+        MainWindowEnv env;
+        env.programFolder = kProgramDir;
+        env.mainSkinFile = kProgramDir + "/Skins/Main.ini";
+        env.skinFolder = kProgramDir + "/Skins";
+        env.helpFolder = kProgramDir + "/Help";
+        env.texts = texts_.get();
+        env.store = store_.get();
+        env.languageIndex = [] { return 0; };
+        window_ = std::make_unique<CVexloDlg>(std::move(env));
+        window_->OnInitDialog();
+        QCoreApplication::processEvents();
+        session_ = std::make_unique<session::ConfigSession>(session::SessionEnvironment{
+            link_, *window_, *texts_, *store_, settings::UserDataFolder::At(root / "data"),
+            settings::AppPaths::ForProgramFolder(kProgramDir.toStdString())});
+        window_->AttachSession(session_.get(), &link_);
+    }
+
+    void TearDown() override {
+        if (window_)
+            window_->AttachSession(nullptr, nullptr);
+        session_.reset();
+        window_.reset();
+    }
+
+    // Open, model, factory key map and capacity as on attach; then WM_PROFILE_SYNC.
+    void Attach() {
+        ASSERT_TRUE(link_.CommandDevice().Open(sim::SimHidBackend::CommandPath(0, *keyboard_), true, true));
+        link_.SetKeyboardConnected(true);
+        link_.SetKeyboardModel(keyboard_->VendorId(), keyboard_->ProductId());
+        std::array<uint8_t, device::kKeymapBufferSize> keymap{};
+        ASSERT_EQ(device::CmdReadDefaultKeymap(link_, keymap), 1);
+        link_.SetDefaultKeymap(keymap);
+        std::array<uint8_t, device::kStatusBlockSize> status{};
+        ASSERT_EQ(device::CmdGetStatus(link_, status), 1);
+        link_.SetMacroCapacity(uint32_t(status[device::kStatusMacroCapacityOffset]) * 128);
+        ASSERT_TRUE(window_->SendMessage(WM_PROFILE_SYNC, kTagProf));
+    }
+
+    // Turns the lighting panel on with a click on its switch picture.
+    void PanelOn() {
+        auto* panel = window_->Control("CONTROL_DengStaPic");
+        ASSERT_NE(panel, nullptr);
+        if (!window_->Control("CONTROL_XGcombox")->isVisibleTo(window_.get()))
+            QTest::mouseClick(panel, Qt::LeftButton);
+        ASSERT_TRUE(window_->Control("CONTROL_XGcombox")->isVisibleTo(window_.get()));
+    }
+
+    bool Visible(const char* key) const { return window_->Control(key)->isVisibleTo(window_.get()); }
+
+    QTemporaryDir folder_;
+    std::shared_ptr<sim::SimKeyboard> keyboard_;
+    sim::SimHidBackend backend_;
+    device::DeviceLink link_;
+    std::unique_ptr<settings::Texts> texts_;
+    std::unique_ptr<settings::FrameworkStore> store_;
+    std::unique_ptr<CVexloDlg> window_;
+    std::unique_ptr<session::ConfigSession> session_;
+};
+
+TEST_F(BoundWindow, ProfileButtonsSwitchTheKeyboardAndShowThePressedOne) {
+    keyboard_->SetActiveProfile(2);
+    Attach();
+    EXPECT_TRUE(window_->Button(IDC_PROFILE1 + 2)->isSelected());
+    QTest::mouseClick(window_->Button(IDC_PROFILE1 + 1), Qt::LeftButton);
+    EXPECT_EQ(keyboard_->ActiveProfile(), 1);
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(window_->Button(IDC_PROFILE1 + n)->isSelected(), n == 1) << n;
+
+    // A switch made on the keyboard shows after its timer.
+    keyboard_->PressProfileKey();
+    window_->OnKeyboardTimer(device::kTimerProfileChanged);
+    EXPECT_TRUE(window_->Button(IDC_PROFILE1 + 2)->isSelected());
+    EXPECT_FALSE(window_->Button(IDC_PROFILE1 + 1)->isSelected());
+}
+
+TEST_F(BoundWindow, ApplyFollowsPendingChangesAndUploadsTheKeyMap) {
+    Attach();
+    EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
+    const int profile = keyboard_->ActiveProfile();
+    keys::KeyEntry disabled;
+    disabled.kind = keys::KIND_DISABLED;
+    session_->StoreAssignment(profile, keys::KeyIndexOf(keys::MainKeyList[0].code), disabled);
+    window_->RefreshFromSession();
+    EXPECT_TRUE(window_->Button(IDC_APPLY)->isEnabled());
+
+    const std::vector<uint8_t> before = keyboard_->Keymap(profile);
+    QTest::mouseClick(window_->Button(IDC_APPLY), Qt::LeftButton);
+    EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
+    EXPECT_FALSE(session_->PendingChanges());
+    EXPECT_NE(keyboard_->Keymap(profile), before);
+    EXPECT_FALSE(Visible("CONTROL_JDTStatic")); // the progress indicator is gone again
+}
+
+TEST_F(BoundWindow, ReportRateButtonWritesAndStaysPressed) {
+    Attach();
+    QTest::mouseClick(window_->Button(1169), Qt::LeftButton);
+    EXPECT_EQ(keyboard_->LightingRecord(keyboard_->ActiveProfile())[lighting::RecordOffset::ReportRate], 2);
+    EXPECT_TRUE(window_->Button(1169)->isSelected());
+    EXPECT_FALSE(window_->Button(IDC_REPORT1)->isSelected());
+}
+
+TEST_F(BoundWindow, LightingPanelShowsTheModesControlsAndWritesTheChosenMode) {
+    const uint8_t modes[] = {3, 7, 20};
+    keyboard_->SetModeList(modes);
+    Attach();
+    PanelOn();
+    auto* list = qobject_cast<QComboBox*>(window_->Control("CONTROL_XGcombox"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+
+    emit list->activated(1); // Breath: colour group, no direction
+    const int profile = keyboard_->ActiveProfile();
+    EXPECT_EQ(keyboard_->LightingRecord(profile)[lighting::RecordOffset::Mode], 7);
+    EXPECT_EQ(list->currentIndex(), 1);
+    const session::LightingControlsVisible& v = session_->Lighting().visible;
+    EXPECT_EQ(Visible("CONTROL_LightSlider"), v.brightness);
+    EXPECT_EQ(Visible("CONTROL_SpeedSlider"), v.speed);
+    EXPECT_EQ(Visible("CONTROL_FYYSButton"), v.colourGroupA);
+    EXPECT_EQ(Visible("CONTROL_HXysButton"), v.colourGroupB);
+    EXPECT_EQ(Visible("CONTROL_HONGPIC"), v.fourColour);
+    EXPECT_EQ(Visible("CONTROL_umCombo"), v.userMode);
+    EXPECT_TRUE(v.colourGroupA || v.colourGroupB);
+
+    // The brightness slider writes its position; a colour chosen on the button is written.
+    auto* slider = qobject_cast<ImageSlider*>(window_->Control("CONTROL_LightSlider"));
+    ASSERT_NE(slider, nullptr);
+    emit slider->sliderPosition(1178, 2);
+    EXPECT_EQ(session_->LightingState().brightness, 2);
+    EXPECT_EQ(keyboard_->LightingRecord(profile)[lighting::RecordOffset::Brightness], 2);
+    const char* colourKey = v.colourGroupA ? "CONTROL_FYYSButton" : "CONTROL_HXysButton";
+    auto* colour = qobject_cast<ColourButton*>(window_->Control(colourKey));
+    ASSERT_NE(colour, nullptr);
+    colour->Choose(QColor(10, 20, 30));
+    EXPECT_EQ(session_->LightingState().colour, lighting::MakeColour(10, 20, 30));
+
+    // Switching the panel off hides all but its switch and label.
+    QTest::mouseClick(window_->Control("CONTROL_DengStaPic"), Qt::LeftButton);
+    EXPECT_FALSE(Visible("CONTROL_XGcombox"));
+    EXPECT_FALSE(Visible("CONTROL_LightSlider"));
+    EXPECT_TRUE(Visible("CONTROL_DengStaPic"));
+}
+
+TEST_F(BoundWindow, DirectionPicturesShowOneLayoutAndWriteTheDirection) {
+    Attach();
+    PanelOn();
+    auto* list = qobject_cast<QComboBox*>(window_->Control("CONTROL_XGcombox"));
+    // The first mode that has a direction.
+    int position = -1;
+    for (int i = 0; i < list->count() && position < 0; ++i) {
+        emit list->activated(i);
+        if (session_->Lighting().visible.direction)
+            position = i;
+    }
+    ASSERT_GE(position, 0);
+    const std::string suffix = session_->Lighting().directionLayoutSuffix;
+    int shown = 0;
+    for (const char* s : {"", "2", "3"}) {
+        const bool on = window_->Control(QString("CONTROL_BLFXLStaPic") + s)->isVisibleTo(window_.get());
+        EXPECT_EQ(on, suffix == s) << s;
+        shown += on;
+    }
+    EXPECT_EQ(shown, 1);
+    const QString key = QString("CONTROL_BLFXRStaPic") + QString::fromStdString(suffix);
+    QTest::mouseClick(window_->Control(key), Qt::LeftButton);
+    EXPECT_EQ(session_->LightingState().direction, lighting::kDirectionBackward);
+    QTest::mouseClick(window_->Control(QString("CONTROL_BLFXLStaPic") + QString::fromStdString(suffix)),
+                      Qt::LeftButton);
+    EXPECT_EQ(session_->LightingState().direction, lighting::kDirectionForward);
+}
+
+TEST_F(BoundWindow, KeyButtonsTakeThePreviewOverlayAndTheAssignmentFace) {
+    Attach();
+    PanelOn();
+    EXPECT_TRUE(window_->previewTimer().isActive());
+    for (int i = 0; i < 5; ++i)
+        window_->OnPreviewTimer();
+    int compared = 0;
+    for (const session::KeyButtonView& k : session_->KeyButtons()) {
+        CPngButton* b = window_->Button(k.controlId);
+        if (!b)
+            continue;
+        ++compared;
+        EXPECT_EQ(b->isSelected(), k.checked) << k.controlId;
+        EXPECT_EQ(b->toolTipText().toStdString(), k.toolTip) << k.controlId;
+        if (k.overlayOn) {
+            EXPECT_EQ(b->borderValue(), std::min(k.overlayBlend, 100)) << k.controlId;
+        }
+    }
+    EXPECT_GT(compared, 100);
+}
+
+TEST_F(BoundWindow, YesNoQuestionDefaultsToNo) {
+    QTimer::singleShot(0, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_FALSE(window_->AskYesNo("MAIN_APPLY_PROMPT"));
+}
+
+} // namespace
+} // namespace vexlo::ui
