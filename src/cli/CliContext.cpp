@@ -16,6 +16,7 @@
 #include "settings/AppPaths.h"
 #include "settings/Language.h"
 #include "settings/SettingsStore.h"
+#include "settings/TextFormat.h"
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
 #include "settings/UserDataFolder.h"
@@ -30,14 +31,14 @@ constexpr std::string_view kProgramName = "vexloctl";
 // The window's title, under which the dialog framework keeps its per-user settings.
 constexpr const char* kApplicationTitle = "Vexlo";
 
-std::string FillStringArgument(std::string text, std::string_view argument)
+// A text without a place for the argument still names it.
+std::string FillStringArgument(std::string_view text, std::string_view argument)
 {
-    const std::size_t at = text.find("%s");
-    if (at != std::string::npos)
-        text.replace(at, 2, argument);
-    else if (!argument.empty())
-        text += " (" + std::string(argument) + ")";
-    return text;
+    bool filled = false;
+    std::string out = settings::FormatWithString(text, argument, &filled);
+    if (!filled && !argument.empty())
+        out += " (" + std::string(argument) + ")";
+    return out;
 }
 
 std::string HexByte(unsigned value)
@@ -49,8 +50,9 @@ std::string HexByte(unsigned value)
 } // namespace
 
 // What the session asks of the window, answered for a command line: the user asked for the
-// action already, so every Yes/No question is answered Yes; file dialogs answer the path
-// the command was given; messages are printed; nothing is started or shown.
+// action already, so every Yes/No question is answered Yes; file dialogs are cancelled (a
+// command hands its file to the session itself); messages are printed; nothing is started
+// or shown.
 class CliContext::Prompts : public session::SessionPrompts {
 public:
     explicit Prompts(CliContext& context)
@@ -66,11 +68,7 @@ public:
     }
     std::optional<std::filesystem::path> ChooseFile(const session::FileChoice&) override
     {
-        std::optional<std::filesystem::path> answer;
-        if (!fileAnswer_.empty())
-            answer = fileAnswer_;
-        fileAnswer_.clear();
-        return answer;
+        return std::nullopt;
     }
     bool AskOkCancel(std::string_view, std::string_view) override { return false; }
     void StartProgram(const session::ProgramStart&) override { }
@@ -78,7 +76,6 @@ public:
     void ShowProgress(bool) override { }
     void CloseEditingDialogs() override { }
 
-    std::filesystem::path fileAnswer_;
     std::vector<std::string> shown_;
 
 private:
@@ -291,11 +288,6 @@ int CliContext::SyncWindow()
 {
     session::ConfigSession& session = Session();
     return Synced([&session] { session.OnProfileSync(); });
-}
-
-void CliContext::SetFileAnswer(std::filesystem::path path)
-{
-    prompts_->fileAnswer_ = std::move(path);
 }
 
 bool CliContext::MessageShown(std::string_view textKey) const

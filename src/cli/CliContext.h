@@ -106,8 +106,6 @@ public:
     // Exchanges the keyboard refused or did not answer so far.
     int FailedExchanges() const { return failedExchanges_; }
 
-    // The path the session's next file dialog answers (backup, restore); empty: cancelled.
-    void SetFileAnswer(std::filesystem::path path);
     // True when the session showed the message of textKey during this run.
     bool MessageShown(std::string_view textKey) const;
 

@@ -73,9 +73,7 @@ int RunBackup(CliContext& cli, std::span<const std::string> args)
     if (const int synced = cli.SyncImage(); synced != kExitDone)
         return synced;
     // The window's backup: the image, as the keyboard gave it, into the chosen file.
-    profiles::ConfigImage& image = cli.Session().Image();
-    std::lock_guard lock(image.CfgLock);
-    if (profiles::SaveProfileFile(image, *path) != 1)
+    if (cli.Session().Backup(*path) != session::BackupResult::Done)
         return cli.Fail(kExitBadFile, "cannot write '" + path->string() + "'");
     return kExitDone;
 }
@@ -94,13 +92,17 @@ int RunRestore(CliContext& cli, std::span<const std::string> args)
         return attached;
     if (const int synced = cli.SyncImage(); synced != kExitDone)
         return synced;
-    cli.SetFileAnswer(*path);
-    cli.Session().Restore();
-    if (cli.MessageShown(settings::textkey::MAIN_PROMPT_INPORT))
+    switch (cli.Session().Restore(*path)) {
+    case session::RestoreResult::Done:
+    case session::RestoreResult::Cancelled:
+        return kExitDone;
+    case session::RestoreResult::BadFile:
         return kExitBadFile;
-    if (cli.MessageShown(settings::textkey::EXTRA_MACRO_TOO_LONG))
-        return kExitKeyboardFailed;
-    return kExitDone;
+    case session::RestoreResult::MacrosTooLong:
+    case session::RestoreResult::KeyboardFailed:
+        break;
+    }
+    return kExitKeyboardFailed;
 }
 
 int RunValidate(CliContext& cli, std::span<const std::string> args)

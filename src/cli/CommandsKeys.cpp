@@ -10,7 +10,6 @@
 #include "device/DeviceLink.h"
 #include "keys/KeyEntry.h"
 #include "profiles/ConfigImage.h"
-#include "profiles/ProfileFormat.h"
 #include "session/ConfigSession.h"
 #include "session/TextConversion.h"
 #include "settings/TextKeys.h"
@@ -123,19 +122,15 @@ int RunAssign(CliContext& cli, std::span<const std::string> args)
     if (const int synced = cli.SyncImage(); synced != kExitDone)
         return synced;
     session::ConfigSession& session = cli.Session();
-    const int active = cli.Link().ActiveProfileCache();
+    std::optional<keys::KeyEntry> entry;
     {
         profiles::ConfigImage& image = session.Image();
         std::lock_guard lock(image.CfgLock);
-        const std::optional<keys::KeyEntry> entry
-            = ParseTarget(targetText, *index, image.macros, cli.Texts(), &error);
-        if (!entry)
-            return UsageError(cli, "assign", error);
-        // Storing an assignment frees the text the entry carried before.
-        image.ClearKeyPath(active * profiles::kEntriesPerTable + *index);
-        image.SetEntry(active, *index, *entry);
+        entry = ParseTarget(targetText, *index, image.macros, cli.Texts(), &error);
     }
-    session.MarkAssignmentsChanged();
+    if (!entry)
+        return UsageError(cli, "assign", error);
+    session.StoreAssignment(cli.Link().ActiveProfileCache(), *index, *entry);
     session.ApplyChanges();
     return PendingResult(cli);
 }

@@ -17,10 +17,4 @@ inline constexpr size_t kKeyNameCapacity = 260;
 // to capacity - 1 characters (capacity 0 gives ""). Reads the language file on every call.
 std::string KeyName(KeyCode code, const settings::Texts& texts, size_t capacity = kKeyNameCapacity);
 
-// Formats a language text that expects one integer argument ("Key %d", "0x%03X"). Only the
-// first integer conversion (d, i, u, x, X, o, c with flags, width, precision and h/l
-// modifiers) receives the value; "%%" gives "%"; every other '%' sequence is copied as it
-// stands, so a damaged language file cannot make the formatter read missing arguments.
-std::string FormatWithInteger(std::string_view format, long long value);
-
 } // namespace vexlo::keys

@@ -35,6 +35,11 @@ void ConfigSession::ApplyChanges()
 
 int ConfigSession::UploadProfileImage(bool allProfiles)
 {
+    return Upload(allProfiles) == UploadResult::Written ? 1 : 0;
+}
+
+ConfigSession::UploadResult ConfigSession::Upload(bool allProfiles)
+{
     std::lock_guard macroLock(macroLock_);
     {
         std::lock_guard cfgLock(config_.CfgLock);
@@ -45,7 +50,7 @@ int ConfigSession::UploadProfileImage(bool allProfiles)
     const std::size_t capacity = link_.MacroCapacity();
     if (sizes.withoutNames > capacity) {
         prompts_.ShowMessage(settings::textkey::EXTRA_MACRO_TOO_LONG, {}, true);
-        return 0;
+        return UploadResult::MacrosTooLong;
     }
     const bool withNames = sizes.withNames <= capacity;
 
@@ -55,7 +60,7 @@ int ConfigSession::UploadProfileImage(bool allProfiles)
     } else {
         const int active = ActiveProfile();
         if (active < 0)
-            return 0; // no keyboard, or it does not tell its profile: write nothing
+            return UploadResult::Failed; // no keyboard, or it does not tell its profile: write nothing
         profiles = { active };
     }
 
@@ -63,7 +68,7 @@ int ConfigSession::UploadProfileImage(bool allProfiles)
     if (!macros::EncodeMacroArea(uploadCopy_.macros, area, withNames)) {
         // More macros than the keyboard can number: nothing is written.
         prompts_.ShowMessage(settings::textkey::EXTRA_MACRO_TOO_LONG, {}, true);
-        return 0;
+        return UploadResult::MacrosTooLong;
     }
 
     const keys::KeymapBuffer defaultKeymap = link_.DefaultKeymap();
@@ -83,7 +88,7 @@ int ConfigSession::UploadProfileImage(bool allProfiles)
 
     if (!withNames)
         prompts_.ShowMessage(settings::textkey::EXTRA_PROFILE_SPACE_TIGHT, {}, true);
-    return last == device::kCommandOk ? 1 : 0;
+    return last == device::kCommandOk ? UploadResult::Written : UploadResult::Failed;
 }
 
 void ConfigSession::ResetProfileToDefault()
@@ -113,7 +118,7 @@ void ConfigSession::ResetProfileToDefault()
     ApplyChanges();
 }
 
-void ConfigSession::Backup()
+BackupResult ConfigSession::Backup()
 {
     FileChoice choice;
     choice.kind = FileChoice::Kind::Save;
@@ -124,12 +129,17 @@ void ConfigSession::Backup()
     choice.hideReadOnly = true;
     const auto path = prompts_.ChooseFile(choice);
     if (!path)
-        return;
-    std::lock_guard lock(config_.CfgLock);
-    profiles::SaveProfileFile(config_, *path);
+        return BackupResult::Cancelled;
+    return Backup(*path);
 }
 
-void ConfigSession::Restore()
+BackupResult ConfigSession::Backup(const std::filesystem::path& path)
+{
+    std::lock_guard lock(config_.CfgLock);
+    return profiles::SaveProfileFile(config_, path) == 1 ? BackupResult::Done : BackupResult::WriteFailed;
+}
+
+RestoreResult ConfigSession::Restore()
 {
     FileChoice choice;
     choice.kind = FileChoice::Kind::Open;
@@ -139,27 +149,57 @@ void ConfigSession::Restore()
     choice.hideReadOnly = true;
     const auto path = prompts_.ChooseFile(choice);
     if (!path)
-        return;
+        return RestoreResult::Cancelled;
+    return Restore(*path);
+}
+
+RestoreResult ConfigSession::Restore(const std::filesystem::path& path)
+{
     const int valid = profiles::ValidateProfileFile(
-        *path, [this](std::string_view textKey, const std::filesystem::path& bad) {
+        path, [this](std::string_view textKey, const std::filesystem::path& bad) {
             prompts_.ShowMessage(textKey, bad.string());
         });
     // The file is read aside first, so a file that breaks off after a valid header leaves
     // the image (and the keyboard) as they were.
     profiles::ConfigImage loaded;
     loaded.ReleaseAll();
-    if (valid != 1 || profiles::LoadProfileFile(loaded, *path) != 1) {
+    if (valid != 1 || profiles::LoadProfileFile(loaded, path) != 1) {
         prompts_.ShowMessage(settings::textkey::MAIN_PROMPT_INPORT);
-        return;
+        return RestoreResult::BadFile;
     }
+    UploadResult uploaded = UploadResult::Failed;
     {
         std::lock_guard lock(config_.CfgLock);
         config_ = loaded;
         profiles::SaveProfileCache(config_, ProfileCachePath());
-        UploadProfileImage(true);
+        uploaded = Upload(true);
         RefreshKeyButtons(ActiveProfile());
     }
     SetPendingChanges(false);
+    switch (uploaded) {
+    case UploadResult::Written:
+        return RestoreResult::Done;
+    case UploadResult::MacrosTooLong:
+        return RestoreResult::MacrosTooLong;
+    case UploadResult::Failed:
+        break;
+    }
+    return RestoreResult::KeyboardFailed;
+}
+
+void ConfigSession::StoreAssignment(int profile, keys::KeyIndex key, const keys::KeyEntry& entry, std::u16string text)
+{
+    if (profile < 0 || profile >= device::kProfileCount || key < 0 || key >= profiles::kEntriesPerTable)
+        return;
+    {
+        std::lock_guard lock(config_.CfgLock);
+        const int globalEntry = profiles::GlobalEntryNumber(profile, key);
+        config_.ClearKeyPath(globalEntry);
+        config_.SetEntry(profile, key, entry);
+        if (entry.kind == keys::KIND_PROGRAM || entry.kind == keys::KIND_TEXT)
+            config_.SetKeyPath(globalEntry, std::move(text));
+    }
+    MarkAssignmentsChanged();
 }
 
 } // namespace vexlo::session

@@ -45,28 +45,5 @@ TEST_F(KeyNameTest, ResultIsCutToTheCapacity)
     EXPECT_EQ(KeyName(0x01E, texts_, 0), "");
 }
 
-TEST(FormatWithInteger, FillsOnlyTheFirstIntegerConversion)
-{
-    struct Case {
-        const char* format;
-        long long value;
-        const char* expected;
-    };
-    for (const Case& c : {
-             Case { "Key %d", 89, "Key 89" },
-             Case { "%04x|%-4u|%+i", 0x59, "0059|%-4u|%+i" },
-             Case { "100%% %d", 7, "100% 7" },
-             Case { "%s %n %d", 5, "%s %n 5" }, // no string or pointer is ever read
-             Case { "%ld and %lld", 12, "12 and %lld" },
-             Case { "%c", 'A', "A" },
-             Case { "trailing %", 1, "trailing %" },
-             Case { "no conversion", 1, "no conversion" },
-         }) {
-        EXPECT_EQ(FormatWithInteger(c.format, c.value), c.expected) << c.format;
-    }
-    // A width from a damaged file cannot ask for megabytes.
-    EXPECT_LE(FormatWithInteger("%999999999d", 1).size(), 64u);
-}
-
 } // namespace
 } // namespace vexlo::keys
