@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ostream>
@@ -11,7 +10,7 @@
 #include "device/DeviceLink.h"
 #include "device/HidBackend.h"
 #include "device/KeyboardModels.h"
-#include "macros/MacroArea.h"
+#include "profiles/KeyboardProfiles.h"
 #include "session/ConfigSession.h"
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
@@ -199,16 +198,12 @@ int RunDump(CliContext& cli, std::span<const std::string> args)
         PrintArea(cli, area, -1, 0, status);
     } else if (area == "params") {
         // The three lighting records, read as the window reads them.
+        std::array<std::array<std::uint8_t, device::kLightingRecordSize>, device::kProfileCount> read {};
+        if (device::ReadLightingRecords(link, read) != device::kCommandOk)
+            return kExitKeyboardFailed;
         std::vector<std::uint8_t> records;
-        device::CmdBegin(link);
-        for (int p = 0; p < device::kProfileCount; ++p) {
-            std::array<std::uint8_t, device::kReadParamsLength> params {};
-            if (device::CmdReadParams(link, std::uint16_t(p * device::kLightingRecordSize), params)
-                != device::kCommandOk)
-                return kExitKeyboardFailed;
-            records.insert(records.end(), params.begin(), params.begin() + device::kLightingRecordSize);
-        }
-        device::CmdEnd(link);
+        for (const auto& record : read)
+            records.insert(records.end(), record.begin(), record.end());
         PrintArea(cli, area, -1, 0, records);
     } else if (keymap) {
         std::array<std::uint8_t, device::kKeymapBufferSize> block {};
@@ -224,17 +219,9 @@ int RunDump(CliContext& cli, std::span<const std::string> args)
     } else {
         // The header, then the whole area as long as the header says (never more than the
         // keyboard's capacity); without the area's marker only the header means anything.
-        std::vector<std::uint8_t> bytes(macros::kMacroAreaHeaderSize);
-        if (device::CmdReadMacros(link, bytes) != device::kCommandOk)
+        std::vector<std::uint8_t> bytes;
+        if (!profiles::ReadKeyboardMacroArea(link, bytes, link.MacroCapacity()))
             return kExitKeyboardFailed;
-        if (macros::HasMacroAreaMarker(bytes)) {
-            const std::size_t stated
-                = bytes[macros::kMacroAreaSizeOffset] | bytes[macros::kMacroAreaSizeOffset + 1] << 8;
-            bytes.resize(
-                std::max(macros::kMacroAreaHeaderSize, std::min<std::size_t>(stated, link.MacroCapacity())));
-            if (device::CmdReadMacros(link, bytes) != device::kCommandOk)
-                return kExitKeyboardFailed;
-        }
         PrintArea(cli, area, -1, 0, bytes);
     }
     return kExitDone;

@@ -103,6 +103,24 @@ CommandStatus CmdWriteKeyColours(DeviceLink& link, int profile, int keyIndex, st
     return SendCommand(link, CMD_WRITE_KEY_COLOURS, DataLength(rgb.size()), static_cast<uint16_t>(address), rgb);
 }
 
+CommandStatus ReadLightingRecords(
+    DeviceLink& link, std::span<std::array<uint8_t, kLightingRecordSize>, kProfileCount> records)
+{
+    CommandStatus result = kCommandOk;
+    CmdBegin(link);
+    for (int p = 0; p < kProfileCount; ++p) {
+        std::array<uint8_t, kReadParamsLength> params{};
+        const CommandStatus read
+            = CmdReadParams(link, static_cast<uint16_t>(p * static_cast<int>(kLightingRecordSize)), params);
+        if (read == kCommandOk)
+            std::copy_n(params.begin(), kLightingRecordSize, records[static_cast<std::size_t>(p)].begin());
+        else if (result == kCommandOk)
+            result = read;
+    }
+    CmdEnd(link);
+    return result;
+}
+
 int GetCurrentProfile(DeviceLink& link)
 {
     const int cached = link.ActiveProfileCache();

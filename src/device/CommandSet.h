@@ -3,6 +3,7 @@
 #include "device/CommandStatus.h"
 #include "device/Commands.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -30,6 +31,12 @@ CommandStatus CmdSetStatus(DeviceLink& link, std::span<const uint8_t, kStatusBlo
 CommandStatus CmdReadParams(DeviceLink& link, uint16_t address, std::span<uint8_t> out);
 // Writes 1..56 bytes at address of the parameter area (longer data is cut at 56).
 CommandStatus CmdWriteParams(DeviceLink& link, uint16_t address, std::span<const uint8_t> data);
+
+// Reads the 42-byte lighting records of the three profiles (56 bytes asked at profile x 42)
+// inside one memory transaction. A record whose read fails keeps its old bytes and the
+// others are still read. Returns 1 when all three were read, else the first failure.
+CommandStatus ReadLightingRecords(
+    DeviceLink& link, std::span<std::array<uint8_t, kLightingRecordSize>, kProfileCount> records);
 
 // Chunked read / write of the KeymapLength-byte key map of profile 0..2 at profile x
 // KeymapStride; only the first KeymapLength bytes of the buffer are used. A profile outside

@@ -1,5 +1,6 @@
 #include "profiles/KeyboardProfiles.h"
 
+#include <algorithm>
 #include <array>
 #include <mutex>
 #include <new>
@@ -23,19 +24,27 @@ constexpr int kHighestProfileNumber = 3;
 bool ReadKeyboardMacros(
     device::DeviceLink& link, const std::u16string& namePrefix, std::vector<macros::MacroRecord>& records)
 {
-    std::array<uint8_t, macros::kMacroAreaHeaderSize> header {};
-    if (device::CmdReadMacros(link, header) != device::kCommandOk)
+    std::vector<uint8_t> area;
+    if (!ReadKeyboardMacroArea(link, area))
         return false;
-    if (!macros::HasMacroAreaMarker(header))
-        return true;
-    std::vector<uint8_t> area(ReadU16(header, macros::kMacroAreaSizeOffset));
-    if (device::CmdReadMacros(link, area) != device::kCommandOk)
-        return false;
-    records = macros::DecodeMacroArea(area, namePrefix).macros;
+    if (macros::HasMacroAreaMarker(area))
+        records = macros::DecodeMacroArea(area, namePrefix).macros;
     return true;
 }
 
 } // namespace
+
+bool ReadKeyboardMacroArea(device::DeviceLink& link, std::vector<uint8_t>& area, std::size_t maxSize)
+{
+    area.assign(macros::kMacroAreaHeaderSize, 0);
+    if (device::CmdReadMacros(link, area) != device::kCommandOk)
+        return false;
+    if (!macros::HasMacroAreaMarker(area))
+        return true;
+    const std::size_t stated = ReadU16(area, macros::kMacroAreaSizeOffset);
+    area.resize(std::max(macros::kMacroAreaHeaderSize, std::min(stated, maxSize)));
+    return device::CmdReadMacros(link, area) == device::kCommandOk;
+}
 
 int ExportKeyboardProfiles(
     device::DeviceLink& link, const std::filesystem::path& path, const std::u16string& macroNamePrefix)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "device/DeviceLink.h"
+#include "macros/MacroArea.h"
 #include "profiles/ConfigImage.h"
 #include "settings/AppPaths.h"
 #include "settings/UserDataFolder.h"
@@ -12,6 +16,13 @@
 // The keyboard's key maps and macros as a profile file, and the rebuild of the in-memory
 // image from the keyboard through the cache file.
 namespace vexlo::profiles {
+
+// Reads the keyboard's macro area as it stands: the 16-byte header, then, when the header
+// carries the 0x55AA marker, the area from its start as long as the header says (at most
+// maxSize bytes, never less than the header). Without the marker area is the header alone.
+// Returns false when a read fails. Blocks for the transfers.
+bool ReadKeyboardMacroArea(device::DeviceLink& link, std::vector<uint8_t>& area,
+    std::size_t maxSize = macros::kMaxMacroAreaSize);
 
 // Reads the key maps of profiles 0 to 2 and the macro area from the keyboard and writes them
 // as a profile file (no texts; a macro area without its 0x55AA marker gives no macros, and

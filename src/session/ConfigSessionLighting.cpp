@@ -50,14 +50,7 @@ int ConfigSession::ReadLightingConfiguration(bool attachPath)
     if (attachPath && OffersUserMode())
         FillUserModeList();
 
-    device::CmdBegin(link_);
-    for (int p = 0; p < device::kProfileCount; ++p) {
-        std::array<std::uint8_t, device::kReadParamsLength> params {};
-        if (device::CmdReadParams(link_, lighting::ParamAddress(p, 0), params) == device::kCommandOk)
-            std::copy_n(
-                params.begin(), lighting::kLightingRecordSize, lightingRecords_[std::size_t(p)].begin());
-    }
-    device::CmdEnd(link_);
+    device::ReadLightingRecords(link_, lightingRecords_);
 
     lighting::DecodeLightingRecord(lightingRecords_[std::size_t(shownProfile_)], lightingState_);
 

@@ -169,6 +169,25 @@ TEST_F(CommandSet, ParameterWritesInsideATransaction)
     EXPECT_TRUE(std::equal(third.begin(), third.end(), record.begin()));
 }
 
+TEST_F(CommandSet, LightingRecordsAreReadInOneTransactionAndAFailedOneKeepsItsBytes)
+{
+    std::array<std::array<uint8_t, kLightingRecordSize>, kProfileCount> records{};
+    records[1].fill(0xEE);
+    // CMD_BEGIN and the first record pass; the second is refused.
+    keyboard->FailReplies(1, 0xFE, 2);
+    EXPECT_EQ(ReadLightingRecords(*link, records), kCommandStatusFE);
+    EXPECT_EQ(SentRequests(), (std::vector<Sent>{{CMD_BEGIN, 0, 0}, {CMD_READ_PARAMS, 56, 0},
+                                  {CMD_READ_PARAMS, 56, 42}, {CMD_READ_PARAMS, 56, 84}, {CMD_END, 0, 0}}));
+    for (int p : {0, 2}) {
+        const std::vector<uint8_t> record = keyboard->LightingRecord(p);
+        EXPECT_TRUE(std::equal(record.begin(), record.end(), records[std::size_t(p)].begin())) << p;
+    }
+    std::array<uint8_t, kLightingRecordSize> untouched{};
+    untouched.fill(0xEE);
+    EXPECT_EQ(records[1], untouched);
+    EXPECT_FALSE(keyboard->InTransaction());
+}
+
 TEST_F(CommandSet, GetCurrentProfileReadsTheKeyboardOnce)
 {
     keyboard->SetActiveProfile(2);

@@ -43,6 +43,36 @@ struct AttachedKeyboard {
 const std::vector<uint8_t> kOneMacroArea = { 0xAA, 0x55, 34, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, 0, 2,
     0, 3, 2, 0x0C, 0xA0, 0x02, 0x04, 0x00, 0x20, 0x02, 0x04, 'a', 0, 'b', 0 };
 
+TEST(KeyboardProfiles, RawMacroAreaReadIsAsLongAsItsHeaderSaysWithinTheLimit)
+{
+    struct Case {
+        std::vector<uint8_t> header; // written at the start of the area
+        std::size_t maxSize;
+        std::size_t expectedLength;
+    };
+    const std::vector<Case> cases {
+        { { 0xAB, 0x55, 34, 0 }, 4096, 16 }, // no marker: the header alone
+        { kOneMacroArea, 4096, 34 },
+        { { 0xAA, 0x55, 0x00, 0x01 }, 100, 100 }, // 256 stated, cut at the limit
+        { { 0xAA, 0x55, 4, 0 }, 4096, 16 }, // never shorter than the header
+    };
+    for (const Case& c : cases) {
+        AttachedKeyboard kb;
+        ASSERT_TRUE(kb.keyboard->SetMacroArea(0, c.header));
+        std::vector<uint8_t> area;
+        ASSERT_TRUE(ReadKeyboardMacroArea(kb.link, area, c.maxSize));
+        const std::vector<uint8_t> memory = kb.keyboard->MacroArea();
+        EXPECT_EQ(area, std::vector<uint8_t>(memory.begin(), memory.begin() + std::ptrdiff_t(c.expectedLength)))
+            << c.expectedLength;
+    }
+    // A refused read is a failure.
+    AttachedKeyboard kb;
+    ASSERT_TRUE(kb.keyboard->SetMacroArea(0, kOneMacroArea));
+    kb.keyboard->FailReplies(1, 0xFE, 1);
+    std::vector<uint8_t> area;
+    EXPECT_FALSE(ReadKeyboardMacroArea(kb.link, area));
+}
+
 TEST(KeyboardProfiles, ExportWithoutMacroMarkerWritesAnImageOnly)
 {
     TempFolder dir;
