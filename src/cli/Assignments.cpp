@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "keys/KeyName.h"
+#include "keys/KeyNameLookup.h"
 #include "keys/KeyTables.h"
 #include "session/TextConversion.h"
 #include "settings/Texts.h"
@@ -25,14 +26,6 @@ constexpr std::array<MouseTarget, keys::kMouseCount> kMouseTargets { {
     { "wheel-down", keys::kCodeWheelDown },
 } };
 
-bool SameName(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 // A whole decimal number within [low, high]; nullopt for anything else.
 std::optional<int> ParseNumber(std::string_view text, int low, int high)
 {
@@ -41,14 +34,6 @@ std::optional<int> ParseNumber(std::string_view text, int low, int high)
     if (ec != std::errc {} || end != text.data() + text.size() || value < low || value > high)
         return std::nullopt;
     return value;
-}
-
-std::optional<keys::KeyCode> FindTargetKey(std::string_view name, const settings::Texts& texts)
-{
-    for (const keys::NewKey& key : keys::NewKeyList)
-        if (SameName(keys::KeyName(key.code, texts), name))
-            return key.code;
-    return std::nullopt;
 }
 
 std::optional<keys::KeyIndex> FindMacroKey(std::string_view name)
@@ -95,10 +80,7 @@ std::optional<keys::KeyIndex> FindAssignableKey(std::string_view name, const set
 {
     if (const std::optional<keys::KeyIndex> macroKey = FindMacroKey(name))
         return macroKey;
-    for (const keys::MainKey& key : keys::MainKeyList)
-        if (SameName(keys::KeyName(key.code, texts), name))
-            return keys::KeyIndexOf(key.code);
-    return std::nullopt;
+    return keys::FindMainKeyByName(name, texts);
 }
 
 std::optional<keys::KeyEntry> ParseTarget(std::string_view text, keys::KeyIndex index,
@@ -126,7 +108,7 @@ std::optional<keys::KeyEntry> ParseTarget(std::string_view text, keys::KeyIndex 
         return entry;
     }
     if (kind == "key" && hasArgument) {
-        const std::optional<keys::KeyCode> code = FindTargetKey(rest, texts);
+        const std::optional<keys::KeyCode> code = keys::FindTargetKeyByName(rest, texts);
         if (!code)
             return Fail(error, "no target key is called '" + std::string(rest) + "'");
         entry.kind = keys::KIND_KEY;
