@@ -2,6 +2,7 @@
 
 #include "settings/AtomicFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <system_error>
 
@@ -218,6 +219,22 @@ std::string CutToChars(std::string_view text, size_t maxChars)
     return std::string(text.substr(0, i));
 }
 
+long long LeadingDecimal(std::string_view text, long long cap)
+{
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    long long n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        n = std::min(n * 10 + (c - '0'), cap);
+    }
+    return negative ? -n : n;
+}
+
 IniDocument IniDocument::Parse(std::string_view bytes)
 {
     IniDocument doc;
@@ -413,23 +430,8 @@ int IniFile::GetInt(std::string_view section, std::string_view key, int defaultV
     const auto value = IniDocument::Parse(bytes).Find(section, key);
     if (!value)
         return defaultValue;
-    std::string_view v = *value;
-    bool negative = false;
-    if (!v.empty() && (v.front() == '-' || v.front() == '+')) {
-        negative = v.front() == '-';
-        v.remove_prefix(1);
-    }
-    long long n = 0;
-    for (char c : v) {
-        if (c < '0' || c > '9')
-            break;
-        n = n * 10 + (c - '0');
-        if (n > 0xFFFFFFFFll)
-            n = 0xFFFFFFFFll;
-    }
     // Wraps like a 32-bit unsigned value read back as int, as the system reader does.
-    const auto u = static_cast<uint32_t>(negative ? -n : n);
-    return static_cast<int>(u);
+    return static_cast<int>(static_cast<uint32_t>(LeadingDecimal(*value, 0xFFFFFFFFll)));
 }
 
 bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) const

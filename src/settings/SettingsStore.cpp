@@ -48,20 +48,7 @@ int LeadingInt(std::string_view v)
 {
     while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
         v.remove_prefix(1);
-    bool negative = false;
-    if (!v.empty() && (v.front() == '-' || v.front() == '+')) {
-        negative = v.front() == '-';
-        v.remove_prefix(1);
-    }
-    long long n = 0;
-    for (char c : v) {
-        if (c < '0' || c > '9')
-            break;
-        n = n * 10 + (c - '0');
-        if (n > 0x7FFFFFFFll)
-            n = 0x7FFFFFFFll;
-    }
-    return static_cast<int>(negative ? -n : n);
+    return static_cast<int>(LeadingDecimal(v, 0x7FFFFFFFll));
 }
 
 } // namespace

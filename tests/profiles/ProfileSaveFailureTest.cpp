@@ -1,48 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "ProfileTestSupport.h"
 #include "profiles/ProfileFile.h"
+#include "settings/FileSizeLimit.h"
 
 namespace vexlo::profiles {
 namespace {
 
+using settings::test::FileSizeLimit;
 using testing::ReadBytes;
 using testing::SampleMacro;
 using testing::TempFolder;
 using testing::WriteBytes;
-
-// Every write past `bytes` into any file fails with EFBIG, as on a full disk, until the
-// object ends.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        active_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    bool active() const { return active_; }
-
-private:
-    rlimit old_ {};
-    void (*oldHandler_)(int) = nullptr;
-    bool active_ = false;
-};
 
 // Makes a folder refuse new files for as long as the object lives: read-only permissions,
 // or for the superuser (whom permissions do not stop) the immutable attribute.

@@ -15,7 +15,7 @@ public:
         ::getrlimit(RLIMIT_FSIZE, &old_);
         rlimit limit = old_;
         limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        active_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
     ~FileSizeLimit()
     {
@@ -25,9 +25,13 @@ public:
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
+    // Whether the limit took effect.
+    bool active() const { return active_; }
+
 private:
     rlimit old_ {};
     void (*oldHandler_)(int) = nullptr;
+    bool active_ = false;
 };
 
 } // namespace vexlo::settings::test
