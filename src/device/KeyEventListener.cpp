@@ -19,42 +19,19 @@ KeyEventListener::~KeyEventListener() { Stop(); }
 
 void KeyEventListener::Start()
 {
-    if (thread_.joinable())
-        return;
-    {
-        std::lock_guard lock(stopMutex_);
-        stopping_ = false;
-    }
-    thread_ = std::thread([this] { KeyEventThread(); });
+    worker_.Start([this] { KeyEventThread(); });
 }
 
 void KeyEventListener::Stop()
 {
-    {
-        std::lock_guard lock(stopMutex_);
-        stopping_ = true;
-    }
-    stopSignal_.notify_all();
+    worker_.RequestStop();
     {
         std::lock_guard lock(eventMutex_);
         if (eventDevice_)
             eventDevice_->Close();
     }
-    if (thread_.joinable())
-        thread_.join();
+    worker_.Join();
     ReapTrayThreads(true);
-}
-
-bool KeyEventListener::Stopping()
-{
-    std::lock_guard lock(stopMutex_);
-    return stopping_;
-}
-
-bool KeyEventListener::Wait(int ms)
-{
-    std::unique_lock lock(stopMutex_);
-    return !stopSignal_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
 }
 
 bool KeyEventListener::OpenEventInterface(CHidDevice& device, const std::string& path)
@@ -66,12 +43,8 @@ bool KeyEventListener::OpenEventInterface(CHidDevice& device, const std::string&
         if (Stopping() || !device.Open(path, true, false, true, false))
             return false;
     }
-    const HidAttributes attributes = device.Attributes();
-    const HidCaps caps = device.Capabilities();
-    const bool matches = attributes.VendorID == ParseIdFromPath(path, "vid_") &&
-        attributes.ProductID == ParseIdFromPath(path, "pid_") &&
-        IsSupportedKeyboard(attributes.VendorID, attributes.ProductID) && caps.UsagePage == kEventUsagePage &&
-        caps.Usage == kEventUsage && caps.InputReportByteLength > 0;
+    const bool matches = IsKeyboardCollection(device, path, kEventUsagePage, kEventUsage) &&
+        device.Capabilities().InputReportByteLength > 0;
     if (!matches)
         device.Close();
     return matches;

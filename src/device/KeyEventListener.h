@@ -4,9 +4,9 @@
 #include "device/HidDevice.h"
 #include "device/PresenceSink.h"
 #include "device/PresenceState.h"
+#include "device/StoppableThread.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -51,8 +51,8 @@ private:
     bool OpenEventInterface(CHidDevice& device, const std::string& path);
     void StartTrayThread(uint16_t code);
     void ReapTrayThreads(bool all);
-    bool Stopping();
-    bool Wait(int ms);
+    bool Stopping() const { return worker_.Stopping(); }
+    bool Wait(int ms) { return worker_.Wait(ms); } // false when Stop was asked
 
     DeviceLink& link_;
     PresenceState& state_;
@@ -68,10 +68,7 @@ private:
     std::mutex trayMutex_;
     std::list<TrayThread> trayThreads_;
 
-    std::mutex stopMutex_;
-    std::condition_variable stopSignal_;
-    bool stopping_ = false;
-    std::thread thread_;
+    StoppableThread worker_;
 };
 
 } // namespace vexlo::device

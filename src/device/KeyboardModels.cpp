@@ -1,5 +1,7 @@
 #include "device/KeyboardModels.h"
 
+#include "device/HidDevice.h"
+
 #include <array>
 #include <cctype>
 
@@ -86,6 +88,15 @@ uint16_t ParseIdFromPath(std::string_view path, std::string_view tag)
 bool IsSupportedKeyboardPath(std::string_view path)
 {
     return IsSupportedKeyboard(ParseIdFromPath(path, "vid_"), ParseIdFromPath(path, "pid_"));
+}
+
+bool IsKeyboardCollection(const CHidDevice& device, std::string_view path, uint16_t usagePage, uint16_t usage)
+{
+    const HidAttributes attributes = device.Attributes();
+    const HidCaps caps = device.Capabilities();
+    return attributes.VendorID == ParseIdFromPath(path, "vid_") && attributes.ProductID == ParseIdFromPath(path, "pid_")
+        && IsSupportedKeyboard(attributes.VendorID, attributes.ProductID) && caps.UsagePage == usagePage
+        && caps.Usage == usage;
 }
 
 } // namespace vexlo::device

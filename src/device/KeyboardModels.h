@@ -6,6 +6,8 @@
 
 namespace vexlo::device {
 
+class CHidDevice;
+
 // One supported keyboard model: its USB ids and the layout of its key-map area.
 struct KeyboardModel {
     uint16_t vendorId;
@@ -36,6 +38,10 @@ uint16_t ParseIdFromPath(std::string_view path, std::string_view tag);
 
 // True when the ids read from the path are those of a supported keyboard.
 bool IsSupportedKeyboardPath(std::string_view path);
+
+// True when a device opened at `path` is the collection usagePage/usage of a supported
+// keyboard and its own ids are those the path names.
+bool IsKeyboardCollection(const CHidDevice& device, std::string_view path, uint16_t usagePage, uint16_t usage);
 
 // Top-level collections of the keyboard's two interfaces.
 inline constexpr uint16_t kCommandUsagePage = 0xFF1C;

@@ -4,7 +4,6 @@
 #include "device/KeyboardModels.h"
 
 #include <array>
-#include <chrono>
 
 namespace vexlo::device {
 
@@ -19,30 +18,13 @@ PresenceMonitor::~PresenceMonitor() { Stop(); }
 
 void PresenceMonitor::Start()
 {
-    if (thread_.joinable())
-        return;
-    {
-        std::lock_guard lock(stopMutex_);
-        stopping_ = false;
-    }
-    thread_ = std::thread([this] { PresenceThread(); });
+    worker_.Start([this] { PresenceThread(); });
 }
 
 void PresenceMonitor::Stop()
 {
-    {
-        std::lock_guard lock(stopMutex_);
-        stopping_ = true;
-    }
-    stopSignal_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
-}
-
-bool PresenceMonitor::Wait(int ms)
-{
-    std::unique_lock lock(stopMutex_);
-    return !stopSignal_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+    worker_.RequestStop();
+    worker_.Join();
 }
 
 bool PresenceMonitor::OpenCommandInterface(const std::string& path)
@@ -50,12 +32,7 @@ bool PresenceMonitor::OpenCommandInterface(const std::string& path)
     CHidDevice& device = link_.CommandDevice();
     if (!device.Open(path, true, true, true, false))
         return false;
-    const HidAttributes attributes = device.Attributes();
-    const HidCaps caps = device.Capabilities();
-    const bool matches = attributes.VendorID == ParseIdFromPath(path, "vid_") &&
-        attributes.ProductID == ParseIdFromPath(path, "pid_") &&
-        IsSupportedKeyboard(attributes.VendorID, attributes.ProductID) && caps.UsagePage == kCommandUsagePage &&
-        caps.Usage == kCommandUsage;
+    const bool matches = IsKeyboardCollection(device, path, kCommandUsagePage, kCommandUsage);
     if (!matches)
         device.Close();
     return matches;
@@ -122,11 +99,8 @@ void PresenceMonitor::PresenceThread()
     if (!InitialProbe())
         return;
     for (;;) {
-        {
-            std::lock_guard lock(stopMutex_);
-            if (stopping_)
-                return;
-        }
+        if (worker_.Stopping())
+            return;
         const std::optional<int> wait = PresenceStep();
         if (!wait || !Wait(*wait))
             return;

@@ -3,12 +3,10 @@
 #include "device/DeviceLink.h"
 #include "device/PresenceSink.h"
 #include "device/PresenceState.h"
+#include "device/StoppableThread.h"
 
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace vexlo::device {
 
@@ -52,7 +50,7 @@ private:
     // device's own ids match those of the path. Leaves the device open only then.
     bool OpenCommandInterface(const std::string& path);
     bool InitialProbe();
-    bool Wait(int ms); // false when Stop was asked
+    bool Wait(int ms) { return worker_.Wait(ms); } // false when Stop was asked
 
     DeviceLink& link_;
     PresenceState& state_;
@@ -60,10 +58,7 @@ private:
     bool lastReported_ = false;
     bool firstScanDone_ = false;
 
-    std::mutex stopMutex_;
-    std::condition_variable stopSignal_;
-    bool stopping_ = false;
-    std::thread thread_;
+    StoppableThread worker_;
 };
 
 } // namespace vexlo::device

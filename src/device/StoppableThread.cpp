@@ -1,0 +1,51 @@
+#include "device/StoppableThread.h"
+
+#include <chrono>
+
+namespace vexlo::device {
+
+StoppableThread::~StoppableThread()
+{
+    RequestStop();
+    Join();
+}
+
+void StoppableThread::Start(std::function<void()> body)
+{
+    if (thread_.joinable())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = false;
+    }
+    thread_ = std::thread(std::move(body));
+}
+
+void StoppableThread::RequestStop()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    signal_.notify_all();
+}
+
+void StoppableThread::Join()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
+bool StoppableThread::Stopping() const
+{
+    std::lock_guard lock(mutex_);
+    return stopping_;
+}
+
+bool StoppableThread::Wait(int ms)
+{
+    std::unique_lock lock(mutex_);
+    return !signal_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+}
+
+} // namespace vexlo::device
