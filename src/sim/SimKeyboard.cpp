@@ -28,6 +28,16 @@ bool InRange(std::size_t address, std::size_t length, std::size_t areaSize)
     return address <= areaSize && length <= areaSize - address;
 }
 
+// The `length` bytes of profile 0..2 in an area holding one block per profile at `stride`;
+// empty for another profile.
+std::vector<uint8_t> ProfileBlock(const std::vector<uint8_t>& area, int profile, std::size_t stride, std::size_t length)
+{
+    if (profile < 0 || profile >= dev::kProfileCount)
+        return {};
+    const auto begin = area.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(profile) * stride);
+    return {begin, begin + static_cast<std::ptrdiff_t>(length)};
+}
+
 } // namespace
 
 // ---- SimKeyboard: identity, ports, plugging --------------------------------------------
@@ -244,20 +254,14 @@ std::vector<uint8_t> SimKeyboard::ParameterArea() const
 
 std::vector<uint8_t> SimKeyboard::LightingRecord(int profile) const
 {
-    if (profile < 0 || profile >= dev::kProfileCount)
-        return {};
     std::lock_guard lock(mutex_);
-    const auto begin = params_.begin() + static_cast<std::ptrdiff_t>(profile * dev::kLightingRecordSize);
-    return {begin, begin + dev::kLightingRecordSize};
+    return ProfileBlock(params_, profile, dev::kLightingRecordSize, dev::kLightingRecordSize);
 }
 
 std::vector<uint8_t> SimKeyboard::Keymap(int profile) const
 {
-    if (profile < 0 || profile >= dev::kProfileCount)
-        return {};
     std::lock_guard lock(mutex_);
-    const auto begin = keymaps_.begin() + static_cast<std::ptrdiff_t>(profile * keymapStride_);
-    return {begin, begin + keymapLength_};
+    return ProfileBlock(keymaps_, profile, keymapStride_, keymapLength_);
 }
 
 std::vector<uint8_t> SimKeyboard::FactoryKeymap() const
@@ -274,11 +278,8 @@ std::vector<uint8_t> SimKeyboard::MacroArea() const
 
 std::vector<uint8_t> SimKeyboard::KeyColours(int profile) const
 {
-    if (profile < 0 || profile >= dev::kProfileCount)
-        return {};
     std::lock_guard lock(mutex_);
-    const auto begin = keyColours_.begin() + static_cast<std::ptrdiff_t>(profile * dev::kKeyColourPageSize);
-    return {begin, begin + dev::kKeyColourPageSize};
+    return ProfileBlock(keyColours_, profile, dev::kKeyColourPageSize, dev::kKeyColourPageSize);
 }
 
 bool SimKeyboard::SetKeymap(int profile, std::span<const uint8_t> bytes)
