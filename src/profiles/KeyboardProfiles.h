@@ -21,8 +21,8 @@ namespace vexlo::profiles {
 // carries the 0x55AA marker, the area from its start as long as the header says (at most
 // maxSize bytes, never less than the header). Without the marker area is the header alone.
 // Returns false when a read fails. Blocks for the transfers.
-bool ReadKeyboardMacroArea(device::DeviceLink& link, std::vector<uint8_t>& area,
-    std::size_t maxSize = macros::kMaxMacroAreaSize);
+bool ReadKeyboardMacroArea(
+    device::DeviceLink& link, std::vector<uint8_t>& area, std::size_t maxSize = macros::kMaxMacroAreaSize);
 
 // Reads the key maps of profiles 0 to 2 and the macro area from the keyboard and writes them
 // as a profile file (no texts; a macro area without its 0x55AA marker gives no macros, and

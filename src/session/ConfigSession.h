@@ -152,7 +152,8 @@ public:
     // entry carried, sets the entry and, for the text-carrying kinds (program, text), its
     // text; then marks the edit pending. Nothing is written to the keyboard (Apply does).
     // A profile or key outside the image is ignored.
-    void StoreAssignment(int profile, keys::KeyIndex key, const keys::KeyEntry& entry, std::u16string text = {});
+    void StoreAssignment(
+        int profile, keys::KeyIndex key, const keys::KeyEntry& entry, std::u16string text = {});
     // The composite key editor opened or closed (profile switches are refused while it is open).
     void SetKeyEditorOpen(bool open) { keyEditorOpen_ = open; }
 

@@ -98,7 +98,8 @@ std::string FormatWithInteger(std::string_view format, long long value)
             spec.push_back(conversion);
             n = std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<unsigned long long>(value));
         }
-        return n > 0 ? std::string(buffer, std::min(static_cast<size_t>(n), sizeof buffer - 1)) : std::string();
+        return n > 0 ? std::string(buffer, std::min(static_cast<size_t>(n), sizeof buffer - 1))
+                     : std::string();
     });
     return out;
 }

@@ -52,7 +52,7 @@ TEST(KeyboardProfiles, RawMacroAreaReadIsAsLongAsItsHeaderSaysWithinTheLimit)
     };
     const std::vector<Case> cases {
         { { 0xAB, 0x55, 34, 0 }, 4096, 16 }, // no marker: the header alone
-        { kOneMacroArea, 4096, 34 },
+        { kOneMacroArea, 4096, 34 }, // the whole area
         { { 0xAA, 0x55, 0x00, 0x01 }, 100, 100 }, // 256 stated, cut at the limit
         { { 0xAA, 0x55, 4, 0 }, 4096, 16 }, // never shorter than the header
     };
@@ -62,7 +62,8 @@ TEST(KeyboardProfiles, RawMacroAreaReadIsAsLongAsItsHeaderSaysWithinTheLimit)
         std::vector<uint8_t> area;
         ASSERT_TRUE(ReadKeyboardMacroArea(kb.link, area, c.maxSize));
         const std::vector<uint8_t> memory = kb.keyboard->MacroArea();
-        EXPECT_EQ(area, std::vector<uint8_t>(memory.begin(), memory.begin() + std::ptrdiff_t(c.expectedLength)))
+        EXPECT_EQ(
+            area, std::vector<uint8_t>(memory.begin(), memory.begin() + std::ptrdiff_t(c.expectedLength)))
             << c.expectedLength;
     }
     // A refused read is a failure.
