@@ -16,6 +16,18 @@ constexpr const char* kProfileFileExtension = "vxl";
 constexpr const char* kProfileFileInitialName = "*.vxl";
 constexpr const char* kProfileFileFilter = "(*.vxl)|*.vxl|(*.*)|*.*||";
 
+// The file dialog of the backup and restore commands.
+FileChoice ProfileFileChoice(FileChoice::Kind kind)
+{
+    FileChoice choice;
+    choice.kind = kind;
+    choice.defaultExtension = kProfileFileExtension;
+    choice.initialName = kProfileFileInitialName;
+    choice.filter = kProfileFileFilter;
+    choice.hideReadOnly = true;
+    return choice;
+}
+
 } // namespace
 
 void ConfigSession::ApplyChanges()
@@ -120,13 +132,8 @@ void ConfigSession::ResetProfileToDefault()
 
 BackupResult ConfigSession::Backup()
 {
-    FileChoice choice;
-    choice.kind = FileChoice::Kind::Save;
-    choice.defaultExtension = kProfileFileExtension;
-    choice.initialName = kProfileFileInitialName;
-    choice.filter = kProfileFileFilter;
+    FileChoice choice = ProfileFileChoice(FileChoice::Kind::Save);
     choice.overwritePrompt = true;
-    choice.hideReadOnly = true;
     const auto path = prompts_.ChooseFile(choice);
     if (!path)
         return BackupResult::Cancelled;
@@ -141,13 +148,7 @@ BackupResult ConfigSession::Backup(const std::filesystem::path& path)
 
 RestoreResult ConfigSession::Restore()
 {
-    FileChoice choice;
-    choice.kind = FileChoice::Kind::Open;
-    choice.defaultExtension = kProfileFileExtension;
-    choice.initialName = kProfileFileInitialName;
-    choice.filter = kProfileFileFilter;
-    choice.hideReadOnly = true;
-    const auto path = prompts_.ChooseFile(choice);
+    const auto path = prompts_.ChooseFile(ProfileFileChoice(FileChoice::Kind::Open));
     if (!path)
         return RestoreResult::Cancelled;
     return Restore(*path);
@@ -187,7 +188,8 @@ RestoreResult ConfigSession::Restore(const std::filesystem::path& path)
     return RestoreResult::KeyboardFailed;
 }
 
-void ConfigSession::StoreAssignment(int profile, keys::KeyIndex key, const keys::KeyEntry& entry, std::u16string text)
+void ConfigSession::StoreAssignment(
+    int profile, keys::KeyIndex key, const keys::KeyEntry& entry, std::u16string text)
 {
     if (profile < 0 || profile >= device::kProfileCount || key < 0 || key >= profiles::kEntriesPerTable)
         return;

@@ -3,25 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "keys/KeyTables.h"
-#include "settings/TempDir.h"
+#include "LanguageFixture.h"
 
 namespace vexlo::keys {
 namespace {
 
-using settings::test::TempDir;
-using settings::test::WriteBytes;
-
-class KeyNameLookupTest : public ::testing::Test {
+class KeyNameLookupTest : public test::LanguageTest {
 protected:
     KeyNameLookupTest()
     {
-        WriteBytes(folder_ / "Lang0409.ini",
+        Language(
             "[TEXT]\nIDS_KEYBOARD_A=A\nIDS_KEYBOARD_RSHIFT=Right Shift\nIDS_KEYBOARD_B=Ärger\n"
             "UNKNOWN_KEY=Key %d\n");
     }
-
-    TempDir folder_;
-    settings::Texts texts_ { folder_.path() };
 };
 
 TEST_F(KeyNameLookupTest, NamesAreFoundWithoutRegardToAsciiCase)

@@ -2,21 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/TempDir.h"
+#include "LanguageFixture.h"
 
 namespace vexlo::keys {
 namespace {
 
-using settings::test::TempDir;
-using settings::test::WriteBytes;
-
-class KeyNameTest : public ::testing::Test {
-protected:
-    void Language(std::string_view body) { WriteBytes(folder_ / "Lang0409.ini", body); }
-
-    TempDir folder_;
-    settings::Texts texts_ { folder_.path() };
-};
+using KeyNameTest = test::LanguageTest;
 
 TEST_F(KeyNameTest, NamedRowsUseTheirLanguageText)
 {
