@@ -205,6 +205,9 @@ TEST_F(BoundWindow, DirectionPicturesShowOneLayoutAndWriteTheDirection) {
     }
     EXPECT_EQ(shown, 1);
     const QString key = QString("CONTROL_BLFXRStaPic") + QString::fromStdString(suffix);
+    // Every layout's pictures have the size of the first layout's.
+    EXPECT_EQ(window_->Control(key)->size(), window_->Control("CONTROL_BLFXRStaPic")->size());
+    EXPECT_GT(window_->Control(key)->width(), 10);
     QTest::mouseClick(window_->Control(key), Qt::LeftButton);
     EXPECT_EQ(session_->LightingState().direction, lighting::kDirectionBackward);
     QTest::mouseClick(window_->Control(QString("CONTROL_BLFXLStaPic") + QString::fromStdString(suffix)),

@@ -54,7 +54,8 @@ struct LightText {
 };
 constexpr LightText kLightLabels[] = {
     {"CONTROL_UsbStatic", "Usb"},      {"CONTROL_DengStatic", "Deng"},    {"CONTROL_LightStatic", "Light"},
-    {"CONTROL_BLFXStatic", "FX"},      {"CONTROL_SpeedStatic", "Speed"},  {"CONTROL_FYYSStatic", "Color"},
+    {"CONTROL_BLFXStatic", "FX"},      {"CONTROL_BLFXStatic2", "FX"},     {"CONTROL_BLFXStatic3", "FX"},
+    {"CONTROL_SpeedStatic", "Speed"},  {"CONTROL_FYYSStatic", "Color"},
     {"CONTROL_HXysStatic", "Color"},   {"CONTROL_USERysStatic", "Color"}, {"CONTROL_USERjsStatic", "JColor"},
     {"CONTROL_HXsjsStatic", "DC"},     {"CONTROL_FYSJSStatic", "DC"},     {"CONTROL_USERgjStatic", "Tool"}};
 
@@ -187,6 +188,11 @@ void CVexloDlg::PlaceButtons() {
         connect(button, &QAbstractButton::clicked, this, [this, id = spec.controlId] { OnCommand(id); });
         buttons_.insert(spec.controlId, button);
     }
+    // The profile manager button shows the active profile's name on one line at its bottom.
+    if (CPngButton* profiles = Button(IDC_PROFILES)) {
+        profiles->SetText(true, 10, kButtonFace, kButtonTextColours, Qt::AlignLeft | Qt::AlignBottom);
+        profiles->SetTextMargins(10, 0, 10, 6);
+    }
     if (CPngButton* version = Button(IDC_VERSION)) {
         version->SetText(true, 8, "Verdana Unicode MS", kButtonTextColours, Qt::AlignLeft | Qt::AlignVCenter);
         version->setText(QString());
@@ -272,8 +278,14 @@ void CVexloDlg::PlaceControls() {
             w = label;
         }
         w->setObjectName(name);
-        if (name.startsWith("CONTROL_BLFX") && (name.endsWith('2') || name.endsWith('3')))
+        if (name.startsWith("CONTROL_BLFX") && (name.endsWith('2') || name.endsWith('3'))) {
+            // The direction controls of the other layouts are the same controls moved: they
+            // keep the size of the first layout.
+            const SkinRect base =
+                settings::ReadControlPlacement(skinFile(), "BUTTONINFO", key.substr(0, key.size() - 1));
+            w->resize(base.w, base.h);
             MoveSkinControl(*w, skinFile(), "BUTTONINFO", key);
+        }
         else if (auto* button = qobject_cast<CPngButton*>(w)) {
             const SkinRect r = PlaceSkinControl(*w, skinFile(), "BUTTONINFO", key);
             button->SetImageOffset(r.x, r.y);
