@@ -29,15 +29,6 @@ char LowerAscii(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
 
 // A "[name]" line gives its trimmed name.
 std::optional<std::string_view> SectionOf(std::string_view line)
@@ -217,6 +208,16 @@ std::string CutToChars(std::string_view text, size_t maxChars)
         ++chars;
     }
     return std::string(text.substr(0, i));
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
 }
 
 long long LeadingDecimal(std::string_view text, long long cap)

@@ -89,6 +89,10 @@ private:
 // Cuts UTF-8 text to at most maxChars code points.
 std::string CutToChars(std::string_view text, size_t maxChars);
 
+// Whether two texts are equal when ASCII letters are compared without case, as section and
+// key names are; other bytes compare exactly.
+bool EqualNoCase(std::string_view a, std::string_view b);
+
 // The decimal number at the start of a text, with an optional sign and its magnitude capped
 // at `cap`; 0 when the text does not start with a digit (blanks included).
 long long LeadingDecimal(std::string_view text, long long cap);

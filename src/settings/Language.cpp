@@ -1,5 +1,6 @@
 #include "settings/Language.h"
 
+#include "settings/IniFile.h"
 #include "settings/SettingsStore.h"
 
 #include <cstdio>
@@ -67,17 +68,6 @@ constexpr LocaleId kLocaleIds[] = {
 };
 // clang-format on
 
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 uint16_t FindLocale(std::string_view name)
 {
