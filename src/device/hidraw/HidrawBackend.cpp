@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <linux/hidraw.h>
+#include <optional>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -94,57 +95,55 @@ bool SafeNodeName(std::string_view name)
         name.find('\0') == std::string_view::npos;
 }
 
-// "HID_PHYS=usb-0000:00:14.0-1/input1" gives interface 1.
-int InterfaceNumber(std::string_view uevent)
+// The value of the first "KEY=value" line of a uevent file whose key is `key`.
+std::optional<std::string_view> UeventValue(std::string_view uevent, std::string_view key)
 {
-    const std::string_view key = "HID_PHYS=";
     std::size_t at = 0;
     while (at < uevent.size()) {
         std::size_t end = uevent.find('\n', at);
         if (end == std::string_view::npos)
             end = uevent.size();
         const std::string_view line = uevent.substr(at, end - at);
-        if (line.substr(0, key.size()) == key) {
-            const std::size_t input = line.rfind("input");
-            if (input == std::string_view::npos)
-                return 0;
-            int n = 0;
-            const std::string_view digits = line.substr(input + 5);
-            const auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-            return (ec == std::errc() && n >= 0 && n < 256) ? n : 0;
-        }
         at = end + 1;
+        if (line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == '=')
+            return line.substr(key.size() + 1);
     }
-    return 0;
+    return std::nullopt;
+}
+
+// "HID_PHYS=usb-0000:00:14.0-1/input1" gives interface 1.
+int InterfaceNumber(std::string_view uevent)
+{
+    const std::optional<std::string_view> phys = UeventValue(uevent, "HID_PHYS");
+    if (!phys)
+        return 0;
+    const std::size_t input = phys->rfind("input");
+    if (input == std::string_view::npos)
+        return 0;
+    int n = 0;
+    const std::string_view digits = phys->substr(input + 5);
+    const auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    return (ec == std::errc() && n >= 0 && n < 256) ? n : 0;
 }
 
 } // namespace
 
 std::optional<HidId> ParseUeventHidId(std::string_view uevent)
 {
-    const std::string_view key = "HID_ID=";
-    std::size_t at = 0;
-    while (at < uevent.size()) {
-        std::size_t end = uevent.find('\n', at);
-        if (end == std::string_view::npos)
-            end = uevent.size();
-        std::string_view line = uevent.substr(at, end - at);
-        at = end + 1;
-        if (line.substr(0, key.size()) != key)
-            continue;
-        line.remove_prefix(key.size());
-        const std::size_t c1 = line.find(':');
-        const std::size_t c2 = c1 == std::string_view::npos ? c1 : line.find(':', c1 + 1);
-        if (c2 == std::string_view::npos)
-            return std::nullopt;
-        const auto bus = ParseHex(line.substr(0, c1));
-        const auto vendor = ParseHex(line.substr(c1 + 1, c2 - c1 - 1));
-        const auto product = ParseHex(line.substr(c2 + 1));
-        if (!bus || !vendor || !product || *vendor > 0xFFFF || *product > 0xFFFF)
-            return std::nullopt;
-        return HidId{*bus, static_cast<uint16_t>(*vendor), static_cast<uint16_t>(*product)};
-    }
-    return std::nullopt;
+    const std::optional<std::string_view> id = UeventValue(uevent, "HID_ID");
+    if (!id)
+        return std::nullopt;
+    const std::string_view line = *id;
+    const std::size_t c1 = line.find(':');
+    const std::size_t c2 = c1 == std::string_view::npos ? c1 : line.find(':', c1 + 1);
+    if (c2 == std::string_view::npos)
+        return std::nullopt;
+    const auto bus = ParseHex(line.substr(0, c1));
+    const auto vendor = ParseHex(line.substr(c1 + 1, c2 - c1 - 1));
+    const auto product = ParseHex(line.substr(c2 + 1));
+    if (!bus || !vendor || !product || *vendor > 0xFFFF || *product > 0xFFFF)
+        return std::nullopt;
+    return HidId{*bus, static_cast<uint16_t>(*vendor), static_cast<uint16_t>(*product)};
 }
 
 std::optional<HidId> ParseHidDeviceName(std::string_view name)
