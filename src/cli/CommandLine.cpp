@@ -122,22 +122,22 @@ std::optional<CommandArgs> ParseCommandArgs(
         }
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* option = nullptr;
         for (const OptionSpec& s : specs)
             if (s.name == name)
-                spec = &s;
-        if (!spec) {
+                option = &s;
+        if (!option) {
             *error = "unknown option '" + name + "'";
             return std::nullopt;
         }
         std::string value;
         if (equals != std::string::npos) {
-            if (!spec->takesValue) {
+            if (!option->takesValue) {
                 *error = name + " takes no value";
                 return std::nullopt;
             }
             value = arg.substr(equals + 1);
-        } else if (spec->takesValue) {
+        } else if (option->takesValue) {
             if (i + 1 >= args.size()) {
                 *error = name + " needs a value";
                 return std::nullopt;

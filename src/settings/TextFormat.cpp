@@ -28,7 +28,7 @@ int ReadField(std::string_view format, size_t& i)
 }
 
 // Copies format, giving the first conversion whose letter is in `conversions` to fill, which
-// gets the conversion as a printf specification without its letter ("%-4.2") and the letter,
+// gets the conversion as a printf directive without its letter ("%-4.2") and the letter,
 // and returns the text to put in its place. Returns whether fill was called.
 template <typename Fill>
 bool FormatFirst(std::string_view format, std::string_view conversions, std::string& out, Fill fill)
@@ -49,16 +49,16 @@ bool FormatFirst(std::string_view format, std::string_view conversions, std::str
         }
         // Parse one conversion: %[flags][width][.precision][h|hh|l|ll]conversion.
         size_t j = i + 1;
-        std::string spec = "%";
+        std::string directive = "%";
         while (j < format.size() && std::string_view("-+ #0").find(format[j]) != std::string_view::npos)
-            spec.push_back(format[j++]);
+            directive.push_back(format[j++]);
         const size_t widthStart = j;
         const int width = ReadField(format, j);
         if (j > widthStart)
-            spec += std::to_string(width);
+            directive += std::to_string(width);
         if (j < format.size() && format[j] == '.') {
             ++j;
-            spec += "." + std::to_string(ReadField(format, j));
+            directive += "." + std::to_string(ReadField(format, j));
         }
         while (j < format.size() && (format[j] == 'h' || format[j] == 'l'))
             ++j;
@@ -72,7 +72,7 @@ bool FormatFirst(std::string_view format, std::string_view conversions, std::str
             continue;
         }
         used = true;
-        out += fill(std::move(spec), conversion);
+        out += fill(std::move(directive), conversion);
         i = j + 1;
     }
     return used;
@@ -83,20 +83,20 @@ bool FormatFirst(std::string_view format, std::string_view conversions, std::str
 std::string FormatWithInteger(std::string_view format, long long value)
 {
     std::string out;
-    FormatFirst(format, "diuxXoc", out, [value](std::string spec, char conversion) {
+    FormatFirst(format, "diuxXoc", out, [value](std::string directive, char conversion) {
         char buffer[2 * kMaxFieldWidth + 32];
         int n = 0;
         if (conversion == 'c') {
-            spec.push_back('c');
+            directive.push_back('c');
             n = std::snprintf(
-                buffer, sizeof buffer, spec.c_str(), static_cast<int>(static_cast<unsigned char>(value)));
+                buffer, sizeof buffer, directive.c_str(), static_cast<int>(static_cast<unsigned char>(value)));
         } else if (conversion == 'd' || conversion == 'i') {
-            spec += "lld";
-            n = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+            directive += "lld";
+            n = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
         } else {
-            spec += "ll";
-            spec.push_back(conversion);
-            n = std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<unsigned long long>(value));
+            directive += "ll";
+            directive.push_back(conversion);
+            n = std::snprintf(buffer, sizeof buffer, directive.c_str(), static_cast<unsigned long long>(value));
         }
         return n > 0 ? std::string(buffer, std::min(static_cast<size_t>(n), sizeof buffer - 1))
                      : std::string();
@@ -107,17 +107,17 @@ std::string FormatWithInteger(std::string_view format, long long value)
 std::string FormatWithString(std::string_view format, std::string_view value, bool* filled)
 {
     std::string out;
-    const bool used = FormatFirst(format, "s", out, [value](std::string spec, char) {
+    const bool used = FormatFirst(format, "s", out, [value](std::string directive, char) {
         // A plain %s takes the value as it is; width and precision go through printf.
-        if (spec == "%")
+        if (directive == "%")
             return std::string(value);
-        spec += "s";
+        directive += "s";
         const std::string text(value);
-        const int n = std::snprintf(nullptr, 0, spec.c_str(), text.c_str());
+        const int n = std::snprintf(nullptr, 0, directive.c_str(), text.c_str());
         if (n <= 0)
             return std::string();
         std::vector<char> buffer(static_cast<size_t>(n) + 1);
-        std::snprintf(buffer.data(), buffer.size(), spec.c_str(), text.c_str());
+        std::snprintf(buffer.data(), buffer.size(), directive.c_str(), text.c_str());
         return std::string(buffer.data(), static_cast<size_t>(n));
     });
     if (filled)
