@@ -29,7 +29,6 @@ char LowerAscii(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-
 // A "[name]" line gives its trimmed name.
 std::optional<std::string_view> SectionOf(std::string_view line)
 {

@@ -115,10 +115,8 @@ TEST(UserColourFile, WritesKeepTheRestOfTheFile)
 TEST(UserColourFile, BatchWriteLeavesTheBytesOfOneWritePerKey)
 {
     const std::vector<UserColourFile::KeyWrite> keys {
-        { 5, MakeColour(9, 9, 9), false },
-        { 110, MakeColour(0, 128, 255), true },
-        { 0, MakeColour(1, 2, 3), true },
-        { 125, MakeColour(7, 7, 7), true },
+        { 5, MakeColour(9, 9, 9), false }, { 110, MakeColour(0, 128, 255), true },
+        { 0, MakeColour(1, 2, 3), true }, { 125, MakeColour(7, 7, 7), true },
         { 5, MakeColour(4, 5, 6), true }, // the later entry wins, as with single writes
     };
     const std::optional<std::string> starts[] = {
