@@ -28,6 +28,15 @@ bool InRange(std::size_t address, std::size_t length, std::size_t areaSize)
     return address <= areaSize && length <= areaSize - address;
 }
 
+// Copies bytes into area at offset; false, copying nothing, when they do not fit.
+bool CopyInto(std::vector<uint8_t>& area, std::size_t offset, std::span<const uint8_t> bytes)
+{
+    if (!InRange(offset, bytes.size(), area.size()))
+        return false;
+    std::copy(bytes.begin(), bytes.end(), area.begin() + static_cast<std::ptrdiff_t>(offset));
+    return true;
+}
+
 // The `length` bytes of profile 0..2 in an area holding one block per profile at `stride`;
 // empty for another profile.
 std::vector<uint8_t> ProfileBlock(const std::vector<uint8_t>& area, int profile, std::size_t stride, std::size_t length)
@@ -294,28 +303,19 @@ bool SimKeyboard::SetKeymap(int profile, std::span<const uint8_t> bytes)
 bool SimKeyboard::SetMacroArea(std::size_t offset, std::span<const uint8_t> bytes)
 {
     std::lock_guard lock(mutex_);
-    if (!InRange(offset, bytes.size(), macros_.size()))
-        return false;
-    std::copy(bytes.begin(), bytes.end(), macros_.begin() + static_cast<std::ptrdiff_t>(offset));
-    return true;
+    return CopyInto(macros_, offset, bytes);
 }
 
 bool SimKeyboard::SetParameters(std::size_t offset, std::span<const uint8_t> bytes)
 {
     std::lock_guard lock(mutex_);
-    if (!InRange(offset, bytes.size(), params_.size()))
-        return false;
-    std::copy(bytes.begin(), bytes.end(), params_.begin() + static_cast<std::ptrdiff_t>(offset));
-    return true;
+    return CopyInto(params_, offset, bytes);
 }
 
 bool SimKeyboard::SetStatusBytes(std::size_t offset, std::span<const uint8_t> bytes)
 {
     std::lock_guard lock(mutex_);
-    if (!InRange(offset, bytes.size(), status_.size()))
-        return false;
-    std::copy(bytes.begin(), bytes.end(), status_.begin() + static_cast<std::ptrdiff_t>(offset));
-    return true;
+    return CopyInto(status_, offset, bytes);
 }
 
 void SimKeyboard::SetModeList(std::span<const uint8_t> codes)
