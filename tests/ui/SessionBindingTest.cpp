@@ -17,7 +17,13 @@
 #include "ui/widgets/ColourButton.h"
 #include "ui/widgets/ImageSlider.h"
 
+#include "session/FirmwareCheck.h"
+#include "ui/tray/CAboutDlg.h"
+
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -29,6 +35,34 @@ namespace vexlo::ui {
 namespace {
 
 const QString kProgramDir = VEXLO_PROGRAM_DIR;
+
+// The answering timers of a test; destroyed with the test so none outlives it.
+QObject& Answerers() {
+    static QObject* owner = new QObject;
+    return *owner;
+}
+
+// Runs `answer` on the next modal dialog as soon as it shows; counts the dialogs answered.
+void AnswerNextModal(std::function<void(QWidget*)> answer, int* answered = nullptr) {
+    auto* timer = new QTimer(&Answerers());
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, answered] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            if (answered)
+                ++*answered;
+            answer(w);
+        }
+    });
+    timer->start();
+}
+
+void ClickBoxButton(QWidget* w, QMessageBox::StandardButton which) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    box->button(which)->click();
+}
 
 // The main window on the built skin, bound to a session over a simulated keyboard that is
 // attached as the presence monitor leaves it.
@@ -60,6 +94,8 @@ protected:
     }
 
     void TearDown() override {
+        for (QTimer* t : Answerers().findChildren<QTimer*>())
+            delete t;
         if (window_)
             window_->AttachSession(nullptr, nullptr);
         session_.reset();
@@ -234,6 +270,87 @@ TEST_F(BoundWindow, KeyButtonsTakeThePreviewOverlayAndTheAssignmentFace) {
         }
     }
     EXPECT_GT(compared, 100);
+}
+
+TEST_F(BoundWindow, BackupAndRestoreGoThroughTheFileDialogs) {
+    Attach();
+    const int profile = keyboard_->ActiveProfile();
+    const std::vector<uint8_t> factory = keyboard_->Keymap(profile);
+    keys::KeyEntry disabled;
+    disabled.kind = keys::KIND_DISABLED;
+    session_->StoreAssignment(profile, keys::KeyIndexOf(keys::MainKeyList[0].code), disabled);
+
+    const QString file = folder_.filePath("backup.vxl");
+    auto choose = [file](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(file);
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, through the public base
+    };
+    AnswerNextModal(choose);
+    window_->OnCommand(CVexloDlg::ID_MENU_BACKUP);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(keyboard_->Keymap(profile), factory); // a backup writes nothing to the keyboard
+
+    AnswerNextModal(choose);
+    window_->OnCommand(CVexloDlg::ID_MENU_RESTORE);
+    EXPECT_NE(keyboard_->Keymap(profile), factory);
+    EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
+
+    // A cancelled dialog changes nothing.
+    AnswerNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    const std::vector<uint8_t> restored = keyboard_->Keymap(profile);
+    window_->OnCommand(CVexloDlg::ID_MENU_RESTORE);
+    EXPECT_EQ(keyboard_->Keymap(profile), restored);
+}
+
+TEST_F(BoundWindow, FirstShowAsksAboutOldFirmwareOnceAndRefusingEndsTheProgram) {
+    keyboard_->SetFirmwareVersion(0x0100);
+    Attach();
+    int asked = 0;
+    QString question;
+    AnswerNextModal(
+        [&question](QWidget* w) {
+            question = static_cast<QMessageBox*>(w)->text();
+            ClickBoxButton(w, QMessageBox::Ok);
+        },
+        &asked);
+    window_->SendMessage(WM_SHOW_MAIN, kTagOpen);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(question, session::kFirmwareQuestion);
+    EXPECT_FALSE(window_->exiting());
+    // Asked once per run: a second box would be answered and counted here.
+    AnswerNextModal([](QWidget* w) { ClickBoxButton(w, QMessageBox::Ok); }, &asked);
+    window_->SendMessage(WM_SHOW_MAIN, kTagOpen);
+    QTest::qWait(50);
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(BoundWindow, RefusedFirmwareUpdateRunsTheExitSequence) {
+    keyboard_->SetFirmwareVersion(0x0100);
+    Attach();
+    QSignalSpy exits(window_.get(), &CVexloDlg::exitRequested);
+    AnswerNextModal([](QWidget* w) { ClickBoxButton(w, QMessageBox::Cancel); });
+    window_->SendMessage(WM_SHOW_MAIN, kTagOpen);
+    EXPECT_EQ(exits.count(), 1);
+    EXPECT_EQ(window_->exitCode(), 0);
+    EXPECT_FALSE(window_->isVisible());
+}
+
+TEST_F(BoundWindow, KeyboardSideChangesAndRemovalReachTheSession) {
+    Attach();
+    keyboard_->PressLightingKey();
+    const int brightness = keyboard_->LightingRecord(keyboard_->ActiveProfile())[lighting::RecordOffset::Brightness];
+    window_->OnKeyboardTimer(device::kTimerLightingChanged);
+    auto* slider = qobject_cast<ImageSlider*>(window_->Control("CONTROL_LightSlider"));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->position(), std::min(brightness, 5));
+
+    window_->OnCommand(ID_TRAY_ABOUT);
+    ASSERT_NE(window_->aboutBox(), nullptr);
+    window_->SendMessage(WM_KEYBOARD_REMOVED, 0);
+    EXPECT_FALSE(window_->keyboardPresent());
+    EXPECT_TRUE(window_->aboutBox() == nullptr || !window_->aboutBox()->isVisible());
 }
 
 TEST_F(BoundWindow, YesNoQuestionDefaultsToNo) {
