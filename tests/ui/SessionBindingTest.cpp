@@ -25,6 +25,7 @@
 #include <QFileDialog>
 #include <QSignalSpy>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,6 +170,51 @@ TEST_F(BoundWindow, ApplyFollowsPendingChangesAndUploadsTheKeyMap) {
     EXPECT_FALSE(session_->PendingChanges());
     EXPECT_NE(keyboard_->Keymap(profile), before);
     EXPECT_FALSE(Visible("CONTROL_JDTStatic")); // the progress indicator is gone again
+
+    // OK applies, then hides the window.
+    window_->show();
+    session_->StoreAssignment(profile, keys::KeyIndexOf(keys::MainKeyList[1].code), disabled);
+    const std::vector<uint8_t> applied = keyboard_->Keymap(profile);
+    QTest::mouseClick(window_->Button(IDC_OK), Qt::LeftButton);
+    EXPECT_FALSE(session_->PendingChanges());
+    EXPECT_NE(keyboard_->Keymap(profile), applied);
+    EXPECT_FALSE(window_->isVisible());
+}
+
+TEST_F(BoundWindow, KeyClickInUserModePaintsTheKeyOnTheKeyboard) {
+    const uint8_t modes[] = {1, 20};
+    keyboard_->SetModeList(modes);
+    Attach();
+    PanelOn();
+    auto* list = qobject_cast<QComboBox*>(window_->Control("CONTROL_XGcombox"));
+    emit list->activated(1);
+    ASSERT_TRUE(Visible("CONTROL_umCombo"));
+    qobject_cast<ColourButton*>(window_->Control("CONTROL_USERysButton"))->Choose(QColor(0x12, 0x34, 0x56));
+
+    const int controlId = keys::MainKeyList[0].controlId;
+    const session::KeyButtonView* view = session_->KeyButton(controlId);
+    ASSERT_NE(view, nullptr);
+    const int profile = session_->ShownProfile();
+    QTest::mouseClick(window_->Button(controlId), Qt::LeftButton);
+    const std::vector<uint8_t> colours = keyboard_->KeyColours(profile);
+    const size_t at = size_t(view->colourSlot) * 3;
+    ASSERT_LT(at + 2, colours.size());
+    EXPECT_EQ(std::vector<uint8_t>(colours.begin() + long(at), colours.begin() + long(at) + 3),
+              (std::vector<uint8_t>{0x12, 0x34, 0x56}));
+    EXPECT_EQ(window_->Button(controlId)->borderValue(), std::min(view->overlayBlend, 100));
+}
+
+TEST_F(BoundWindow, NumberBoxesCapAt255AndLeaveOtherTextsAlone) {
+    auto* box = qobject_cast<QLineEdit*>(window_->Control("COLOR_R"));
+    ASSERT_NE(box, nullptr);
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"200", "200"}, {"256", "255"}, {"99999999999999999999", "255"}, {"", ""}, {"x1", "x1"}};
+    for (const auto& c : cases) {
+        box->setText(c.typed);
+        EXPECT_EQ(box->text(), c.shown) << c.typed;
+    }
 }
 
 TEST_F(BoundWindow, ReportRateButtonWritesAndStaysPressed) {

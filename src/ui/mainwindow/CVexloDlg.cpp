@@ -27,6 +27,8 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 
 namespace vexlo::ui {
@@ -262,9 +264,16 @@ void CVexloDlg::PlaceControls() {
         } else if (name.endsWith("Button")) {
             w = new ColourButton(this, ControlIdOf(name));
         } else if (name.startsWith("COLOR_")) {
+            // Digits only; a value above 255 is rewritten as 255, a text without a number is
+            // left alone. Nothing else reads these boxes.
             auto* edit = new QLineEdit(this);
             edit->setAlignment(Qt::AlignCenter);
-            edit->setValidator(nullptr);
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+            connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+                static const QRegularExpression digits("^[0-9]+$");
+                if (digits.match(text).hasMatch() && (text.size() > 3 || text.toInt() > 255))
+                    edit->setText("255");
+            });
             w = edit;
         } else {
             auto* label = new QLabel(this);
