@@ -331,7 +331,7 @@ TEST_F(BoundWindow, BackupAndRestoreGoThroughTheFileDialogs) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
         dialog->selectFile(file);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, through the public base
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted); // not accept(): no file-system checks
     };
     AnswerNextModal(choose);
     window_->OnCommand(CVexloDlg::ID_MENU_BACKUP);
