@@ -31,6 +31,8 @@ namespace vexlo::ui {
 namespace {
 constexpr const char* kApplicationTitle = "Vexlo";
 constexpr const char* kSimulatorMemoryFile = "simulated-keyboard.mem";
+// The demonstration keyboard runs current firmware, so a demo is not met by the updater offer.
+constexpr uint16_t kSimulatorFirmwareVersion = 0x0108;
 } // namespace
 
 struct CVexloApp::State {
@@ -118,6 +120,7 @@ int CVexloApp::Run(QApplication& app) {
         s.simFolder = std::make_unique<QTemporaryDir>();
         s.simKeyboard = sim::SimKeyboard::Create();
         s.simKeyboard->LoadState((s.userData.folder / kSimulatorMemoryFile).string());
+        s.simKeyboard->SetFirmwareVersion(kSimulatorFirmwareVersion);
         s.simTree = std::make_unique<sim::SimHidrawTree>(s.simFolder->path().toStdString());
         s.simTree->AddKeyboard(s.simKeyboard);
         std::string error;

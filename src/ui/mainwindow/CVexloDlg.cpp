@@ -179,16 +179,16 @@ void CVexloDlg::LoadPictures() {
 }
 
 void CVexloDlg::PlaceButtons() {
-    for (const MainButtonSpec& spec : MainButtons()) {
-        auto* button = new CPngButton(this, spec.controlId);
-        button->setObjectName(QString::fromStdString(spec.key));
-        const auto& l = spec.looks;
-        PlaceSkinButton(*button, skinFile(), "BUTTONINFO", spec.key,
+    for (const MainButtonSpec& entry : MainButtons()) {
+        auto* button = new CPngButton(this, entry.controlId);
+        button->setObjectName(QString::fromStdString(entry.key));
+        const auto& l = entry.looks;
+        PlaceSkinButton(*button, skinFile(), "BUTTONINFO", entry.key,
                         {pictures_[l[0]], pictures_[l[1]], pictures_[l[2]], pictures_[l[3]], pictures_[l[4]]});
-        if (spec.textButton)
+        if (entry.textButton)
             button->SetText(true, 10, kButtonFace, kButtonTextColours, Qt::AlignCenter);
-        connect(button, &QAbstractButton::clicked, this, [this, id = spec.controlId] { OnCommand(id); });
-        buttons_.insert(spec.controlId, button);
+        connect(button, &QAbstractButton::clicked, this, [this, id = entry.controlId] { OnCommand(id); });
+        buttons_.insert(entry.controlId, button);
     }
     // The profile manager button shows the active profile's name on one line at its bottom.
     if (CPngButton* profiles = Button(IDC_PROFILES)) {
