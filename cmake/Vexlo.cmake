@@ -28,13 +28,14 @@ function(vexlo_library layer)
 endfunction()
 
 # vexlo_test(<name> SOURCES ... DEPENDS targets...)
-# One GoogleTest executable registered with CTest, test cases discovered at test time.
+# One GoogleTest executable registered with CTest, test cases discovered at test time. Its
+# main (tests/support/PrivateHomeMain.cpp) gives each process private HOME and XDG folders.
 function(vexlo_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;ENV" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/PrivateHomeMain.cpp)
   target_compile_options(${name} PRIVATE ${VEXLO_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     VEXLO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VEXLO_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
