@@ -38,7 +38,7 @@ struct AttachedLink {
 void BM_OneExchange(benchmark::State& state)
 {
     AttachedLink attached(0);
-    std::array<uint8_t, device::kStatusBlockSize> status{};
+    std::array<uint8_t, device::kStatusBlockSize> status {};
     for (auto _ : state) {
         if (device::CmdGetStatus(attached.link, status) != device::kCommandOk)
             state.SkipWithError("exchange failed");
@@ -58,9 +58,10 @@ void BM_ExportRead(benchmark::State& state)
     // keyboard causes it.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     AttachedLink attached(kLatencyMs);
-    std::array<uint8_t, device::kKeymapBufferSize> keymap{};
+    std::array<uint8_t, device::kKeymapBufferSize> keymap {};
     std::vector<uint8_t> macros(kMacroBytes);
-    const std::size_t exchanges = 3 * device::ChunkCount(attached.link.KeymapLength()) + device::ChunkCount(kMacroBytes);
+    const std::size_t exchanges
+        = 3 * device::ChunkCount(attached.link.KeymapLength()) + device::ChunkCount(kMacroBytes);
 
     double totalSeconds = 0;
     for (auto _ : state) {

@@ -24,13 +24,13 @@ namespace {
 
 class NullSink : public device::PresenceSink {
 public:
-    void ProfileSync() override {}
-    void KeyboardRemoved() override {}
-    void HideMain() override {}
-    void ShowMain() override {}
-    void StartTimer(int) override {}
-    void SetTrayIcon(int) override {}
-    void AskDefaultMatrix() override {}
+    void ProfileSync() override { }
+    void KeyboardRemoved() override { }
+    void HideMain() override { }
+    void ShowMain() override { }
+    void StartTimer(int) override { }
+    void SetTrayIcon(int) override { }
+    void AskDefaultMatrix() override { }
 };
 
 struct TempTree {
@@ -56,7 +56,7 @@ struct TempTree {
 
 double ThreadCpuSeconds()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }

@@ -22,12 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (report.size() == device::kReportSize && (steer & 3) != 0) {
             report[0] = device::kCommandReportId;
             report[3] = static_cast<uint8_t>(report[3] % 20);
-            device::StoreChecksum(std::span<uint8_t, device::kReportSize>(report.data(), device::kReportSize));
+            device::StoreChecksum(
+                std::span<uint8_t, device::kReportSize>(report.data(), device::kReportSize));
         }
         port->Write(report);
         std::vector<uint8_t> reply;
-        while (port->Read(reply, 0)) {
-        }
+        while (port->Read(reply, 0)) { }
     }
     return 0;
 }

@@ -38,7 +38,7 @@ void SetHeader(ReportFrame& frame, uint8_t command, uint8_t length, uint16_t add
 
 ReportFrame BuildRequest(uint8_t command, uint8_t length, uint16_t address, std::span<const uint8_t> data)
 {
-    ReportFrame frame{};
+    ReportFrame frame {};
     SetHeader(frame, command, length, address);
     const std::size_t count = std::min(data.size(), kMaxDataLength);
     std::copy_n(data.begin(), count, frame.begin() + kDataOffset);
@@ -60,10 +60,13 @@ CommandStatus ReplyStatus(std::span<const uint8_t> reply)
     }
 }
 
-std::size_t ChunkCount(std::size_t length) { return (length + kMaxDataLength - 1) / kMaxDataLength; }
+std::size_t ChunkCount(std::size_t length)
+{
+    return (length + kMaxDataLength - 1) / kMaxDataLength;
+}
 
-CommandStatus ExchangeReport(DeviceLink& link, std::span<const uint8_t> request, std::span<uint8_t> reply,
-                             std::size_t* bytesRead)
+CommandStatus ExchangeReport(
+    DeviceLink& link, std::span<const uint8_t> request, std::span<uint8_t> reply, std::size_t* bytesRead)
 {
     if (bytesRead)
         *bytesRead = 0;
@@ -72,7 +75,7 @@ CommandStatus ExchangeReport(DeviceLink& link, std::span<const uint8_t> request,
         return kCommandNoReply;
     }
 
-    ReportFrame frame{};
+    ReportFrame frame {};
     std::copy_n(request.begin(), std::min(request.size(), frame.size()), frame.begin());
 
     CHidDevice& device = link.CommandDevice();
@@ -100,10 +103,10 @@ CommandStatus ExchangeReport(DeviceLink& link, std::span<const uint8_t> request,
 }
 
 CommandStatus SendCommand(DeviceLink& link, uint8_t command, uint8_t length, uint16_t address,
-                          std::span<const uint8_t> data, ReportFrame* reply)
+    std::span<const uint8_t> data, ReportFrame* reply)
 {
     const ReportFrame request = BuildRequest(command, length, address, data);
-    ReportFrame answer{};
+    ReportFrame answer {};
     const CommandStatus result = ExchangeReport(link, request, answer);
     if (result != kCommandOk)
         return result;
@@ -114,7 +117,10 @@ CommandStatus SendCommand(DeviceLink& link, uint8_t command, uint8_t length, uin
 
 namespace {
 
-bool FitsAddressSpace(uint16_t base, std::size_t length) { return base + length <= 0x10000u; }
+bool FitsAddressSpace(uint16_t base, std::size_t length)
+{
+    return base + length <= 0x10000u;
+}
 
 } // namespace
 
@@ -124,8 +130,8 @@ CommandStatus ChunkedRead(DeviceLink& link, uint8_t command, uint16_t base, std:
         return kCommandOk;
     if (!FitsAddressSpace(base, destination.size()))
         return kCommandWriteFailed;
-    ReportFrame request{};
-    ReportFrame reply{};
+    ReportFrame request {};
+    ReportFrame reply {};
     for (std::size_t offset = 0; offset < destination.size(); offset += kMaxDataLength) {
         const std::size_t length = std::min(kMaxDataLength, destination.size() - offset);
         SetHeader(request, command, static_cast<uint8_t>(length), static_cast<uint16_t>(base + offset));
@@ -136,7 +142,8 @@ CommandStatus ChunkedRead(DeviceLink& link, uint8_t command, uint16_t base, std:
             result = ReplyStatus(reply);
         if (result != kCommandOk)
             return result;
-        std::copy_n(reply.begin() + kDataOffset, length, destination.begin() + static_cast<std::ptrdiff_t>(offset));
+        std::copy_n(
+            reply.begin() + kDataOffset, length, destination.begin() + static_cast<std::ptrdiff_t>(offset));
     }
     return kCommandOk;
 }
@@ -147,13 +154,14 @@ CommandStatus ChunkedWrite(DeviceLink& link, uint8_t command, uint16_t base, std
         return kCommandOk;
     if (!FitsAddressSpace(base, source.size()))
         return kCommandWriteFailed;
-    ReportFrame request{};
-    ReportFrame reply{};
+    ReportFrame request {};
+    ReportFrame reply {};
     for (std::size_t offset = 0; offset < source.size(); offset += kMaxDataLength) {
         const std::size_t length = std::min(kMaxDataLength, source.size() - offset);
         SetHeader(request, command, static_cast<uint8_t>(length), static_cast<uint16_t>(base + offset));
         // Bytes of the previous chunk past this length stay in place; the checksum covers them.
-        std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(offset), length, request.begin() + kDataOffset);
+        std::copy_n(
+            source.begin() + static_cast<std::ptrdiff_t>(offset), length, request.begin() + kDataOffset);
         StoreChecksum(request);
         CommandStatus result = ExchangeReport(link, request, reply);
         if (result == kCommandOk)

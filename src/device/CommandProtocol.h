@@ -21,7 +21,8 @@ void StoreChecksum(std::span<uint8_t, kReportSize> frame);
 
 // A request with report id 4, the command, length byte, address and data (at most 56 bytes;
 // more are cut), every other byte 0, checksum stored.
-ReportFrame BuildRequest(uint8_t command, uint8_t length, uint16_t address, std::span<const uint8_t> data = {});
+ReportFrame BuildRequest(
+    uint8_t command, uint8_t length, uint16_t address, std::span<const uint8_t> data = {});
 
 // Maps a reply's status byte: 0xFF -> -102, 0xFE -> -103, anything else 1.
 CommandStatus ReplyStatus(std::span<const uint8_t> reply);
@@ -36,12 +37,12 @@ std::size_t ChunkCount(std::size_t length);
 // KeyboardConnected clear: nothing sent) or -1 (write failed; no retry). *bytesRead
 // (optional) gets the reply length, 0 on failure. Blocks.
 CommandStatus ExchangeReport(DeviceLink& link, std::span<const uint8_t> request, std::span<uint8_t> reply,
-                             std::size_t* bytesRead = nullptr);
+    std::size_t* bytesRead = nullptr);
 
 // Builds a one-report request, exchanges it and maps the status. On 1 the reply is in
 // *reply (optional). Returns the ExchangeReport result when it is not 1, else ReplyStatus.
 CommandStatus SendCommand(DeviceLink& link, uint8_t command, uint8_t length, uint16_t address,
-                          std::span<const uint8_t> data = {}, ReportFrame* reply = nullptr);
+    std::span<const uint8_t> data = {}, ReportFrame* reply = nullptr);
 
 // Moves a block in 56-byte chunks at addresses base, base + 56, ... The first result other
 // than 1 ends the transfer and is returned (-102/-103 for an error status); chunks already

@@ -12,27 +12,36 @@ namespace vexlo::device {
 
 namespace {
 
-bool IsProfile(int profile) { return profile >= 0 && profile < kProfileCount; }
+bool IsProfile(int profile)
+{
+    return profile >= 0 && profile < kProfileCount;
+}
 
-uint8_t DataLength(std::size_t size) { return static_cast<uint8_t>(std::min(size, kMaxDataLength)); }
+uint8_t DataLength(std::size_t size)
+{
+    return static_cast<uint8_t>(std::min(size, kMaxDataLength));
+}
 
 } // namespace
 
-CommandStatus CmdBegin(DeviceLink& link) { return SendCommand(link, CMD_BEGIN, 0, 0); }
+CommandStatus CmdBegin(DeviceLink& link)
+{
+    return SendCommand(link, CMD_BEGIN, 0, 0);
+}
 
 CommandStatus CmdEnd(DeviceLink& link)
 {
     const ReportFrame request = BuildRequest(CMD_END, 0, 0);
     // The keyboard needs a moment after the last write of a transaction before it is closed.
     std::this_thread::sleep_for(std::chrono::milliseconds(kEndPauseMs));
-    ReportFrame reply{};
+    ReportFrame reply {};
     const CommandStatus result = ExchangeReport(link, request, reply);
     return result == kCommandOk ? ReplyStatus(reply) : result;
 }
 
 CommandStatus CmdGetStatus(DeviceLink& link, std::span<uint8_t, kStatusBlockSize> statusBlock)
 {
-    ReportFrame reply{};
+    ReportFrame reply {};
     const CommandStatus result = SendCommand(link, CMD_GET_STATUS, kStatusBlockSize, 0, {}, &reply);
     if (result == kCommandOk)
         std::copy_n(reply.begin() + kDataOffset, kStatusBlockSize, statusBlock.begin());
@@ -47,7 +56,7 @@ CommandStatus CmdSetStatus(DeviceLink& link, std::span<const uint8_t, kStatusBlo
 CommandStatus CmdReadParams(DeviceLink& link, uint16_t address, std::span<uint8_t> out)
 {
     const uint8_t length = DataLength(out.size());
-    ReportFrame reply{};
+    ReportFrame reply {};
     const CommandStatus result = SendCommand(link, CMD_READ_PARAMS, length, address, {}, &reply);
     if (result == kCommandOk)
         std::copy_n(reply.begin() + kDataOffset, length, out.begin());
@@ -72,7 +81,8 @@ CommandStatus CmdWriteKeymap(DeviceLink& link, int profile, std::span<const uint
     if (!IsProfile(profile))
         return kCommandBadProfile;
     const uint32_t base = static_cast<uint32_t>(profile) * link.KeymapStride();
-    return ChunkedWrite(link, CMD_WRITE_KEYMAP, static_cast<uint16_t>(base), block.first(link.KeymapLength()));
+    return ChunkedWrite(
+        link, CMD_WRITE_KEYMAP, static_cast<uint16_t>(base), block.first(link.KeymapLength()));
 }
 
 CommandStatus CmdReadMacros(DeviceLink& link, std::span<uint8_t> out)
@@ -100,7 +110,8 @@ CommandStatus CmdWriteKeyColours(DeviceLink& link, int profile, int keyIndex, st
         + static_cast<uint32_t>(profile) * kKeyColourPageSize;
     if (address > 0xFFFF)
         return kCommandWriteFailed;
-    return SendCommand(link, CMD_WRITE_KEY_COLOURS, DataLength(rgb.size()), static_cast<uint16_t>(address), rgb);
+    return SendCommand(
+        link, CMD_WRITE_KEY_COLOURS, DataLength(rgb.size()), static_cast<uint16_t>(address), rgb);
 }
 
 CommandStatus ReadLightingRecords(
@@ -109,7 +120,7 @@ CommandStatus ReadLightingRecords(
     CommandStatus result = kCommandOk;
     CmdBegin(link);
     for (int p = 0; p < kProfileCount; ++p) {
-        std::array<uint8_t, kReadParamsLength> params{};
+        std::array<uint8_t, kReadParamsLength> params {};
         const CommandStatus read
             = CmdReadParams(link, static_cast<uint16_t>(p * static_cast<int>(kLightingRecordSize)), params);
         if (read == kCommandOk)
@@ -126,7 +137,7 @@ int GetCurrentProfile(DeviceLink& link)
     const int cached = link.ActiveProfileCache();
     if (cached != -1)
         return cached;
-    std::array<uint8_t, kStatusBlockSize> status{};
+    std::array<uint8_t, kStatusBlockSize> status {};
     if (CmdGetStatus(link, status) != kCommandOk)
         return -1;
     const int profile = status[kStatusActiveProfileOffset];
@@ -144,7 +155,7 @@ CommandStatus SetCurrentProfile(DeviceLink& link, int profile)
         return kCommandOk;
     if (profile >= kProfileCount)
         return kCommandBadProfile;
-    std::array<uint8_t, kStatusBlockSize> status{};
+    std::array<uint8_t, kStatusBlockSize> status {};
     const CommandStatus read = CmdGetStatus(link, status);
     if (read != kCommandOk)
         return read;

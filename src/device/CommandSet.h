@@ -42,7 +42,8 @@ CommandStatus ReadLightingRecords(
 // KeymapStride; only the first KeymapLength bytes of the buffer are used. A profile outside
 // 0..2 gives -201 and sends nothing.
 CommandStatus CmdReadKeymap(DeviceLink& link, int profile, std::span<uint8_t, kKeymapBufferSize> out);
-CommandStatus CmdWriteKeymap(DeviceLink& link, int profile, std::span<const uint8_t, kKeymapBufferSize> block);
+CommandStatus CmdWriteKeymap(
+    DeviceLink& link, int profile, std::span<const uint8_t, kKeymapBufferSize> block);
 
 // Chunked read / write of the first out.size() / area.size() bytes of the macro area.
 CommandStatus CmdReadMacros(DeviceLink& link, std::span<uint8_t> out);

@@ -25,14 +25,14 @@ enum CommandCode : uint8_t {
 inline constexpr std::size_t kReportSize = 64;
 inline constexpr uint8_t kCommandReportId = 4;
 inline constexpr std::size_t kReportIdOffset = 0;
-inline constexpr std::size_t kChecksumOffset = 1;  // u16 little-endian, requests
+inline constexpr std::size_t kChecksumOffset = 1; // u16 little-endian, requests
 inline constexpr std::size_t kChecksumFirstByte = 3; // the checksum adds bytes 3..63
 inline constexpr std::size_t kCommandOffset = 3;
 inline constexpr std::size_t kLengthOffset = 4;
-inline constexpr std::size_t kAddressOffset = 5;   // u16 little-endian
+inline constexpr std::size_t kAddressOffset = 5; // u16 little-endian
 inline constexpr std::size_t kReplyStatusOffset = 7; // in requests always 0
 inline constexpr std::size_t kDataOffset = 8;
-inline constexpr std::size_t kMaxDataLength = 56;  // data bytes in one report (one chunk)
+inline constexpr std::size_t kMaxDataLength = 56; // data bytes in one report (one chunk)
 
 // Status byte values of a reply; any other value is success.
 inline constexpr uint8_t kReplyStatusFF = 0xFF;
@@ -47,18 +47,18 @@ inline constexpr int kEndPauseMs = 10; // CMD_END waits this long before it is s
 // Keyboard memory.
 inline constexpr int kProfileCount = 3;
 inline constexpr std::size_t kStatusBlockSize = 44;
-inline constexpr std::size_t kStatusFirmwareOffset = 8;      // u16 little-endian
+inline constexpr std::size_t kStatusFirmwareOffset = 8; // u16 little-endian
 inline constexpr std::size_t kStatusActiveProfileOffset = 10;
 inline constexpr std::size_t kStatusMacroCapacityOffset = 11; // in units of kMacroCapacityUnit
 inline constexpr std::size_t kStatusModeListOffset = 12;
 inline constexpr std::size_t kStatusModeListSize = 32;
 inline constexpr std::size_t kMacroCapacityUnit = 128;
-inline constexpr std::size_t kLightingRecordSize = 42;       // profile p's record at p * 42
-inline constexpr std::size_t kReadParamsLength = 56;          // what the program asks per record
-inline constexpr std::size_t kKeyColourPageSize = 512;       // profile p's page at p * 512
-inline constexpr std::size_t kKeyColourBytesPerKey = 3;      // red, green, blue
-inline constexpr std::size_t kKeymapBufferSize = 512;        // holds the key map of any model
-inline constexpr std::size_t kKeymapSlotSize = 3;            // one DeviceKeyValue
+inline constexpr std::size_t kLightingRecordSize = 42; // profile p's record at p * 42
+inline constexpr std::size_t kReadParamsLength = 56; // what the program asks per record
+inline constexpr std::size_t kKeyColourPageSize = 512; // profile p's page at p * 512
+inline constexpr std::size_t kKeyColourBytesPerKey = 3; // red, green, blue
+inline constexpr std::size_t kKeymapBufferSize = 512; // holds the key map of any model
+inline constexpr std::size_t kKeymapSlotSize = 3; // one DeviceKeyValue
 inline constexpr std::size_t kMacroHeaderSize = 16;
 
 // Event codes the keyboard sends on its consumer-control interface (first usage of a report).

@@ -56,7 +56,8 @@ void DeviceLink::SetExchangeObserver(ExchangeObserver observer)
     observer_ = std::move(observer);
 }
 
-void DeviceLink::NotifyExchange(std::span<const uint8_t> request, std::span<const uint8_t> reply, int result) const
+void DeviceLink::NotifyExchange(
+    std::span<const uint8_t> request, std::span<const uint8_t> reply, int result) const
 {
     ExchangeObserver observer;
     {

@@ -60,8 +60,8 @@ public:
 
     // Optional observer of every exchange (request frame, reply or empty, result); called on
     // the exchanging thread after DeviceIoLock has been released. For tracing tools.
-    using ExchangeObserver =
-        std::function<void(std::span<const uint8_t> request, std::span<const uint8_t> reply, int result)>;
+    using ExchangeObserver
+        = std::function<void(std::span<const uint8_t> request, std::span<const uint8_t> reply, int result)>;
     void SetExchangeObserver(ExchangeObserver observer);
     void NotifyExchange(std::span<const uint8_t> request, std::span<const uint8_t> reply, int result) const;
 
@@ -69,13 +69,13 @@ private:
     HidBackend& backend_;
     CHidDevice commandDevice_;
     std::mutex deviceIoLock_;
-    std::atomic<bool> keyboardConnected_{false};
-    std::atomic<uint32_t> keymapLength_{kInitialKeymapLength};
-    std::atomic<uint32_t> keymapStride_{kInitialKeymapStride};
-    std::atomic<int> activeProfileCache_{-1};
-    std::atomic<uint32_t> macroCapacity_{0};
+    std::atomic<bool> keyboardConnected_ { false };
+    std::atomic<uint32_t> keymapLength_ { kInitialKeymapLength };
+    std::atomic<uint32_t> keymapStride_ { kInitialKeymapStride };
+    std::atomic<int> activeProfileCache_ { -1 };
+    std::atomic<uint32_t> macroCapacity_ { 0 };
     mutable std::mutex dataMutex_;
-    std::array<uint8_t, kKeymapBufferSize> defaultKeymap_{};
+    std::array<uint8_t, kKeymapBufferSize> defaultKeymap_ {};
     bool defaultKeymapSet_ = false;
     ExchangeObserver observer_;
 };

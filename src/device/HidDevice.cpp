@@ -44,7 +44,8 @@ void CHidDevice::FreePaths()
     pathsBuilt_ = false;
 }
 
-bool CHidDevice::Open(const std::string& path, bool wantRead, bool wantWrite, bool overlapped, bool shareReadOnly)
+bool CHidDevice::Open(
+    const std::string& path, bool wantRead, bool wantWrite, bool overlapped, bool shareReadOnly)
 {
     Close();
     wantRead_ = wantRead;
@@ -101,7 +102,10 @@ void CHidDevice::Close()
         connection->Close();
 }
 
-bool CHidDevice::IsOpen() const { return Connection() != nullptr; }
+bool CHidDevice::IsOpen() const
+{
+    return Connection() != nullptr;
+}
 
 std::shared_ptr<HidConnection> CHidDevice::Connection() const
 {
@@ -142,8 +146,14 @@ std::size_t CHidDevice::DiscardPendingInput()
     return 0;
 }
 
-bool CHidDevice::UnpackInputReport(std::span<const uint8_t> report) { return decoder_.Unpack(report); }
+bool CHidDevice::UnpackInputReport(std::span<const uint8_t> report)
+{
+    return decoder_.Unpack(report);
+}
 
-uint16_t CHidDevice::FirstInputUsage() const { return decoder_.FirstUsage(); }
+uint16_t CHidDevice::FirstInputUsage() const
+{
+    return decoder_.FirstUsage();
+}
 
 } // namespace vexlo::device

@@ -48,7 +48,7 @@ public:
     // object is then closed. overlapped and shareReadOnly
     // are remembered only (every backend works with time-outs and shared access).
     bool Open(const std::string& path, bool wantRead, bool wantWrite, bool overlapped = true,
-              bool shareReadOnly = false);
+        bool shareReadOnly = false);
     // Releases the interface; a Read or Write waiting on another thread returns false at once.
     void Close();
     bool IsOpen() const;

@@ -15,7 +15,10 @@ KeyEventListener::KeyEventListener(DeviceLink& link, PresenceState& state, Prese
 {
 }
 
-KeyEventListener::~KeyEventListener() { Stop(); }
+KeyEventListener::~KeyEventListener()
+{
+    Stop();
+}
 
 void KeyEventListener::Start()
 {
@@ -43,8 +46,8 @@ bool KeyEventListener::OpenEventInterface(CHidDevice& device, const std::string&
         if (Stopping() || !device.Open(path, true, false, true, false))
             return false;
     }
-    const bool matches = IsKeyboardCollection(device, path, kEventUsagePage, kEventUsage) &&
-        device.Capabilities().InputReportByteLength > 0;
+    const bool matches = IsKeyboardCollection(device, path, kEventUsagePage, kEventUsage)
+        && device.Capabilities().InputReportByteLength > 0;
     if (!matches)
         device.Close();
     return matches;
@@ -84,11 +87,18 @@ void KeyEventListener::KeyEventThread()
 void KeyEventListener::HandleEvent(uint16_t code)
 {
     switch (code) {
-    case kEventLightingChanged: sink_.StartTimer(kTimerLightingChanged); break;
-    case kEventProfileChanged: sink_.StartTimer(kTimerProfileChanged); break;
+    case kEventLightingChanged:
+        sink_.StartTimer(kTimerLightingChanged);
+        break;
+    case kEventProfileChanged:
+        sink_.StartTimer(kTimerProfileChanged);
+        break;
     case kEventTrayIconRestore:
-    case kEventTrayIconAlternative: StartTrayThread(code); break;
-    default: break; // 0x1801..0x1804, 0 and the rest mean nothing to the program
+    case kEventTrayIconAlternative:
+        StartTrayThread(code);
+        break;
+    default:
+        break; // 0x1801..0x1804, 0 and the rest mean nothing to the program
     }
 }
 
@@ -106,7 +116,7 @@ void KeyEventListener::StartTrayThread(uint16_t code)
         done->store(true);
     });
     std::lock_guard lock(trayMutex_);
-    trayThreads_.push_back({std::move(thread), std::move(done)});
+    trayThreads_.push_back({ std::move(thread), std::move(done) });
 }
 
 void KeyEventListener::ReapTrayThreads(bool all)

@@ -23,7 +23,7 @@ namespace vexlo::device {
 class KeyEventListener {
 public:
     static constexpr int kScanIntervalMs = 1000; // wait between searches for the interface
-    static constexpr int kTrayPollMs = 1;        // how often a tray thread retries the busy flag
+    static constexpr int kTrayPollMs = 1; // how often a tray thread retries the busy flag
 
     KeyEventListener(DeviceLink& link, PresenceState& state, PresenceSink& sink);
     ~KeyEventListener();
@@ -63,8 +63,8 @@ private:
 
     // The busy flag of the tray threads, as a ticket pair: a thread may work when the ticket
     // it drew at its event equals trayServing_.
-    std::atomic<uint64_t> trayNextTicket_{0};
-    std::atomic<uint64_t> trayServing_{0};
+    std::atomic<uint64_t> trayNextTicket_ { 0 };
+    std::atomic<uint64_t> trayServing_ { 0 };
     std::mutex trayMutex_;
     std::list<TrayThread> trayThreads_;
 

@@ -9,10 +9,10 @@ namespace vexlo::device {
 
 namespace {
 
-constexpr std::array<KeyboardModel, 2> kModels{{
-    {0x0C45, 0x5004, 378, 378},
-    {0x320F, 0x5000, 384, 512},
-}};
+constexpr std::array<KeyboardModel, 2> kModels { {
+    { 0x0C45, 0x5004, 378, 378 },
+    { 0x320F, 0x5000, 384, 512 },
+} };
 
 int HexDigit(char c)
 {
@@ -38,7 +38,10 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b)
 
 } // namespace
 
-std::span<const KeyboardModel> SupportedKeyboardModels() { return kModels; }
+std::span<const KeyboardModel> SupportedKeyboardModels()
+{
+    return kModels;
+}
 
 const KeyboardModel* FindKeyboardModel(uint16_t vendorId, uint16_t productId)
 {
@@ -94,7 +97,8 @@ bool IsKeyboardCollection(const CHidDevice& device, std::string_view path, uint1
 {
     const HidAttributes attributes = device.Attributes();
     const HidCaps caps = device.Capabilities();
-    return attributes.VendorID == ParseIdFromPath(path, "vid_") && attributes.ProductID == ParseIdFromPath(path, "pid_")
+    return attributes.VendorID == ParseIdFromPath(path, "vid_")
+        && attributes.ProductID == ParseIdFromPath(path, "pid_")
         && IsSupportedKeyboard(attributes.VendorID, attributes.ProductID) && caps.UsagePage == usagePage
         && caps.Usage == usage;
 }

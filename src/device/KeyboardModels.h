@@ -41,7 +41,8 @@ bool IsSupportedKeyboardPath(std::string_view path);
 
 // True when a device opened at `path` is the collection usagePage/usage of a supported
 // keyboard and its own ids are those the path names.
-bool IsKeyboardCollection(const CHidDevice& device, std::string_view path, uint16_t usagePage, uint16_t usage);
+bool IsKeyboardCollection(
+    const CHidDevice& device, std::string_view path, uint16_t usagePage, uint16_t usage);
 
 // Top-level collections of the keyboard's two interfaces.
 inline constexpr uint16_t kCommandUsagePage = 0xFF1C;

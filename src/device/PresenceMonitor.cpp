@@ -14,7 +14,10 @@ PresenceMonitor::PresenceMonitor(DeviceLink& link, PresenceState& state, Presenc
 {
 }
 
-PresenceMonitor::~PresenceMonitor() { Stop(); }
+PresenceMonitor::~PresenceMonitor()
+{
+    Stop();
+}
 
 void PresenceMonitor::Start()
 {
@@ -48,7 +51,7 @@ bool PresenceMonitor::InitialProbe()
             continue;
         // One status read tells a keyboard that the program is there; its answer is not used.
         link_.SetKeyboardConnected(true);
-        std::array<uint8_t, kStatusBlockSize> status{};
+        std::array<uint8_t, kStatusBlockSize> status {};
         CmdGetStatus(link_, status);
         device.Close();
         break;
@@ -118,14 +121,15 @@ void PresenceMonitor::OnKeyboardPresence(bool connected)
         state_.SetRememberedTrayIcon(kTrayIconDisconnected);
         sink_.SetTrayIcon(kTrayIconDisconnected);
     } else {
-        std::array<uint8_t, kKeymapBufferSize> keymap{};
+        std::array<uint8_t, kKeymapBufferSize> keymap {};
         if (CmdReadDefaultKeymap(link_, keymap) == kCommandOk)
             link_.SetDefaultKeymap(keymap);
         else
             sink_.AskDefaultMatrix(); // the previous factory key map stays
-        std::array<uint8_t, kStatusBlockSize> status{};
+        std::array<uint8_t, kStatusBlockSize> status {};
         if (CmdGetStatus(link_, status) == kCommandOk)
-            link_.SetMacroCapacity(static_cast<uint32_t>(status[kStatusMacroCapacityOffset]) * kMacroCapacityUnit);
+            link_.SetMacroCapacity(
+                static_cast<uint32_t>(status[kStatusMacroCapacityOffset]) * kMacroCapacityUnit);
         sink_.ProfileSync();
         state_.SetRememberedTrayIcon(kTrayIconConnected);
         sink_.SetTrayIcon(kTrayIconConnected);

@@ -15,9 +15,9 @@ namespace vexlo::device {
 // the factory key map and the status block on attach and tells the main window.
 class PresenceMonitor {
 public:
-    static constexpr int kPresentProbeMs = 100;  // wait between probes while present
-    static constexpr int kAbsentScanMs = 1000;   // wait between scans while absent
-    static constexpr int kStartDelayMs = 10;     // first wait when AutoShowDone is already set
+    static constexpr int kPresentProbeMs = 100; // wait between probes while present
+    static constexpr int kAbsentScanMs = 1000; // wait between scans while absent
+    static constexpr int kStartDelayMs = 10; // first wait when AutoShowDone is already set
 
     PresenceMonitor(DeviceLink& link, PresenceState& state, PresenceSink& sink);
     ~PresenceMonitor();

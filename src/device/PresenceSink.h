@@ -1,11 +1,10 @@
 #pragma once
 
-
 namespace vexlo::device {
 
 // One-shot timers the keyboard's own events set on the main window (elapse 0).
 inline constexpr int kTimerLightingChanged = 1051; // event 0x0401: re-read status and parameters
-inline constexpr int kTimerProfileChanged = 1053;  // event 0x0402: re-read the active profile first
+inline constexpr int kTimerProfileChanged = 1053; // event 0x0402: re-read the active profile first
 
 // Tray icon resource numbers.
 inline constexpr int kTrayIconDisconnected = 128;

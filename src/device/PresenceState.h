@@ -21,8 +21,8 @@ public:
     void SetRememberedTrayIcon(int icon) { rememberedTrayIcon_.store(icon); }
 
 private:
-    std::atomic<bool> autoShowDone_{false};
-    std::atomic<int> rememberedTrayIcon_{kTrayIconDisconnected};
+    std::atomic<bool> autoShowDone_ { false };
+    std::atomic<int> rememberedTrayIcon_ { kTrayIconDisconnected };
 };
 
 } // namespace vexlo::device

@@ -91,20 +91,28 @@ int64_t Signed(std::span<const uint8_t> data)
 {
     const uint32_t v = Unsigned(data);
     switch (data.size()) {
-    case 1: return static_cast<int8_t>(v);
-    case 2: return static_cast<int16_t>(v);
-    case 4: return static_cast<int32_t>(v);
-    default: return 0;
+    case 1:
+        return static_cast<int8_t>(v);
+    case 2:
+        return static_cast<int16_t>(v);
+    case 4:
+        return static_cast<int32_t>(v);
+    default:
+        return 0;
     }
 }
 
 int64_t AsUnsigned(int64_t v, uint8_t size)
 {
     switch (size) {
-    case 1: return v & 0xFF;
-    case 2: return v & 0xFFFF;
-    case 4: return v & 0xFFFFFFFF;
-    default: return v;
+    case 1:
+        return v & 0xFF;
+    case 2:
+        return v & 0xFFFF;
+    case 4:
+        return v & 0xFFFFFFFF;
+    default:
+        return v;
     }
 }
 
@@ -119,14 +127,17 @@ std::vector<UsageSpan> ResolveUsages(const LocalState& local, uint16_t usagePage
         uint16_t hi = static_cast<uint16_t>(u.max & 0xFFFF);
         if (hi < lo)
             std::swap(lo, hi);
-        spans.push_back({page, lo, hi});
+        spans.push_back({ page, lo, hi });
     }
     return spans;
 }
 
 class Parser {
 public:
-    explicit Parser(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+    explicit Parser(std::span<const uint8_t> bytes)
+        : bytes_(bytes)
+    {
+    }
 
     DescriptorError Run(std::vector<HidCollection>& collections, bool& usesIds);
 
@@ -144,7 +155,7 @@ private:
     std::size_t depth_ = 0;
     std::optional<std::size_t> top_; // index of the open top-level application collection
     std::vector<HidCollection> collections_;
-    std::array<std::array<uint64_t, 256>, 3> reportBits_{}; // [kind][report id]
+    std::array<std::array<uint64_t, 256>, 3> reportBits_ {}; // [kind][report id]
     bool sawIdZero_ = false;
     bool sawIds_ = false;
 };
@@ -152,7 +163,7 @@ private:
 void Parser::FinishLocalRange()
 {
     if (local_.usageMin && local_.usageMax) {
-        PendingUsage u{*local_.usageMin, *local_.usageMax, local_.usageMinExtended};
+        PendingUsage u { *local_.usageMin, *local_.usageMax, local_.usageMinExtended };
         if (u.extended) // an extended maximum without page takes the minimum's page
             u.max = (u.min & 0xFFFF0000u) | (u.max & 0xFFFF);
         local_.AddUsage(u);
@@ -166,7 +177,9 @@ void Parser::Local(uint8_t tag, std::span<const uint8_t> data)
     const uint32_t v = Unsigned(data);
     const bool extended = data.size() == 4;
     switch (tag) {
-    case kLocalUsage: local_.AddUsage({v, v, extended}); break;
+    case kLocalUsage:
+        local_.AddUsage({ v, v, extended });
+        break;
     case kLocalUsageMin:
         local_.usageMin = v;
         local_.usageMinExtended = extended;
@@ -177,14 +190,17 @@ void Parser::Local(uint8_t tag, std::span<const uint8_t> data)
         local_.usageMaxExtended = extended;
         FinishLocalRange();
         break;
-    default: break; // designators, strings, delimiters: nothing the program reads
+    default:
+        break; // designators, strings, delimiters: nothing the program reads
     }
 }
 
 DescriptorError Parser::Global(uint8_t tag, std::span<const uint8_t> data)
 {
     switch (tag) {
-    case kGlobalUsagePage: global_.usagePage = static_cast<uint16_t>(Unsigned(data)); break;
+    case kGlobalUsagePage:
+        global_.usagePage = static_cast<uint16_t>(Unsigned(data));
+        break;
     case kGlobalLogicalMin:
         global_.logicalMin = Signed(data);
         global_.logicalMinSize = static_cast<uint8_t>(data.size());
@@ -193,10 +209,18 @@ DescriptorError Parser::Global(uint8_t tag, std::span<const uint8_t> data)
         global_.logicalMax = Signed(data);
         global_.logicalMaxSize = static_cast<uint8_t>(data.size());
         break;
-    case kGlobalPhysicalMin: global_.physicalMin = Signed(data); break;
-    case kGlobalPhysicalMax: global_.physicalMax = Signed(data); break;
-    case kGlobalReportSize: global_.reportSize = Unsigned(data); break;
-    case kGlobalReportCount: global_.reportCount = Unsigned(data); break;
+    case kGlobalPhysicalMin:
+        global_.physicalMin = Signed(data);
+        break;
+    case kGlobalPhysicalMax:
+        global_.physicalMax = Signed(data);
+        break;
+    case kGlobalReportSize:
+        global_.reportSize = Unsigned(data);
+        break;
+    case kGlobalReportCount:
+        global_.reportCount = Unsigned(data);
+        break;
     case kGlobalReportId: {
         const uint32_t id = Unsigned(data);
         if (id == 0 || id > 255)
@@ -215,7 +239,8 @@ DescriptorError Parser::Global(uint8_t tag, std::span<const uint8_t> data)
         global_ = stack_.back();
         stack_.pop_back();
         break;
-    default: break; // unit, unit exponent, reserved
+    default:
+        break; // unit, unit exponent, reserved
     }
     return DescriptorError::None;
 }
@@ -273,9 +298,15 @@ DescriptorError Parser::Main(uint8_t tag, std::span<const uint8_t> data)
 {
     DescriptorError result = DescriptorError::None;
     switch (tag) {
-    case kMainInput: result = DataItem(ReportKind::Input, Unsigned(data)); break;
-    case kMainOutput: result = DataItem(ReportKind::Output, Unsigned(data)); break;
-    case kMainFeature: result = DataItem(ReportKind::Feature, Unsigned(data)); break;
+    case kMainInput:
+        result = DataItem(ReportKind::Input, Unsigned(data));
+        break;
+    case kMainOutput:
+        result = DataItem(ReportKind::Output, Unsigned(data));
+        break;
+    case kMainFeature:
+        result = DataItem(ReportKind::Feature, Unsigned(data));
+        break;
     case kMainCollection:
         if (depth_ >= kMaxCollectionDepth)
             return DescriptorError::TooDeep;
@@ -297,9 +328,10 @@ DescriptorError Parser::Main(uint8_t tag, std::span<const uint8_t> data)
         if (--depth_ == 0)
             top_.reset();
         break;
-    default: break;
+    default:
+        break;
     }
-    local_ = LocalState{};
+    local_ = LocalState {};
     return result;
 }
 
@@ -363,15 +395,24 @@ DescriptorError Parser::Run(std::vector<HidCollection>& collections, bool& usesI
 std::string_view DescriptorErrorName(DescriptorError error)
 {
     switch (error) {
-    case DescriptorError::None: return "none";
-    case DescriptorError::Empty: return "empty descriptor";
-    case DescriptorError::Truncated: return "item runs past the end";
-    case DescriptorError::UnbalancedCollection: return "unbalanced collection";
-    case DescriptorError::BadReportId: return "bad report id";
-    case DescriptorError::BadGlobalStack: return "bad push/pop";
-    case DescriptorError::TooDeep: return "collections nested too deep";
-    case DescriptorError::ReportTooLong: return "report too long";
-    case DescriptorError::NoCollection: return "no application collection";
+    case DescriptorError::None:
+        return "none";
+    case DescriptorError::Empty:
+        return "empty descriptor";
+    case DescriptorError::Truncated:
+        return "item runs past the end";
+    case DescriptorError::UnbalancedCollection:
+        return "unbalanced collection";
+    case DescriptorError::BadReportId:
+        return "bad report id";
+    case DescriptorError::BadGlobalStack:
+        return "bad push/pop";
+    case DescriptorError::TooDeep:
+        return "collections nested too deep";
+    case DescriptorError::ReportTooLong:
+        return "report too long";
+    case DescriptorError::NoCollection:
+        return "no application collection";
     }
     return "unknown";
 }
@@ -404,17 +445,17 @@ std::optional<UsageSpan> HidField::UsageAt(uint32_t i) const
         const uint64_t n = static_cast<uint64_t>(u.max) - u.min + 1;
         if (index < n) {
             const uint16_t usage = static_cast<uint16_t>(u.min + index);
-            return UsageSpan{u.page, usage, usage};
+            return UsageSpan { u.page, usage, usage };
         }
         index -= n;
     }
     if (isArray || usages.empty())
         return std::nullopt;
-    return UsageSpan{usages.back().page, usages.back().max, usages.back().max};
+    return UsageSpan { usages.back().page, usages.back().max, usages.back().max };
 }
 
-std::optional<ReportDescriptor> ReportDescriptor::Parse(std::span<const uint8_t> bytes,
-                                                        DescriptorError* error)
+std::optional<ReportDescriptor> ReportDescriptor::Parse(
+    std::span<const uint8_t> bytes, DescriptorError* error)
 {
     ReportDescriptor rd;
     Parser parser(bytes);
@@ -437,7 +478,8 @@ HidCaps ReportDescriptor::Capabilities(std::size_t index) const
     caps.InputReportByteLength = col.inputReportByteLength;
     caps.OutputReportByteLength = col.outputReportByteLength;
     caps.FeatureReportByteLength = col.featureReportByteLength;
-    caps.NumberInputButtonCaps = static_cast<uint16_t>(std::min<std::size_t>(col.inputButtons.size(), 0xFFFF));
+    caps.NumberInputButtonCaps
+        = static_cast<uint16_t>(std::min<std::size_t>(col.inputButtons.size(), 0xFFFF));
     caps.NumberInputValueCaps = static_cast<uint16_t>(std::min<std::size_t>(col.inputValues.size(), 0xFFFF));
     return caps;
 }
@@ -445,9 +487,9 @@ HidCaps ReportDescriptor::Capabilities(std::size_t index) const
 std::size_t CollectionIndexFromPath(std::string_view path)
 {
     for (std::size_t i = 0; i + 6 <= path.size(); ++i) {
-        if (path[i] != '&' || std::tolower(static_cast<unsigned char>(path[i + 1])) != 'c' ||
-            std::tolower(static_cast<unsigned char>(path[i + 2])) != 'o' ||
-            std::tolower(static_cast<unsigned char>(path[i + 3])) != 'l')
+        if (path[i] != '&' || std::tolower(static_cast<unsigned char>(path[i + 1])) != 'c'
+            || std::tolower(static_cast<unsigned char>(path[i + 2])) != 'o'
+            || std::tolower(static_cast<unsigned char>(path[i + 3])) != 'l')
             continue;
         const auto hex = [](char c) -> int {
             if (c >= '0' && c <= '9')

@@ -12,14 +12,14 @@ namespace vexlo::device {
 // Why a report descriptor was refused. Every refusal leaves nothing half-built.
 enum class DescriptorError : uint8_t {
     None,
-    Empty,                // no bytes at all
-    Truncated,            // an item's data runs past the end
+    Empty, // no bytes at all
+    Truncated, // an item's data runs past the end
     UnbalancedCollection, // End Collection without Collection, or a collection left open
-    BadReportId,          // report id 0, or data items with and without report ids mixed
-    BadGlobalStack,       // Pop without Push, or Push nested too deep
-    TooDeep,              // collections nested too deep
-    ReportTooLong,        // one report would exceed kMaxReportBytes
-    NoCollection,         // no top-level application collection
+    BadReportId, // report id 0, or data items with and without report ids mixed
+    BadGlobalStack, // Pop without Push, or Push nested too deep
+    TooDeep, // collections nested too deep
+    ReportTooLong, // one report would exceed kMaxReportBytes
+    NoCollection, // no top-level application collection
 };
 
 std::string_view DescriptorErrorName(DescriptorError error);
@@ -37,10 +37,10 @@ struct UsageSpan {
 // A button item is an array, or a variable of 1-bit fields; every other data item is a value.
 struct HidField {
     ReportKind kind = ReportKind::Input;
-    uint8_t reportId = 0;    // 0 when the descriptor uses no report ids
-    uint32_t bitOffset = 0;  // from the first bit after the report id byte
-    uint32_t bitSize = 0;    // of one field
-    uint32_t count = 0;      // number of fields
+    uint8_t reportId = 0; // 0 when the descriptor uses no report ids
+    uint32_t bitOffset = 0; // from the first bit after the report id byte
+    uint32_t bitSize = 0; // of one field
+    uint32_t count = 0; // number of fields
     bool isArray = false;
     bool isButton = false;
     int64_t logicalMin = 0;
@@ -62,8 +62,8 @@ struct HidField {
 struct HidCollection {
     uint16_t usagePage = 0;
     uint16_t usage = 0;
-    std::vector<uint8_t> reportIds;    // ids of the reports this collection uses (sorted)
-    uint16_t inputReportByteLength = 0;   // longest input report + 1 for the id byte; 0 if none
+    std::vector<uint8_t> reportIds; // ids of the reports this collection uses (sorted)
+    uint16_t inputReportByteLength = 0; // longest input report + 1 for the id byte; 0 if none
     uint16_t outputReportByteLength = 0;
     uint16_t featureReportByteLength = 0;
     std::vector<HidField> inputButtons;
@@ -88,8 +88,8 @@ public:
 
     // Parses raw descriptor bytes. nullopt (and *error, when given) for a malformed,
     // truncated or empty descriptor; never reads outside bytes. Does not block.
-    static std::optional<ReportDescriptor> Parse(std::span<const uint8_t> bytes,
-                                                 DescriptorError* error = nullptr);
+    static std::optional<ReportDescriptor> Parse(
+        std::span<const uint8_t> bytes, DescriptorError* error = nullptr);
 
     const std::vector<HidCollection>& Collections() const { return collections_; }
 
@@ -117,7 +117,7 @@ struct HidDataItem {
     uint8_t reportId = 0;
     uint16_t usagePage = 0;
     uint16_t usageMin = 0;
-    uint16_t usageMax = 0;        // equals usageMin for a value item
+    uint16_t usageMax = 0; // equals usageMin for a value item
     std::vector<uint16_t> usages; // button items only
     uint32_t rawValue = 0;
     int32_t scaledValue = 0;
@@ -146,7 +146,7 @@ public:
 private:
     struct ItemSource {
         std::size_t field = 0; // index into fields_
-        uint32_t slot = 0;     // field slot of a value item
+        uint32_t slot = 0; // field slot of a value item
     };
     std::vector<HidField> fields_;
     std::vector<ItemSource> sources_; // parallel to items_

@@ -32,7 +32,7 @@ int64_t SignExtend(uint32_t raw, uint32_t size)
     if (size == 0 || size >= 32)
         return static_cast<int32_t>(raw);
     const uint32_t sign = 1u << (size - 1);
-    return (raw & sign) ? static_cast<int64_t>(raw) - (int64_t{1} << size) : raw;
+    return (raw & sign) ? static_cast<int64_t>(raw) - (int64_t { 1 } << size) : raw;
 }
 
 // Active usages of one button field of a report, appended to `out` in field order.
@@ -73,7 +73,7 @@ InputReportDecoder::InputReportDecoder(const HidCollection& collection)
             item.usageMin = field.UsageMin();
             item.usageMax = field.UsageMax();
             items_.push_back(item);
-            sources_.push_back({f, 0});
+            sources_.push_back({ f, 0 });
             continue;
         }
         for (uint32_t slot = 0; slot < field.count && items_.size() < kMaxDecodedItems; ++slot) {
@@ -81,7 +81,7 @@ InputReportDecoder::InputReportDecoder(const HidCollection& collection)
             item.usagePage = usage ? usage->page : 0;
             item.usageMin = item.usageMax = usage ? usage->min : 0;
             items_.push_back(item);
-            sources_.push_back({f, slot});
+            sources_.push_back({ f, slot });
         }
     }
 }
@@ -147,9 +147,9 @@ bool InputReportDecoder::Unpack(std::span<const uint8_t> report)
             pmax = f.logicalMax;
         }
         if (f.logicalMax > f.logicalMin && value >= f.logicalMin && value <= f.logicalMax) {
-            const double scaled = static_cast<double>(pmin) +
-                static_cast<double>(value - f.logicalMin) * static_cast<double>(pmax - pmin) /
-                    static_cast<double>(f.logicalMax - f.logicalMin);
+            const double scaled = static_cast<double>(pmin)
+                + static_cast<double>(value - f.logicalMin) * static_cast<double>(pmax - pmin)
+                    / static_cast<double>(f.logicalMax - f.logicalMin);
             item.scaledValue = static_cast<int32_t>(std::clamp(scaled, -2147483648.0, 2147483647.0));
         }
         item.set = true;

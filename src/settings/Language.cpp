@@ -68,7 +68,6 @@ constexpr LocaleId kLocaleIds[] = {
 };
 // clang-format on
 
-
 uint16_t FindLocale(std::string_view name)
 {
     for (const auto& entry : kLocaleIds)

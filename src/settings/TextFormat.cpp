@@ -88,15 +88,16 @@ std::string FormatWithInteger(std::string_view format, long long value)
         int n = 0;
         if (conversion == 'c') {
             directive.push_back('c');
-            n = std::snprintf(
-                buffer, sizeof buffer, directive.c_str(), static_cast<int>(static_cast<unsigned char>(value)));
+            n = std::snprintf(buffer, sizeof buffer, directive.c_str(),
+                static_cast<int>(static_cast<unsigned char>(value)));
         } else if (conversion == 'd' || conversion == 'i') {
             directive += "lld";
             n = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
         } else {
             directive += "ll";
             directive.push_back(conversion);
-            n = std::snprintf(buffer, sizeof buffer, directive.c_str(), static_cast<unsigned long long>(value));
+            n = std::snprintf(
+                buffer, sizeof buffer, directive.c_str(), static_cast<unsigned long long>(value));
         }
         return n > 0 ? std::string(buffer, std::min(static_cast<size_t>(n), sizeof buffer - 1))
                      : std::string();

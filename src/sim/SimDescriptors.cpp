@@ -41,8 +41,14 @@ constexpr std::array<uint8_t, 25> kEventDescriptor{
 
 } // namespace
 
-std::span<const uint8_t> CommandReportDescriptor() { return kCommandDescriptor; }
+std::span<const uint8_t> CommandReportDescriptor()
+{
+    return kCommandDescriptor;
+}
 
-std::span<const uint8_t> EventReportDescriptor() { return kEventDescriptor; }
+std::span<const uint8_t> EventReportDescriptor()
+{
+    return kEventDescriptor;
+}
 
 } // namespace vexlo::sim

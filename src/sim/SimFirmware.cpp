@@ -25,11 +25,11 @@ void SimKeyboard::HandleRequestLocked(std::span<const uint8_t> report)
     // Reports of other ids are not commands; the firmware does not answer them.
     if (report.size() <= dev::kDataOffset || report[dev::kReportIdOffset] != dev::kCommandReportId)
         return;
-    dev::ReportFrame frame{};
+    dev::ReportFrame frame {};
     std::copy_n(report.begin(), std::min(report.size(), frame.size()), frame.begin());
 
     const Fault* fault = nullptr;
-    Fault chosen{};
+    Fault chosen {};
     for (Fault& rule : faults_) {
         if (rule.skip > 0) {
             --rule.skip;
@@ -45,10 +45,10 @@ void SimKeyboard::HandleRequestLocked(std::span<const uint8_t> report)
 
     const uint8_t command = frame[dev::kCommandOffset];
     const uint8_t length = frame[dev::kLengthOffset];
-    const uint16_t address =
-        static_cast<uint16_t>(frame[dev::kAddressOffset] | (frame[dev::kAddressOffset + 1] << 8));
+    const uint16_t address
+        = static_cast<uint16_t>(frame[dev::kAddressOffset] | (frame[dev::kAddressOffset + 1] << 8));
 
-    dev::ReportFrame reply{};
+    dev::ReportFrame reply {};
     reply[dev::kReportIdOffset] = dev::kCommandReportId;
     reply[dev::kCommandOffset] = command;
     reply[dev::kLengthOffset] = length;
@@ -56,14 +56,16 @@ void SimKeyboard::HandleRequestLocked(std::span<const uint8_t> report)
     reply[dev::kAddressOffset + 1] = frame[dev::kAddressOffset + 1];
 
     uint8_t status = kStatusOk;
-    const uint16_t checksum = static_cast<uint16_t>(frame[dev::kChecksumOffset] | (frame[dev::kChecksumOffset + 1] << 8));
+    const uint16_t checksum
+        = static_cast<uint16_t>(frame[dev::kChecksumOffset] | (frame[dev::kChecksumOffset + 1] << 8));
     if (fault && fault->kind == FaultKind::Status) {
         status = fault->status;
     } else if (checksum != dev::ComputeChecksum(frame)) {
         status = kStatusInvalid;
     } else {
         const auto data = std::span<const uint8_t>(frame).subspan(dev::kDataOffset);
-        status = ExecuteLocked(command, length, address, data, std::span<uint8_t>(reply).subspan(dev::kDataOffset));
+        status = ExecuteLocked(
+            command, length, address, data, std::span<uint8_t>(reply).subspan(dev::kDataOffset));
     }
     reply[dev::kReplyStatusOffset] = status;
     dev::StoreChecksum(reply);
@@ -74,8 +76,8 @@ void SimKeyboard::HandleRequestLocked(std::span<const uint8_t> report)
     QueueLocked(SimInterface::Command, std::vector<uint8_t>(reply.begin(), reply.end()), extraDelay);
 }
 
-uint8_t SimKeyboard::ExecuteLocked(uint8_t command, uint8_t length, uint16_t address, std::span<const uint8_t> data,
-                                   std::span<uint8_t> replyData)
+uint8_t SimKeyboard::ExecuteLocked(uint8_t command, uint8_t length, uint16_t address,
+    std::span<const uint8_t> data, std::span<uint8_t> replyData)
 {
     if (length > dev::kMaxDataLength)
         return kStatusRejected;
@@ -107,7 +109,7 @@ uint8_t SimKeyboard::ExecuteLocked(uint8_t command, uint8_t length, uint16_t add
     case dev::CMD_SET_STATUS: {
         if (!InRange(address, length, status_.size()))
             return kStatusRejected;
-        std::array<uint8_t, dev::kStatusBlockSize> block{};
+        std::array<uint8_t, dev::kStatusBlockSize> block {};
         std::copy(status_.begin(), status_.end(), block.begin());
         std::copy_n(data.begin(), length, block.begin() + address);
         if (block[dev::kStatusActiveProfileOffset] >= dev::kProfileCount)

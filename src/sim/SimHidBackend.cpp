@@ -11,8 +11,8 @@ namespace {
 // A HID interface of the simulated keyboard, one port behind it.
 class SimHidConnection : public device::HidConnection {
 public:
-    SimHidConnection(std::shared_ptr<SimKeyboard> keyboard, std::unique_ptr<SimPort> port, bool canRead,
-                     bool canWrite)
+    SimHidConnection(
+        std::shared_ptr<SimKeyboard> keyboard, std::unique_ptr<SimPort> port, bool canRead, bool canWrite)
         : keyboard_(std::move(keyboard))
         , port_(std::move(port))
         , canRead_(canRead)
@@ -29,7 +29,7 @@ public:
     std::vector<uint8_t> ReportDescriptor() const override
     {
         const std::span<const uint8_t> bytes = SimKeyboard::ReportDescriptor(port_->Interface());
-        return {bytes.begin(), bytes.end()};
+        return { bytes.begin(), bytes.end() };
     }
 
     bool Read(std::span<uint8_t> buffer, std::size_t* transferred, int timeoutMs) override
@@ -71,14 +71,17 @@ private:
 std::string InterfacePath(std::size_t n, const SimKeyboard& keyboard, int interfaceNumber)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "sim/%zu/vid_%04X&pid_%04X&mi_%02d", n, keyboard.VendorId(), keyboard.ProductId(),
-                  interfaceNumber);
+    std::snprintf(text, sizeof text, "sim/%zu/vid_%04X&pid_%04X&mi_%02d", n, keyboard.VendorId(),
+        keyboard.ProductId(), interfaceNumber);
     return text;
 }
 
 } // namespace
 
-SimHidBackend::SimHidBackend(std::shared_ptr<SimKeyboard> keyboard) { AddKeyboard(std::move(keyboard)); }
+SimHidBackend::SimHidBackend(std::shared_ptr<SimKeyboard> keyboard)
+{
+    AddKeyboard(std::move(keyboard));
+}
 
 std::size_t SimHidBackend::AddKeyboard(std::shared_ptr<SimKeyboard> keyboard)
 {
@@ -98,7 +101,10 @@ std::string SimHidBackend::CommandPath(std::size_t n, const SimKeyboard& keyboar
     return InterfacePath(n, keyboard, 0);
 }
 
-std::string SimHidBackend::EventPath(std::size_t n, const SimKeyboard& keyboard) { return InterfacePath(n, keyboard, 1); }
+std::string SimHidBackend::EventPath(std::size_t n, const SimKeyboard& keyboard)
+{
+    return InterfacePath(n, keyboard, 1);
+}
 
 bool SimHidBackend::Enumerate(std::vector<device::HidInterfaceInfo>& interfaces)
 {
@@ -112,15 +118,16 @@ bool SimHidBackend::Enumerate(std::vector<device::HidInterfaceInfo>& interfaces)
         const SimKeyboard& keyboard = *keyboards_[n];
         if (!keyboard.IsPlugged())
             continue;
-        interfaces.push_back({CommandPath(n, keyboard), keyboard.VendorId(), keyboard.ProductId(),
-                              device::kCommandUsagePage, device::kCommandUsage});
-        interfaces.push_back({EventPath(n, keyboard), keyboard.VendorId(), keyboard.ProductId(),
-                              device::kEventUsagePage, device::kEventUsage});
+        interfaces.push_back({ CommandPath(n, keyboard), keyboard.VendorId(), keyboard.ProductId(),
+            device::kCommandUsagePage, device::kCommandUsage });
+        interfaces.push_back({ EventPath(n, keyboard), keyboard.VendorId(), keyboard.ProductId(),
+            device::kEventUsagePage, device::kEventUsage });
     }
     return true;
 }
 
-std::unique_ptr<device::HidConnection> SimHidBackend::Open(const std::string& path, bool wantRead, bool wantWrite)
+std::unique_ptr<device::HidConnection> SimHidBackend::Open(
+    const std::string& path, bool wantRead, bool wantWrite)
 {
     std::shared_ptr<SimKeyboard> keyboard;
     SimInterface interface = SimInterface::Command;

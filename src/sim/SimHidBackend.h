@@ -33,14 +33,15 @@ public:
 
     bool Enumerate(std::vector<device::HidInterfaceInfo>& interfaces) override;
     // No access asked: a probe that succeeds while the keyboard is plugged.
-    std::unique_ptr<device::HidConnection> Open(const std::string& path, bool wantRead, bool wantWrite) override;
+    std::unique_ptr<device::HidConnection> Open(
+        const std::string& path, bool wantRead, bool wantWrite) override;
 
 private:
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<SimKeyboard>> keyboards_;
     std::vector<device::HidInterfaceInfo> foreign_;
-    std::atomic<bool> enumerateFails_{false};
-    std::atomic<std::size_t> openCount_{0};
+    std::atomic<bool> enumerateFails_ { false };
+    std::atomic<std::size_t> openCount_ { 0 };
 };
 
 } // namespace vexlo::sim

@@ -3,8 +3,8 @@
 #include "device/CommandProtocol.h"
 #include "device/Commands.h"
 #include "device/KeyboardModels.h"
-#include "sim/SimDescriptors.h"
 #include "keys/FactoryKeymap.h"
+#include "sim/SimDescriptors.h"
 
 #include <algorithm>
 #include <array>
@@ -15,11 +15,12 @@ namespace dev = vexlo::device;
 
 namespace {
 
-constexpr std::array<uint8_t, 19> kFactoryModes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20};
+constexpr std::array<uint8_t, 19> kFactoryModes { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
+    18, 20 };
 constexpr std::size_t kKeyColourAreaSize = dev::kKeyColourPageSize * dev::kProfileCount;
 
 // Reset lighting: mode 1, brightness 5, speed 2, direction 0, multicolour, white.
-constexpr std::array<uint8_t, 8> kFactoryLighting{1, 5, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+constexpr std::array<uint8_t, 8> kFactoryLighting { 1, 5, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF };
 constexpr std::size_t kBrightnessOffset = 1;
 constexpr uint8_t kMaxBrightness = 5;
 
@@ -39,12 +40,13 @@ bool CopyInto(std::vector<uint8_t>& area, std::size_t offset, std::span<const ui
 
 // The `length` bytes of profile 0..2 in an area holding one block per profile at `stride`;
 // empty for another profile.
-std::vector<uint8_t> ProfileBlock(const std::vector<uint8_t>& area, int profile, std::size_t stride, std::size_t length)
+std::vector<uint8_t> ProfileBlock(
+    const std::vector<uint8_t>& area, int profile, std::size_t stride, std::size_t length)
 {
     if (profile < 0 || profile >= dev::kProfileCount)
         return {};
     const auto begin = area.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(profile) * stride);
-    return {begin, begin + static_cast<std::ptrdiff_t>(length)};
+    return { begin, begin + static_cast<std::ptrdiff_t>(length) };
 }
 
 } // namespace
@@ -60,11 +62,11 @@ SimKeyboard::SimKeyboard(uint16_t vendorId, uint16_t productId)
     : vendorId_(vendorId)
     , productId_(productId)
     , keymapLength_(dev::FindKeyboardModel(vendorId, productId)
-                        ? dev::KeymapLengthOf(vendorId, productId)
-                        : dev::SupportedKeyboardModels().back().keymapLength)
+              ? dev::KeymapLengthOf(vendorId, productId)
+              : dev::SupportedKeyboardModels().back().keymapLength)
     , keymapStride_(dev::FindKeyboardModel(vendorId, productId)
-                        ? dev::KeymapStrideOf(vendorId, productId)
-                        : dev::SupportedKeyboardModels().back().keymapStride)
+              ? dev::KeymapStrideOf(vendorId, productId)
+              : dev::SupportedKeyboardModels().back().keymapStride)
     , reportedVendorId_(vendorId)
     , reportedProductId_(productId)
 {
@@ -189,14 +191,14 @@ void SimKeyboard::ResetMemoryLocked()
     params_.assign(kParameterAreaSize, 0);
     for (int profile = 0; profile < dev::kProfileCount; ++profile)
         std::copy(kFactoryLighting.begin(), kFactoryLighting.end(),
-                  params_.begin() + static_cast<std::ptrdiff_t>(profile * dev::kLightingRecordSize));
+            params_.begin() + static_cast<std::ptrdiff_t>(profile * dev::kLightingRecordSize));
 
     const keys::KeymapBuffer factory = keys::FactoryKeymap(keymapLength_);
     factoryKeymap_.assign(factory.begin(), factory.begin() + keymapLength_);
     keymaps_.assign(static_cast<std::size_t>(keymapStride_) * dev::kProfileCount, 0);
     for (int profile = 0; profile < dev::kProfileCount; ++profile)
         std::copy(factoryKeymap_.begin(), factoryKeymap_.end(),
-                  keymaps_.begin() + static_cast<std::ptrdiff_t>(profile * keymapStride_));
+            keymaps_.begin() + static_cast<std::ptrdiff_t>(profile * keymapStride_));
 
     macros_.assign(static_cast<std::size_t>(capacityUnits) * dev::kMacroCapacityUnit, 0);
     keyColours_.assign(kKeyColourAreaSize, 0);
@@ -219,7 +221,8 @@ void SimKeyboard::SetFirmwareVersion(uint16_t version)
 uint16_t SimKeyboard::FirmwareVersion() const
 {
     std::lock_guard lock(mutex_);
-    return static_cast<uint16_t>(status_[dev::kStatusFirmwareOffset] | (status_[dev::kStatusFirmwareOffset + 1] << 8));
+    return static_cast<uint16_t>(
+        status_[dev::kStatusFirmwareOffset] | (status_[dev::kStatusFirmwareOffset + 1] << 8));
 }
 
 void SimKeyboard::SetMacroCapacityUnits(uint8_t units)
@@ -296,7 +299,8 @@ bool SimKeyboard::SetKeymap(int profile, std::span<const uint8_t> bytes)
     if (profile < 0 || profile >= dev::kProfileCount || bytes.size() > keymapLength_)
         return false;
     std::lock_guard lock(mutex_);
-    std::copy(bytes.begin(), bytes.end(), keymaps_.begin() + static_cast<std::ptrdiff_t>(profile * keymapStride_));
+    std::copy(
+        bytes.begin(), bytes.end(), keymaps_.begin() + static_cast<std::ptrdiff_t>(profile * keymapStride_));
     return true;
 }
 
@@ -331,7 +335,7 @@ void SimKeyboard::SetModeList(std::span<const uint8_t> codes)
 void SimKeyboard::SendEventLocked(uint16_t usage)
 {
     QueueLocked(SimInterface::Event,
-                {kEventReportId, static_cast<uint8_t>(usage & 0xFF), static_cast<uint8_t>(usage >> 8)}, 0);
+        { kEventReportId, static_cast<uint8_t>(usage & 0xFF), static_cast<uint8_t>(usage >> 8) }, 0);
 }
 
 void SimKeyboard::PressProfileKey()
@@ -346,7 +350,8 @@ void SimKeyboard::PressLightingKey()
 {
     std::lock_guard lock(mutex_);
     const int profile = std::min<int>(status_[dev::kStatusActiveProfileOffset], dev::kProfileCount - 1);
-    uint8_t& brightness = params_[static_cast<std::size_t>(profile) * dev::kLightingRecordSize + kBrightnessOffset];
+    uint8_t& brightness
+        = params_[static_cast<std::size_t>(profile) * dev::kLightingRecordSize + kBrightnessOffset];
     brightness = brightness >= kMaxBrightness ? 0 : static_cast<uint8_t>(brightness + 1);
     SendEventLocked(dev::kEventLightingChanged);
 }
@@ -365,8 +370,8 @@ void SimKeyboard::QueueLocked(SimInterface interface, std::vector<uint8_t> repor
             continue;
         // Kept in order of arrival: a late reply lets later, punctual ones pass it.
         auto at = std::upper_bound(port->queue_.begin(), port->queue_.end(), due,
-                                   [](const auto& time, const SimPort::Pending& p) { return time < p.due; });
-        port->queue_.insert(at, SimPort::Pending{due, report});
+            [](const auto& time, const SimPort::Pending& p) { return time < p.due; });
+        port->queue_.insert(at, SimPort::Pending { due, report });
     }
     inputReady_.notify_all();
 }
@@ -376,19 +381,19 @@ void SimKeyboard::QueueLocked(SimInterface interface, std::vector<uint8_t> repor
 void SimKeyboard::DropReplies(int count, int skip)
 {
     std::lock_guard lock(mutex_);
-    faults_.push_back({FaultKind::Drop, skip, count, 0, 0});
+    faults_.push_back({ FaultKind::Drop, skip, count, 0, 0 });
 }
 
 void SimKeyboard::DelayReplies(int count, int delayMs, int skip)
 {
     std::lock_guard lock(mutex_);
-    faults_.push_back({FaultKind::Delay, skip, count, delayMs, 0});
+    faults_.push_back({ FaultKind::Delay, skip, count, delayMs, 0 });
 }
 
 void SimKeyboard::FailReplies(int count, uint8_t status, int skip)
 {
     std::lock_guard lock(mutex_);
-    faults_.push_back({FaultKind::Status, skip, count, 0, status});
+    faults_.push_back({ FaultKind::Status, skip, count, 0, status });
 }
 
 void SimKeyboard::FailWrites(int count)

@@ -28,7 +28,7 @@ class SimKeyboard : public std::enable_shared_from_this<SimKeyboard> {
 public:
     static constexpr uint8_t kStatusOk = 0x00;
     static constexpr uint8_t kStatusRejected = 0xFE; // out of range, bad value
-    static constexpr uint8_t kStatusInvalid = 0xFF;  // bad checksum, unknown command
+    static constexpr uint8_t kStatusInvalid = 0xFF; // bad checksum, unknown command
     static constexpr uint8_t kEventReportId = 3;
     static constexpr std::size_t kEventReportSize = 3; // id + one 16-bit usage
     static constexpr std::size_t kParameterAreaSize = 256;
@@ -79,8 +79,8 @@ public:
     std::vector<uint8_t> ParameterArea() const;
     std::vector<uint8_t> LightingRecord(int profile) const;
     std::vector<uint8_t> Keymap(int profile) const; // KeymapLength bytes
-    std::vector<uint8_t> FactoryKeymap() const;     // KeymapLength bytes
-    std::vector<uint8_t> MacroArea() const;         // MacroCapacity bytes
+    std::vector<uint8_t> FactoryKeymap() const; // KeymapLength bytes
+    std::vector<uint8_t> MacroArea() const; // MacroCapacity bytes
     std::vector<uint8_t> KeyColours(int profile) const; // 512 bytes
     // Replaces bytes of an area from offset on; false (nothing changed) when out of range.
     bool SetKeymap(int profile, std::span<const uint8_t> bytes);
@@ -94,16 +94,16 @@ public:
     void ResetMemory();
 
     // Keyboard-side actions; each sends an event report on the event interface.
-    void PressProfileKey();   // next profile (0 -> 1 -> 2 -> 0), event 0x0402
-    void PressLightingKey();  // active profile's brightness one step (5 -> 0), event 0x0401
+    void PressProfileKey(); // next profile (0 -> 1 -> 2 -> 0), event 0x0402
+    void PressLightingKey(); // active profile's brightness one step (5 -> 0), event 0x0401
     void SendEvent(uint16_t usage);
 
     // Fault injection. Each applies to the next `count` requests that reach command
     // handling, after `skip` such requests have passed untouched.
-    void DropReplies(int count, int skip = 0);                     // handled, reply lost
-    void DelayReplies(int count, int delayMs, int skip = 0);       // handled, reply late
-    void FailReplies(int count, uint8_t status, int skip = 0);     // not handled, status answered
-    void FailWrites(int count);                                    // Write returns false
+    void DropReplies(int count, int skip = 0); // handled, reply lost
+    void DelayReplies(int count, int delayMs, int skip = 0); // handled, reply late
+    void FailReplies(int count, uint8_t status, int skip = 0); // not handled, status answered
+    void FailWrites(int count); // Write returns false
     void SetLatencyMs(int ms); // every input report becomes due this long after it is made
     void ClearFaults();
 
@@ -141,7 +141,7 @@ private:
     void SendEventLocked(uint16_t usage);
     void NotifyPlugObservers(bool plugged);
     uint8_t ExecuteLocked(uint8_t command, uint8_t length, uint16_t address, std::span<const uint8_t> data,
-                          std::span<uint8_t> replyData);
+        std::span<uint8_t> replyData);
 
     const uint16_t vendorId_;
     const uint16_t productId_;

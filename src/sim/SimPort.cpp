@@ -54,7 +54,8 @@ bool SimPort::Read(std::vector<uint8_t>& report, int timeoutMs)
         if (!unlimited && now >= deadline)
             return false;
         if (!queue_.empty()) {
-            const Clock::time_point until = unlimited ? queue_.front().due : std::min(deadline, queue_.front().due);
+            const Clock::time_point until
+                = unlimited ? queue_.front().due : std::min(deadline, queue_.front().due);
             keyboard.inputReady_.wait_until(lock, until);
         } else if (unlimited) {
             keyboard.inputReady_.wait(lock);

@@ -49,8 +49,8 @@ private:
 
     std::shared_ptr<SimKeyboard> keyboard_; // keeps the model alive while the port exists
     SimInterface interface_;
-    bool closed_ = false;             // guarded by the keyboard's mutex
-    std::deque<Pending> queue_;       // guarded by the keyboard's mutex
+    bool closed_ = false; // guarded by the keyboard's mutex
+    std::deque<Pending> queue_; // guarded by the keyboard's mutex
 };
 
 } // namespace vexlo::sim

@@ -17,7 +17,7 @@ namespace {
 
 // "VXSIMEM1", vendor u16, product u16, then six areas (u32 length + bytes) in a fixed order:
 // status, parameters, key maps, factory key map, macro area, key colours.
-constexpr std::array<uint8_t, 8> kMagic{'V', 'X', 'S', 'I', 'M', 'E', 'M', '1'};
+constexpr std::array<uint8_t, 8> kMagic { 'V', 'X', 'S', 'I', 'M', 'E', 'M', '1' };
 constexpr std::size_t kAreaCount = 6;
 constexpr std::size_t kMaxStateFileSize = 1 << 20;
 
@@ -60,8 +60,8 @@ public:
         std::span<const uint8_t> b;
         if (!Take(4, b))
             return false;
-        v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16)
-            | (static_cast<uint32_t>(b[3]) << 24);
+        v = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8)
+            | (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
         return true;
     }
     bool AtEnd() const { return at_ == bytes_.size(); }
@@ -79,7 +79,8 @@ std::vector<uint8_t> SimKeyboard::SerializeState() const
     std::vector<uint8_t> out(kMagic.begin(), kMagic.end());
     PutU16(out, vendorId_);
     PutU16(out, productId_);
-    for (const std::vector<uint8_t>* area : {&status_, &params_, &keymaps_, &factoryKeymap_, &macros_, &keyColours_}) {
+    for (const std::vector<uint8_t>* area :
+        { &status_, &params_, &keymaps_, &factoryKeymap_, &macros_, &keyColours_ }) {
         PutU32(out, static_cast<uint32_t>(area->size()));
         out.insert(out.end(), area->begin(), area->end());
     }
@@ -106,10 +107,13 @@ bool SimKeyboard::DeserializeState(std::span<const uint8_t> bytes)
         return false;
 
     const std::span<const uint8_t> status = areas[0];
-    if (status.size() != dev::kStatusBlockSize || status[dev::kStatusActiveProfileOffset] >= dev::kProfileCount)
+    if (status.size() != dev::kStatusBlockSize
+        || status[dev::kStatusActiveProfileOffset] >= dev::kProfileCount)
         return false;
-    const std::size_t macroSize = static_cast<std::size_t>(status[dev::kStatusMacroCapacityOffset]) * dev::kMacroCapacityUnit;
-    if (areas[1].size() != kParameterAreaSize || areas[2].size() != static_cast<std::size_t>(keymapStride_) * dev::kProfileCount
+    const std::size_t macroSize
+        = static_cast<std::size_t>(status[dev::kStatusMacroCapacityOffset]) * dev::kMacroCapacityUnit;
+    if (areas[1].size() != kParameterAreaSize
+        || areas[2].size() != static_cast<std::size_t>(keymapStride_) * dev::kProfileCount
         || areas[3].size() != keymapLength_ || areas[4].size() != macroSize
         || areas[5].size() != dev::kKeyColourPageSize * dev::kProfileCount)
         return false;

@@ -9,7 +9,7 @@ namespace {
 
 TEST(CommandFrame, ChecksumOfAllFFIsStoredLowByteFirst)
 {
-    ReportFrame frame{};
+    ReportFrame frame {};
     frame.fill(0xFF);
     frame[1] = 0;
     frame[2] = 0;
@@ -21,7 +21,7 @@ TEST(CommandFrame, ChecksumOfAllFFIsStoredLowByteFirst)
 
 TEST(CommandFrame, ChecksumIgnoresReportIdAndItsOwnBytes)
 {
-    ReportFrame a{};
+    ReportFrame a {};
     a[3] = 0x10;
     a[63] = 0x01;
     ReportFrame b = a;
@@ -35,9 +35,9 @@ TEST(CommandFrame, ChecksumIgnoresReportIdAndItsOwnBytes)
 TEST(CommandFrame, RequestGoldenBytes)
 {
     // Report rate 2 of profile 1: one byte at 1 x 42 + 15.
-    const std::array<uint8_t, 1> data{2};
+    const std::array<uint8_t, 1> data { 2 };
     const ReportFrame frame = BuildRequest(CMD_WRITE_PARAMS, 1, 57, data);
-    ReportFrame expected{};
+    ReportFrame expected {};
     expected[0] = 4;
     expected[3] = 6;
     expected[4] = 1;
@@ -51,7 +51,7 @@ TEST(CommandFrame, RequestGoldenBytes)
 
 TEST(CommandFrame, RequestCutsDataAt56BytesAndWritesAddressLittleEndian)
 {
-    std::array<uint8_t, 60> data{};
+    std::array<uint8_t, 60> data {};
     data.fill(0x11);
     const ReportFrame frame = BuildRequest(CMD_WRITE_MACROS, 56, 0x1234, data);
     EXPECT_EQ(frame[5], 0x34);
@@ -66,9 +66,9 @@ TEST(CommandFrame, ReplyStatusMapping)
     const struct {
         uint8_t status;
         CommandStatus expected;
-    } cases[] = {{0x00, 1}, {0x01, 1}, {0xFD, 1}, {0xFE, -103}, {0xFF, -102}};
+    } cases[] = { { 0x00, 1 }, { 0x01, 1 }, { 0xFD, 1 }, { 0xFE, -103 }, { 0xFF, -102 } };
     for (const auto& c : cases) {
-        ReportFrame reply{};
+        ReportFrame reply {};
         reply[7] = c.status;
         EXPECT_EQ(ReplyStatus(reply), c.expected) << int(c.status);
     }
@@ -79,7 +79,8 @@ TEST(CommandFrame, ChunkCounts)
     const struct {
         std::size_t length;
         std::size_t chunks;
-    } cases[] = {{0, 0}, {1, 1}, {56, 1}, {57, 2}, {112, 2}, {113, 3}, {378, 7}, {384, 7}, {16384, 293}};
+    } cases[] = { { 0, 0 }, { 1, 1 }, { 56, 1 }, { 57, 2 }, { 112, 2 }, { 113, 3 }, { 378, 7 }, { 384, 7 },
+        { 16384, 293 } };
     for (const auto& c : cases)
         EXPECT_EQ(ChunkCount(c.length), c.chunks) << c.length;
 }

@@ -14,11 +14,11 @@ using Exchange = devtest::SimLinkFixture;
 
 TEST_F(Exchange, ShortRequestIsPaddedToSixtyFourZeroBytes)
 {
-    std::array<uint8_t, 10> request{};
+    std::array<uint8_t, 10> request {};
     for (std::size_t i = 0; i < request.size(); ++i)
         request[i] = static_cast<uint8_t>(0xA0 + i);
     request[0] = kCommandReportId;
-    ReportFrame reply{};
+    ReportFrame reply {};
     std::size_t got = 0;
     ExchangeReport(*link, request, reply, &got);
 
@@ -33,10 +33,10 @@ TEST_F(Exchange, ShortRequestIsPaddedToSixtyFourZeroBytes)
 
 TEST_F(Exchange, LongRequestIsCutAtSixtyFourBytes)
 {
-    std::array<uint8_t, 80> request{};
+    std::array<uint8_t, 80> request {};
     request.fill(0x33);
     request[0] = kCommandReportId;
-    ReportFrame reply{};
+    ReportFrame reply {};
     ExchangeReport(*link, request, reply);
     const auto sent = keyboard->Requests();
     ASSERT_EQ(sent.size(), 1u);
@@ -46,10 +46,10 @@ TEST_F(Exchange, LongRequestIsCutAtSixtyFourBytes)
 TEST_F(Exchange, DisconnectedLinkSendsNothing)
 {
     link->SetKeyboardConnected(false);
-    std::array<uint8_t, kStatusBlockSize> status{};
+    std::array<uint8_t, kStatusBlockSize> status {};
     status.fill(0xAB);
     std::size_t got = 99;
-    ReportFrame reply{};
+    ReportFrame reply {};
     EXPECT_EQ(ExchangeReport(*link, BuildRequest(CMD_GET_STATUS, 44, 0), reply, &got), kCommandNoReply);
     EXPECT_EQ(got, 0u);
     EXPECT_EQ(CmdGetStatus(*link, status), kCommandNoReply);
@@ -61,7 +61,7 @@ TEST_F(Exchange, DisconnectedLinkSendsNothing)
 TEST_F(Exchange, SilentKeyboardGetsExactlyFourIdenticalWrites)
 {
     keyboard->DropReplies(1000);
-    std::array<uint8_t, kStatusBlockSize> status{};
+    std::array<uint8_t, kStatusBlockSize> status {};
     EXPECT_EQ(CmdGetStatus(*link, status), kCommandNoReply);
     const auto sent = keyboard->Requests();
     ASSERT_EQ(sent.size(), 4u);
@@ -72,7 +72,7 @@ TEST_F(Exchange, SilentKeyboardGetsExactlyFourIdenticalWrites)
 TEST_F(Exchange, LostReplyIsRecoveredByTheNextAttempt)
 {
     keyboard->DropReplies(2);
-    std::array<uint8_t, kStatusBlockSize> status{};
+    std::array<uint8_t, kStatusBlockSize> status {};
     EXPECT_EQ(CmdGetStatus(*link, status), kCommandOk);
     EXPECT_EQ(keyboard->RequestCount(), 3u);
     const auto expected = keyboard->StatusBlock();
@@ -98,13 +98,13 @@ TEST_F(Exchange, LateReplyIsNeverTakenForTheNextRequest)
 {
     // The status read's first reply comes 150 ms after its read gave up; the retry is answered.
     keyboard->DelayReplies(1, kReadTimeoutMs + 150);
-    std::array<uint8_t, kStatusBlockSize> status{};
+    std::array<uint8_t, kStatusBlockSize> status {};
     ASSERT_EQ(CmdGetStatus(*link, status), kCommandOk);
     std::this_thread::sleep_for(std::chrono::milliseconds(250)); // the late reply is now waiting
 
     const std::vector<uint8_t> params = devtest::Pattern(56, 0x40);
     ASSERT_TRUE(keyboard->SetParameters(0, params));
-    std::array<uint8_t, 56> read{};
+    std::array<uint8_t, 56> read {};
     ASSERT_EQ(CmdReadParams(*link, 0, read), kCommandOk);
     EXPECT_TRUE(std::equal(read.begin(), read.end(), params.begin()));
 }
@@ -116,18 +116,20 @@ TEST_F(Exchange, ConcurrentExchangesGetTheirOwnReplies)
     const std::vector<uint8_t> params = devtest::Pattern(56, 0x10);
     ASSERT_TRUE(keyboard->SetParameters(0, params));
     const std::vector<uint8_t> status = keyboard->StatusBlock();
-    std::atomic<int> wrong{0};
+    std::atomic<int> wrong { 0 };
 
     std::thread statusReader([&] {
         for (int i = 0; i < 40; ++i) {
-            std::array<uint8_t, kStatusBlockSize> block{};
-            if (CmdGetStatus(*link, block) != kCommandOk || !std::equal(block.begin(), block.end(), status.begin()))
+            std::array<uint8_t, kStatusBlockSize> block {};
+            if (CmdGetStatus(*link, block) != kCommandOk
+                || !std::equal(block.begin(), block.end(), status.begin()))
                 ++wrong;
         }
     });
     for (int i = 0; i < 40; ++i) {
-        std::array<uint8_t, 56> read{};
-        if (CmdReadParams(*link, 0, read) != kCommandOk || !std::equal(read.begin(), read.end(), params.begin()))
+        std::array<uint8_t, 56> read {};
+        if (CmdReadParams(*link, 0, read) != kCommandOk
+            || !std::equal(read.begin(), read.end(), params.begin()))
             ++wrong;
     }
     statusReader.join();
@@ -138,10 +140,10 @@ TEST_F(Exchange, ClosingTheDeviceDuringExchangesIsSafe)
 {
     // The presence thread closes and re-opens the command interface while commands run.
     keyboard->SetRecordRequests(false);
-    std::atomic<bool> done{false};
-    std::atomic<int> unexpected{0};
+    std::atomic<bool> done { false };
+    std::atomic<int> unexpected { 0 };
     std::thread commands([&] {
-        std::array<uint8_t, kStatusBlockSize> status{};
+        std::array<uint8_t, kStatusBlockSize> status {};
         while (!done.load()) {
             const CommandStatus result = CmdGetStatus(*link, status);
             if (result != kCommandOk && result != kCommandNoReply && result != kCommandWriteFailed)
@@ -158,7 +160,7 @@ TEST_F(Exchange, ClosingTheDeviceDuringExchangesIsSafe)
     done = true;
     commands.join();
     EXPECT_EQ(unexpected.load(), 0);
-    std::array<uint8_t, kStatusBlockSize> status{};
+    std::array<uint8_t, kStatusBlockSize> status {};
     EXPECT_EQ(CmdGetStatus(*link, status), kCommandOk);
 }
 
@@ -166,16 +168,17 @@ TEST_F(Exchange, ObserverSeesRequestReplyAndResult)
 {
     std::vector<int> results;
     std::vector<std::size_t> replySizes;
-    link->SetExchangeObserver([&](std::span<const uint8_t> request, std::span<const uint8_t> reply, int result) {
-        EXPECT_EQ(request.size(), 64u);
-        results.push_back(result);
-        replySizes.push_back(reply.size());
-    });
+    link->SetExchangeObserver(
+        [&](std::span<const uint8_t> request, std::span<const uint8_t> reply, int result) {
+            EXPECT_EQ(request.size(), 64u);
+            results.push_back(result);
+            replySizes.push_back(reply.size());
+        });
     keyboard->FailWrites(1);
     CmdBegin(*link);
     CmdBegin(*link);
-    EXPECT_EQ(results, (std::vector<int>{kCommandWriteFailed, kCommandOk}));
-    EXPECT_EQ(replySizes, (std::vector<std::size_t>{0, 64}));
+    EXPECT_EQ(results, (std::vector<int> { kCommandWriteFailed, kCommandOk }));
+    EXPECT_EQ(replySizes, (std::vector<std::size_t> { 0, 64 }));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "device/Commands.h"
 #include "device/HidDevice.h"
+#include "device/Commands.h"
 #include "device/KeyboardModels.h"
 #include "sim/SimHidBackend.h"
 #include "sim/SimKeyboard.h"
@@ -19,15 +19,13 @@ TEST(KeyboardIds, ParseIdFromPath)
         const char* tag;
         uint16_t expected;
     } cases[] = {
-        {"sim/0/vid_0c45&pid_5004&mi_00", "vid_", 0x0C45},
-        {"sim/0/vid_0c45&pid_5004&mi_00", "pid_", 0x5004},
-        {"\\\\?\\HID#VID_320F&PID_5000&MI_01#7&1", "vid_", 0x320F},
-        {"\\\\?\\HID#VID_320F&PID_5000&MI_01#7&1", "PID_", 0x5000},
-        {"/dev/hidraw3", "vid_", 0},
-        {"vid_12345678", "vid_", 0x5678}, // low 16 bits
-        {"vid_&pid_", "vid_", 0},
-        {"vid_0c4g", "vid_", 0x0C4},      // stops at the first non-hex character
-        {"xvid_1vid_2", "vid_", 1},       // the first occurrence counts
+        { "sim/0/vid_0c45&pid_5004&mi_00", "vid_", 0x0C45 },
+        { "sim/0/vid_0c45&pid_5004&mi_00", "pid_", 0x5004 },
+        { "\\\\?\\HID#VID_320F&PID_5000&MI_01#7&1", "vid_", 0x320F },
+        { "\\\\?\\HID#VID_320F&PID_5000&MI_01#7&1", "PID_", 0x5000 }, { "/dev/hidraw3", "vid_", 0 },
+        { "vid_12345678", "vid_", 0x5678 }, // low 16 bits
+        { "vid_&pid_", "vid_", 0 }, { "vid_0c4g", "vid_", 0x0C4 }, // stops at the first non-hex character
+        { "xvid_1vid_2", "vid_", 1 }, // the first occurrence counts
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseIdFromPath(c.path, c.tag), c.expected) << c.path << " " << c.tag;
@@ -50,8 +48,8 @@ TEST(KeyboardIds, SupportedModelsAndTheirSizes)
 class HidDeviceOnSim : public ::testing::Test {
 protected:
     std::shared_ptr<sim::SimKeyboard> keyboard = sim::SimKeyboard::Create(0x320F, 0x5000);
-    sim::SimHidBackend backend{keyboard};
-    CHidDevice device{backend};
+    sim::SimHidBackend backend { keyboard };
+    CHidDevice device { backend };
 };
 
 TEST_F(HidDeviceOnSim, EnumerationHandsOutEveryPathOnce)
@@ -99,7 +97,7 @@ TEST_F(HidDeviceOnSim, OpenLearnsIdentityAndCapabilities)
 TEST_F(HidDeviceOnSim, ReadTimesOutWithNothingTransferred)
 {
     ASSERT_TRUE(device.Open(sim::SimHidBackend::CommandPath(0, *keyboard), true, true));
-    std::array<uint8_t, 64> buffer{};
+    std::array<uint8_t, 64> buffer {};
     std::size_t got = 7;
     EXPECT_FALSE(device.Read(buffer, &got, 30));
     EXPECT_EQ(got, 0u);
@@ -110,7 +108,7 @@ TEST_F(HidDeviceOnSim, CloseReleasesAReadWithoutTimeLimit)
     ASSERT_TRUE(device.Open(sim::SimHidBackend::EventPath(0, *keyboard), true, false));
     std::promise<void> started;
     auto reading = std::async(std::launch::async, [&] {
-        std::array<uint8_t, 64> buffer{};
+        std::array<uint8_t, 64> buffer {};
         std::size_t got = 7;
         started.set_value();
         const bool ok = device.Read(buffer, &got, -1);
@@ -123,13 +121,13 @@ TEST_F(HidDeviceOnSim, CloseReleasesAReadWithoutTimeLimit)
     const auto [ok, got] = reading.get();
     EXPECT_FALSE(ok);
     EXPECT_EQ(got, 0u);
-    EXPECT_FALSE(device.Write(std::array<uint8_t, 64>{}, nullptr, 10));
+    EXPECT_FALSE(device.Write(std::array<uint8_t, 64> {}, nullptr, 10));
 }
 
 TEST_F(HidDeviceOnSim, KeyboardEventsDecodeToTheirUsage)
 {
     ASSERT_TRUE(device.Open(sim::SimHidBackend::EventPath(0, *keyboard), true, false));
-    const uint16_t usages[] = {kEventProfileChanged, kEventLightingChanged, 0x1802};
+    const uint16_t usages[] = { kEventProfileChanged, kEventLightingChanged, 0x1802 };
     keyboard->PressProfileKey();
     keyboard->PressLightingKey();
     keyboard->SendEvent(0x1802);
@@ -151,10 +149,11 @@ TEST_F(HidDeviceOnSim, UnplugEndsTheOpenInterface)
 {
     ASSERT_TRUE(device.Open(sim::SimHidBackend::CommandPath(0, *keyboard), true, true));
     keyboard->Unplug();
-    EXPECT_FALSE(device.Write(std::array<uint8_t, 64>{4}, nullptr, 10));
+    EXPECT_FALSE(device.Write(std::array<uint8_t, 64> { 4 }, nullptr, 10));
     EXPECT_FALSE(device.Open(sim::SimHidBackend::CommandPath(0, *keyboard), false, false));
     keyboard->Plug();
-    EXPECT_TRUE(device.Open(sim::SimHidBackend::CommandPath(0, *keyboard), false, false)) << "probe after re-plug";
+    EXPECT_TRUE(device.Open(sim::SimHidBackend::CommandPath(0, *keyboard), false, false))
+        << "probe after re-plug";
 }
 
 } // namespace
@@ -172,15 +171,21 @@ public:
         uint16_t ProductId() const override { return 0x5004; }
         std::vector<uint8_t> ReportDescriptor() const override
         {
-            return {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x01, 0x05, 0x09, 0x19, 0x01, 0x29, 0x03, 0x15,
-                    0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0xC0, 0x06, 0x1C, 0xFF, 0x09, 0x92,
-                    0xA1, 0x01, 0x85, 0x04, 0x09, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x3F,
-                    0x81, 0x02, 0xC0};
+            return { 0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x01, 0x05, 0x09, 0x19, 0x01, 0x29, 0x03, 0x15,
+                0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0xC0, 0x06, 0x1C, 0xFF, 0x09, 0x92,
+                0xA1, 0x01, 0x85, 0x04, 0x09, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x3F,
+                0x81, 0x02, 0xC0 };
         }
-        bool Read(std::span<uint8_t>, std::size_t* transferred, int) override { return *transferred = 0, false; }
-        bool Write(std::span<const uint8_t>, std::size_t* transferred, int) override { return *transferred = 0, false; }
+        bool Read(std::span<uint8_t>, std::size_t* transferred, int) override
+        {
+            return *transferred = 0, false;
+        }
+        bool Write(std::span<const uint8_t>, std::size_t* transferred, int) override
+        {
+            return *transferred = 0, false;
+        }
         std::size_t DiscardPendingInput() override { return 0; }
-        void Close() override {}
+        void Close() override { }
     };
     bool Enumerate(std::vector<HidInterfaceInfo>& interfaces) override { return interfaces.clear(), true; }
     std::unique_ptr<HidConnection> Open(const std::string&, bool, bool) override

@@ -1,9 +1,9 @@
-#include "device/HidDevice.h"
-#include "device/CommandSet.h"
-#include "device/CommandProtocol.h"
-#include "device/DeviceLink.h"
-#include "device/KeyboardModels.h"
 #include "device/hidraw/HidrawBackend.h"
+#include "device/CommandProtocol.h"
+#include "device/CommandSet.h"
+#include "device/DeviceLink.h"
+#include "device/HidDevice.h"
+#include "device/KeyboardModels.h"
 #include "sim/tree/SimControl.h"
 
 #include "device/HidrawTestTree.h"
@@ -46,7 +46,8 @@ std::string FindPath(HidBackend& backend, uint16_t usagePage, uint16_t usage)
 
 TEST(HidrawIds, UeventAndDeviceNames)
 {
-    const auto id = hidraw::ParseUeventHidId("DRIVER=hid-generic\nHID_ID=0003:0000320F:00005000\nHID_NAME=x\n");
+    const auto id
+        = hidraw::ParseUeventHidId("DRIVER=hid-generic\nHID_ID=0003:0000320F:00005000\nHID_NAME=x\n");
     ASSERT_TRUE(id.has_value());
     EXPECT_EQ(id->bus, 3u);
     EXPECT_EQ(id->vendorId, 0x320F);
@@ -99,7 +100,7 @@ TEST(HidrawBackend, NoInterfacesIsAnEmptySuccess)
     EXPECT_FALSE(device.NextPath().has_value());
 
     auto missing = hidraw::MakeHidrawBackend(t.root + "/not-there");
-    std::vector<HidInterfaceInfo> list{{"stale", 1, 2, 3, 4}};
+    std::vector<HidInterfaceInfo> list { { "stale", 1, 2, 3, 4 } };
     EXPECT_TRUE(missing->Enumerate(list));
     EXPECT_TRUE(list.empty());
 
@@ -107,7 +108,7 @@ TEST(HidrawBackend, NoInterfacesIsAnEmptySuccess)
     std::filesystem::create_directories(t.root + "/broken/class");
     std::ofstream(t.root + "/broken/class/hidraw") << "not a folder";
     auto broken = hidraw::MakeHidrawBackend(t.root + "/broken");
-    list.push_back({"stale", 1, 2, 3, 4});
+    list.push_back({ "stale", 1, 2, 3, 4 });
     EXPECT_FALSE(broken->Enumerate(list));
     EXPECT_TRUE(list.empty());
 }
@@ -124,13 +125,13 @@ TEST(HidrawBackend, CommandsTravelThroughTheSocketNode)
     link.SetKeyboardConnected(true);
     link.SetKeyboardModel(0x320F, 0x5000);
 
-    std::array<uint8_t, kStatusBlockSize> status{};
+    std::array<uint8_t, kStatusBlockSize> status {};
     ASSERT_EQ(CmdGetStatus(link, status), kCommandOk);
     EXPECT_EQ(status[kStatusFirmwareOffset], 0x08);
     EXPECT_EQ(status[kStatusFirmwareOffset + 1], 0x01);
 
     // A chunked read of the factory key map arrives whole (seven 64-byte replies).
-    std::array<uint8_t, kKeymapBufferSize> keymap{};
+    std::array<uint8_t, kKeymapBufferSize> keymap {};
     ASSERT_EQ(CmdReadDefaultKeymap(link, keymap), kCommandOk);
     const std::vector<uint8_t> factory = t.keyboard->FactoryKeymap();
     EXPECT_TRUE(std::equal(factory.begin(), factory.end(), keymap.begin()));
@@ -148,7 +149,7 @@ TEST(HidrawBackend, SilentReadTimesOutAndCloseWakesAWaitingRead)
     CHidDevice device(*t.backend);
     ASSERT_TRUE(device.Open(path, true, true));
 
-    std::array<uint8_t, 64> buffer{};
+    std::array<uint8_t, 64> buffer {};
     std::size_t got = 99;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(device.Read(buffer, &got, 300));
@@ -157,7 +158,7 @@ TEST(HidrawBackend, SilentReadTimesOutAndCloseWakesAWaitingRead)
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(299));
 
     auto waiting = std::async(std::launch::async, [&] {
-        std::array<uint8_t, 64> b{};
+        std::array<uint8_t, 64> b {};
         std::size_t n = 99;
         const bool ok = device.Read(b, &n, -1);
         return std::make_pair(ok, n);
@@ -183,12 +184,12 @@ TEST(HidrawBackend, EventReportsReachEveryReaderAndUnplugEndsThem)
     ASSERT_TRUE(second.Open(path, true, false));
     ASSERT_TRUE(WaitUntil([&] { return t.tree->ConnectionCount() == 2; }));
     // A read-only interface refuses writes.
-    const std::array<uint8_t, 3> junk{3, 0, 0};
+    const std::array<uint8_t, 3> junk { 3, 0, 0 };
     EXPECT_FALSE(first.Write(junk, nullptr, 100));
 
     t.keyboard->SendEvent(0x0402);
-    for (CHidDevice* device : {&first, &second}) {
-        std::array<uint8_t, 3> report{};
+    for (CHidDevice* device : { &first, &second }) {
+        std::array<uint8_t, 3> report {};
         std::size_t n = 0;
         ASSERT_TRUE(device->Read(report, &n, 2000));
         EXPECT_EQ(n, 3u);
@@ -199,7 +200,7 @@ TEST(HidrawBackend, EventReportsReachEveryReaderAndUnplugEndsThem)
 
     // Unplugging ends the connection, removes the node and its entry; plugging restores them.
     t.keyboard->Unplug();
-    std::array<uint8_t, 3> report{};
+    std::array<uint8_t, 3> report {};
     EXPECT_FALSE(first.Read(report, nullptr, 2000));
     EXPECT_EQ(t.backend->Open(path, false, false), nullptr);
     std::vector<HidInterfaceInfo> list;
@@ -219,7 +220,7 @@ TEST(HidrawBackend, EventReportsReachEveryReaderAndUnplugEndsThem)
 TEST(HidrawBackend, BadDescriptorsAndForeignPathsAreNotUsed)
 {
     HidrawTestTree t;
-    const std::vector<uint8_t> truncated = {0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x26, 0xFF};
+    const std::vector<uint8_t> truncated = { 0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x26, 0xFF };
     t.tree->SetReportDescriptor(0, SimInterface::Event, truncated);
     t.Serve();
     std::vector<HidInterfaceInfo> list;
@@ -233,8 +234,8 @@ TEST(HidrawBackend, BadDescriptorsAndForeignPathsAreNotUsed)
     // Only nodes of the tree's own dev folder that have an interface entry are opened.
     std::ofstream(t.root + "/dev/hidraw9") << "x";
     for (const std::string& path :
-         {std::string("/etc/passwd#vid_0c45&pid_5004"), t.root + "/dev/../vexlo-sim.ctl#vid_0c45&pid_5004",
-          t.root + "/dev/hidraw9#vid_0c45&pid_5004", t.root + "/dev/#vid_0c45&pid_5004", std::string()}) {
+        { std::string("/etc/passwd#vid_0c45&pid_5004"), t.root + "/dev/../vexlo-sim.ctl#vid_0c45&pid_5004",
+            t.root + "/dev/hidraw9#vid_0c45&pid_5004", t.root + "/dev/#vid_0c45&pid_5004", std::string() }) {
         EXPECT_EQ(t.backend->Open(path, true, true), nullptr) << path;
         EXPECT_EQ(t.backend->Open(path, false, false), nullptr) << path;
     }
@@ -244,15 +245,14 @@ TEST(HidrawBackend, SeveralCollectionsAndReportsWithoutIds)
 {
     HidrawTestTree t;
     // The event interface shows a keyboard collection (no report ids) on the event node.
-    const std::vector<uint8_t> bootKeyboard = {
-        0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0x00, 0x2A, 0xFF, 0x00, 0x15, 0x00,
-        0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x02, 0x81, 0x00, 0xC0};
+    const std::vector<uint8_t> bootKeyboard = { 0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0x00,
+        0x2A, 0xFF, 0x00, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x02, 0x81, 0x00, 0xC0 };
     t.tree->SetReportDescriptor(0, SimInterface::Event, bootKeyboard);
     // The command interface shows two top-level collections.
     std::vector<uint8_t> two(bootKeyboard.begin(), bootKeyboard.end());
     const auto command = sim::SimKeyboard::ReportDescriptor(SimInterface::Command);
-    std::vector<uint8_t> composite = {0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x02, 0x09, 0xE9,
-                                      0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0xC0};
+    std::vector<uint8_t> composite = { 0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x02, 0x09, 0xE9, 0x15, 0x00,
+        0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0xC0 };
     composite.insert(composite.end(), command.begin(), command.end());
     t.tree->SetReportDescriptor(0, SimInterface::Command, composite);
     t.Serve();
@@ -272,7 +272,7 @@ TEST(HidrawBackend, SeveralCollectionsAndReportsWithoutIds)
     ASSERT_NE(connection, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return t.tree->ConnectionCount() == 1; }));
     t.keyboard->SendEvent(0x0504);
-    std::array<uint8_t, 8> report{};
+    std::array<uint8_t, 8> report {};
     std::size_t n = 0;
     ASSERT_TRUE(connection->Read(report, &n, 2000));
     ASSERT_EQ(n, 4u);
@@ -295,10 +295,18 @@ TEST(SimHidrawTree, ControlSocketDrivesTheKeyboard)
         bool ok;
     };
     const Case cases[] = {
-        {"profile-key", true},     {"event 0x1811", true},    {"event 1810", true},
-        {"drop-replies 2", true},  {"late-replies 1 400", true}, {"fail-status fe 1", true},
-        {"fail-status zz 1", false}, {"event 0x10000", false}, {"drop-replies -1", false},
-        {"unplug now", false},     {"launch", false},         {"", false},
+        { "profile-key", true },
+        { "event 0x1811", true },
+        { "event 1810", true },
+        { "drop-replies 2", true },
+        { "late-replies 1 400", true },
+        { "fail-status fe 1", true },
+        { "fail-status zz 1", false },
+        { "event 0x10000", false },
+        { "drop-replies -1", false },
+        { "unplug now", false },
+        { "launch", false },
+        { "", false },
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(sim::SendControlLine(t.root, c.line, &reply)) << c.line;

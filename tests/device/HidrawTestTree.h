@@ -51,8 +51,8 @@ public:
 };
 
 // Polls condition every 5 ms for up to limit; true as soon as it holds.
-inline bool WaitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
+inline bool WaitUntil(
+    const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {

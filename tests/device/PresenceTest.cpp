@@ -92,7 +92,10 @@ struct PresenceRig {
         monitor.Stop();
     }
     // True once the first scan after the initial probe is over.
-    bool FirstScanDone() { return WaitUntil([&] { return state.AutoShowDone(); }); }
+    bool FirstScanDone()
+    {
+        return WaitUntil([&] { return state.AutoShowDone(); });
+    }
 
     HidrawTestTree tree;
     DeviceLink link;
@@ -113,10 +116,10 @@ TEST(PresenceMonitor, KeyboardPresentAtStartIsProbedAttachedAndShownOnce)
     ASSERT_TRUE(rig.sink.WaitFor("show"));
     // A few probe cycles later nothing more has been said.
     std::this_thread::sleep_for(std::chrono::milliseconds(350));
-    EXPECT_EQ(rig.sink.Events(), (Events{"sync", "icon 141", "show"}));
+    EXPECT_EQ(rig.sink.Events(), (Events { "sync", "icon 141", "show" }));
 
     // One status read (the probe), then the factory key map in 7 chunks and the status block.
-    const std::vector<int> expected = {CMD_GET_STATUS, 15, 15, 15, 15, 15, 15, 15, CMD_GET_STATUS};
+    const std::vector<int> expected = { CMD_GET_STATUS, 15, 15, 15, 15, 15, 15, 15, CMD_GET_STATUS };
     EXPECT_EQ(Commands(*rig.tree.keyboard), expected);
     EXPECT_TRUE(rig.link.KeyboardConnected());
     EXPECT_EQ(rig.link.KeymapLength(), 378u);
@@ -138,7 +141,7 @@ TEST(PresenceMonitor, KeyboardPresentAtStartIsProbedAttachedAndShownOnce)
     ASSERT_TRUE(rig.sink.WaitFor("sync", 2));
     ASSERT_TRUE(rig.sink.WaitFor("icon 141", 2));
     EXPECT_EQ(rig.sink.Events(),
-              (Events{"sync", "icon 141", "show", "removed", "hide", "icon 128", "sync", "icon 141"}));
+        (Events { "sync", "icon 141", "show", "removed", "hide", "icon 128", "sync", "icon 141" }));
     EXPECT_TRUE(rig.link.KeyboardConnected());
 }
 
@@ -154,7 +157,7 @@ TEST(PresenceMonitor, KeyboardAbsentAtStartShowsNothingAndAttachesLater)
 
     rig.tree.keyboard->Plug();
     ASSERT_TRUE(rig.sink.WaitFor("icon 141"));
-    EXPECT_EQ(rig.sink.Events(), (Events{"sync", "icon 141"}));
+    EXPECT_EQ(rig.sink.Events(), (Events { "sync", "icon 141" }));
     // The second model's key map sizes.
     EXPECT_EQ(rig.link.KeymapLength(), 384u);
     EXPECT_EQ(rig.link.KeymapStride(), 512u);
@@ -167,12 +170,12 @@ TEST(PresenceMonitor, InterfacesThatAreNotTheKeyboardsAreNeverReportedPresent)
         bool otherCollection;
         bool otherAttributes;
     };
-    for (const Case c : {Case{"consumer collection on the command node", true, false},
-                         Case{"attributes of another product", false, true}}) {
+    for (const Case c : { Case { "consumer collection on the command node", true, false },
+             Case { "attributes of another product", false, true } }) {
         PresenceRig rig;
         if (c.otherCollection) {
             const auto event = sim::SimKeyboard::ReportDescriptor(SimInterface::Event);
-            rig.tree.tree->SetReportDescriptor(0, SimInterface::Command, {event.begin(), event.end()});
+            rig.tree.tree->SetReportDescriptor(0, SimInterface::Command, { event.begin(), event.end() });
         }
         if (c.otherAttributes)
             rig.tree.keyboard->SetReportedIds(0x0C45, 0x5005);
@@ -190,7 +193,7 @@ TEST(PresenceMonitor, InterfacesThatAreNotTheKeyboardsAreNeverReportedPresent)
 TEST(PresenceMonitor, FailedFactoryKeymapReadAsksAndKeepsThePreviousOne)
 {
     PresenceRig rig;
-    std::array<uint8_t, kKeymapBufferSize> seeded{};
+    std::array<uint8_t, kKeymapBufferSize> seeded {};
     seeded.fill(0x5A);
     rig.link.SetDefaultKeymap(seeded);
     // The probe's status read passes; the first chunk of the factory key map is refused,
@@ -200,7 +203,7 @@ TEST(PresenceMonitor, FailedFactoryKeymapReadAsksAndKeepsThePreviousOne)
     rig.tree.Serve();
     rig.monitor.Start();
     ASSERT_TRUE(rig.sink.WaitFor("show"));
-    EXPECT_EQ(rig.sink.Events(), (Events{"matrix", "sync", "icon 141", "show"}));
+    EXPECT_EQ(rig.sink.Events(), (Events { "matrix", "sync", "icon 141", "show" }));
     EXPECT_EQ(rig.link.DefaultKeymap(), seeded);
     EXPECT_EQ(rig.link.MacroCapacity(), 0u); // unchanged by the refused status read
 }
@@ -212,7 +215,7 @@ TEST(PresenceMonitor, AutoShowDoneAtStartKeepsTheWindowClosed)
     rig.tree.Serve();
     rig.monitor.Start();
     ASSERT_TRUE(rig.sink.WaitFor("icon 141"));
-    EXPECT_EQ(rig.sink.Events(), (Events{"sync", "icon 141"}));
+    EXPECT_EQ(rig.sink.Events(), (Events { "sync", "icon 141" }));
 }
 
 TEST(KeyEventListener, KeyboardEventsBecomeTimersAndTrayIcons)
@@ -224,10 +227,11 @@ TEST(KeyEventListener, KeyboardEventsBecomeTimersAndTrayIcons)
 
     // Reports are handled in order, so 0x1802 and 0 leaving no trace between the two timers
     // shows they were ignored.
-    for (uint16_t code : {uint16_t{0x0402}, uint16_t{0x1802}, uint16_t{0}, uint16_t{0x1801}, uint16_t{0x0401}})
+    for (uint16_t code : { uint16_t { 0x0402 }, uint16_t { 0x1802 }, uint16_t { 0 }, uint16_t { 0x1801 },
+             uint16_t { 0x0401 } })
         rig.tree.keyboard->SendEvent(code);
     ASSERT_TRUE(rig.sink.WaitFor("timer 1051"));
-    EXPECT_EQ(rig.sink.Events(), (Events{"timer 1053", "timer 1051"}));
+    EXPECT_EQ(rig.sink.Events(), (Events { "timer 1053", "timer 1051" }));
 
     // The keyboard's own keys, through the control socket, send the same events.
     rig.sink.Clear();
@@ -235,18 +239,18 @@ TEST(KeyEventListener, KeyboardEventsBecomeTimersAndTrayIcons)
     ASSERT_TRUE(sim::SendControlLine(rig.tree.root, "profile-key", &reply));
     ASSERT_TRUE(sim::SendControlLine(rig.tree.root, "lighting-key", &reply));
     ASSERT_TRUE(rig.sink.WaitFor("timer 1051"));
-    EXPECT_EQ(rig.sink.Events(), (Events{"timer 1053", "timer 1051"}));
+    EXPECT_EQ(rig.sink.Events(), (Events { "timer 1053", "timer 1051" }));
 
     // 0x1811 then 0x1810: the alternative icon, then the remembered one (128 while no
     // keyboard was reported present, 141 once one was).
-    for (int remembered : {kTrayIconDisconnected, kTrayIconConnected}) {
+    for (int remembered : { kTrayIconDisconnected, kTrayIconConnected }) {
         rig.sink.Clear();
         rig.state.SetRememberedTrayIcon(remembered);
         rig.tree.keyboard->SendEvent(0x1811);
         rig.tree.keyboard->SendEvent(0x1810);
         const std::string back = "icon " + std::to_string(remembered);
         ASSERT_TRUE(rig.sink.WaitFor(back));
-        EXPECT_EQ(rig.sink.Events(), (Events{"icon 142", back}));
+        EXPECT_EQ(rig.sink.Events(), (Events { "icon 142", back }));
     }
 }
 

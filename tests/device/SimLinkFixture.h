@@ -21,7 +21,6 @@ struct Sent {
     bool operator==(const Sent&) const = default;
 };
 
-
 // A DeviceLink whose command interface is open on a simulated keyboard, as after an attach.
 class SimLinkFixture : public ::testing::Test {
 protected:
@@ -43,7 +42,7 @@ protected:
     {
         std::vector<Sent> sent;
         for (const std::vector<uint8_t>& r : keyboard->Requests())
-            sent.push_back({r.at(3), r.at(4), static_cast<uint16_t>(r.at(5) | (r.at(6) << 8))});
+            sent.push_back({ r.at(3), r.at(4), static_cast<uint16_t>(r.at(5) | (r.at(6) << 8)) });
         return sent;
     }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "keys/KeyTables.h"
 #include "LanguageFixture.h"
+#include "keys/KeyTables.h"
 
 namespace vexlo::keys {
 namespace {
@@ -12,9 +12,8 @@ class KeyNameLookupTest : public test::LanguageTest {
 protected:
     KeyNameLookupTest()
     {
-        Language(
-            "[TEXT]\nIDS_KEYBOARD_A=A\nIDS_KEYBOARD_RSHIFT=Right Shift\nIDS_KEYBOARD_B=Ärger\n"
-            "UNKNOWN_KEY=Key %d\n");
+        Language("[TEXT]\nIDS_KEYBOARD_A=A\nIDS_KEYBOARD_RSHIFT=Right Shift\nIDS_KEYBOARD_B=Ärger\n"
+                 "UNKNOWN_KEY=Key %d\n");
     }
 };
 

@@ -1,5 +1,5 @@
-#include "sim/SimDescriptors.h"
 #include "sim/SimKeyboard.h"
+#include "sim/SimDescriptors.h"
 
 #include "device/CommandProtocol.h"
 #include "device/Commands.h"
@@ -46,28 +46,30 @@ TEST_F(Firmware, RefusedRequestsAndTheirStatus)
 {
     dev::ReportFrame badChecksum = dev::BuildRequest(dev::CMD_GET_STATUS, 44, 0);
     badChecksum[1] ^= 1;
-    const std::array<uint8_t, 56> data{};
+    const std::array<uint8_t, 56> data {};
     const uint32_t macroEnd = keyboard->MacroCapacity();
     const struct {
         const char* what;
         dev::ReportFrame request;
         uint8_t status;
     } cases[] = {
-        {"status read", dev::BuildRequest(dev::CMD_GET_STATUS, 44, 0), 0x00},
-        {"bad checksum", badChecksum, 0xFF},
-        {"unknown command 11", dev::BuildRequest(11, 0, 0), 0xFF},
-        {"unknown command 16", dev::BuildRequest(16, 0, 0), 0xFF},
-        {"length over 56", dev::BuildRequest(dev::CMD_WRITE_PARAMS, 57, 0, data), 0xFE},
-        {"status past its end", dev::BuildRequest(dev::CMD_GET_STATUS, 44, 1), 0xFE},
-        {"last parameter record, 56 bytes", dev::BuildRequest(dev::CMD_READ_PARAMS, 56, 84), 0x00},
-        {"parameters past the area", dev::BuildRequest(dev::CMD_READ_PARAMS, 56, 250), 0xFE},
-        {"macro area end", dev::BuildRequest(dev::CMD_READ_MACROS, 1, static_cast<uint16_t>(macroEnd - 1)), 0x00},
-        {"past macro area", dev::BuildRequest(dev::CMD_WRITE_MACROS, 2, static_cast<uint16_t>(macroEnd - 1), data), 0xFE},
-        {"factory key map end", dev::BuildRequest(dev::CMD_READ_DEFAULT_KEYMAP, 42, 336), 0x00},
-        {"past factory key map", dev::BuildRequest(dev::CMD_READ_DEFAULT_KEYMAP, 43, 336), 0xFE},
-        {"key map of profile 2", dev::BuildRequest(dev::CMD_READ_KEYMAP, 42, 756 + 336), 0x00},
-        {"past key maps", dev::BuildRequest(dev::CMD_READ_KEYMAP, 43, 756 + 336), 0xFE},
-        {"key colours past the area", dev::BuildRequest(dev::CMD_WRITE_KEY_COLOURS, 3, 1535, data), 0xFE},
+        { "status read", dev::BuildRequest(dev::CMD_GET_STATUS, 44, 0), 0x00 },
+        { "bad checksum", badChecksum, 0xFF },
+        { "unknown command 11", dev::BuildRequest(11, 0, 0), 0xFF },
+        { "unknown command 16", dev::BuildRequest(16, 0, 0), 0xFF },
+        { "length over 56", dev::BuildRequest(dev::CMD_WRITE_PARAMS, 57, 0, data), 0xFE },
+        { "status past its end", dev::BuildRequest(dev::CMD_GET_STATUS, 44, 1), 0xFE },
+        { "last parameter record, 56 bytes", dev::BuildRequest(dev::CMD_READ_PARAMS, 56, 84), 0x00 },
+        { "parameters past the area", dev::BuildRequest(dev::CMD_READ_PARAMS, 56, 250), 0xFE },
+        { "macro area end", dev::BuildRequest(dev::CMD_READ_MACROS, 1, static_cast<uint16_t>(macroEnd - 1)),
+            0x00 },
+        { "past macro area",
+            dev::BuildRequest(dev::CMD_WRITE_MACROS, 2, static_cast<uint16_t>(macroEnd - 1), data), 0xFE },
+        { "factory key map end", dev::BuildRequest(dev::CMD_READ_DEFAULT_KEYMAP, 42, 336), 0x00 },
+        { "past factory key map", dev::BuildRequest(dev::CMD_READ_DEFAULT_KEYMAP, 43, 336), 0xFE },
+        { "key map of profile 2", dev::BuildRequest(dev::CMD_READ_KEYMAP, 42, 756 + 336), 0x00 },
+        { "past key maps", dev::BuildRequest(dev::CMD_READ_KEYMAP, 43, 756 + 336), 0xFE },
+        { "key colours past the area", dev::BuildRequest(dev::CMD_WRITE_KEY_COLOURS, 3, 1535, data), 0xFE },
     };
     for (const auto& c : cases)
         EXPECT_EQ(StatusOf(c.request), c.status) << c.what;
@@ -76,7 +78,7 @@ TEST_F(Firmware, RefusedRequestsAndTheirStatus)
 TEST_F(Firmware, RefusedWriteChangesNothing)
 {
     const std::vector<uint8_t> before = keyboard->MacroArea();
-    std::array<uint8_t, 56> data{};
+    std::array<uint8_t, 56> data {};
     data.fill(0x99);
     const uint16_t address = static_cast<uint16_t>(keyboard->MacroCapacity() - 10);
     EXPECT_EQ(StatusOf(dev::BuildRequest(dev::CMD_WRITE_MACROS, 56, address, data)), 0xFE);
@@ -130,7 +132,7 @@ TEST_F(Firmware, StatusWriteTakesOnlyTheSettingsBytes)
 
 TEST_F(Firmware, WritesOutsideATransactionAreCounted)
 {
-    const std::array<uint8_t, 1> value{1};
+    const std::array<uint8_t, 1> value { 1 };
     StatusOf(dev::BuildRequest(dev::CMD_WRITE_PARAMS, 1, 0, value));
     EXPECT_EQ(keyboard->WritesOutsideTransaction(), 1u);
     StatusOf(dev::BuildRequest(dev::CMD_BEGIN, 0, 0));
@@ -200,8 +202,8 @@ TEST(SimKeyboard, KeyboardSideActionsSendEvents)
     keyboard->PressProfileKey();
     keyboard->PressProfileKey();
 
-    const std::vector<std::vector<uint8_t>> expected{
-        {3, 0x02, 0x04}, {3, 0x01, 0x04}, {3, 0x11, 0x18}, {3, 0x02, 0x04}, {3, 0x02, 0x04}};
+    const std::vector<std::vector<uint8_t>> expected { { 3, 0x02, 0x04 }, { 3, 0x01, 0x04 },
+        { 3, 0x11, 0x18 }, { 3, 0x02, 0x04 }, { 3, 0x02, 0x04 } };
     for (const auto& e : expected) {
         std::vector<uint8_t> report;
         ASSERT_TRUE(events->Read(report, 100));
@@ -215,7 +217,7 @@ TEST(SimKeyboard, KeyboardSideActionsSendEvents)
 TEST(SimKeyboard, UnplugWakesReadersAndKeepsMemory)
 {
     auto keyboard = SimKeyboard::Create();
-    const std::array<uint8_t, 2> bytes{7, 8};
+    const std::array<uint8_t, 2> bytes { 7, 8 };
     ASSERT_TRUE(keyboard->SetMacroArea(100, bytes));
     std::vector<bool> seen;
     keyboard->AddPlugObserver([&](bool plugged) { seen.push_back(plugged); });
@@ -235,16 +237,17 @@ TEST(SimKeyboard, UnplugWakesReadersAndKeepsMemory)
     EXPECT_TRUE(port->IsClosed()) << "a port of the earlier plug stays dead";
     EXPECT_NE(keyboard->OpenPort(SimInterface::Command), nullptr);
     EXPECT_EQ(keyboard->MacroArea()[101], 8);
-    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+    EXPECT_EQ(seen, (std::vector<bool> { false, true }));
 }
 
 TEST(SimKeyboard, FactoryKeyMapIsFullForBothModels)
 {
-    for (const auto& [vendor, product, length] : {std::tuple{0x0C45, 0x5004, 378u}, std::tuple{0x320F, 0x5000, 384u}}) {
+    for (const auto& [vendor, product, length] :
+        { std::tuple { 0x0C45, 0x5004, 378u }, std::tuple { 0x320F, 0x5000, 384u } }) {
         auto keyboard = SimKeyboard::Create(static_cast<uint16_t>(vendor), static_cast<uint16_t>(product));
         const std::vector<uint8_t> factory = keyboard->FactoryKeymap();
         ASSERT_EQ(factory.size(), length);
-        keys::KeymapBuffer block{};
+        keys::KeymapBuffer block {};
         std::copy(factory.begin(), factory.end(), block.begin());
 
         std::set<keys::KeyCode> named;
@@ -293,7 +296,7 @@ TEST_F(SimState, MemorySurvivesARestart)
     auto keyboard = SimKeyboard::Create(0x320F, 0x5000);
     keyboard->SetMacroCapacityUnits(10);
     keyboard->SetActiveProfile(2);
-    const std::array<uint8_t, 3> bytes{1, 2, 3};
+    const std::array<uint8_t, 3> bytes { 1, 2, 3 };
     keyboard->SetMacroArea(5, bytes);
     keyboard->SetKeymap(1, bytes);
     const std::string path = (dir / "state.bin").string();
@@ -325,7 +328,7 @@ TEST_F(SimState, DamagedOrForeignFilesChangeNothing)
     auto target = SimKeyboard::Create();
     target->SetActiveProfile(1);
     const std::vector<uint8_t> before = target->SerializeState();
-    for (const auto* bytes : {&truncated, &trailing, &badMagic, &badProfile, &hugeLength, &otherModel}) {
+    for (const auto* bytes : { &truncated, &trailing, &badMagic, &badProfile, &hugeLength, &otherModel }) {
         EXPECT_FALSE(target->DeserializeState(*bytes));
         EXPECT_EQ(target->SerializeState(), before);
     }

@@ -64,7 +64,7 @@ protected:
 
     void Serve(std::vector<std::string> extra = {})
     {
-        std::vector<std::string> args{VEXLO_SIM_PROGRAM, "serve", "--root", root_};
+        std::vector<std::string> args { VEXLO_SIM_PROGRAM, "serve", "--root", root_ };
         args.insert(args.end(), extra.begin(), extra.end());
         server_ = Spawn(args);
         ASSERT_GT(server_, 0);
@@ -83,7 +83,7 @@ protected:
 
     int Ctl(std::vector<std::string> action)
     {
-        std::vector<std::string> args{VEXLO_SIM_PROGRAM, "ctl", "--root", root_};
+        std::vector<std::string> args { VEXLO_SIM_PROGRAM, "ctl", "--root", root_ };
         args.insert(args.end(), action.begin(), action.end());
         return RunToEnd(args);
     }
@@ -108,7 +108,7 @@ protected:
     // Reads the status block through the command interface, as the configurator does.
     std::array<uint8_t, kStatusBlockSize> ReadStatus()
     {
-        std::array<uint8_t, kStatusBlockSize> status{};
+        std::array<uint8_t, kStatusBlockSize> status {};
         auto backend = hidraw::MakeHidrawBackend(root_);
         DeviceLink link(*backend);
         for (const auto& info : Interfaces()) {
@@ -130,7 +130,7 @@ protected:
 
 TEST_F(VexloSimProgram, ServesTheChosenModelAndFirmware)
 {
-    Serve({"--model", "5000", "--firmware", "0x0107", "--macro-units", "40"});
+    Serve({ "--model", "5000", "--firmware", "0x0107", "--macro-units", "40" });
     const auto interfaces = Interfaces();
     ASSERT_EQ(interfaces.size(), 2u);
     EXPECT_EQ(interfaces[0].vendorId, 0x320F);
@@ -146,37 +146,37 @@ TEST_F(VexloSimProgram, CtlActionsReachTheKeyboard)
 {
     Serve();
     const int before = ReadStatus()[kStatusActiveProfileOffset];
-    ASSERT_EQ(Ctl({"profile-key"}), 0);
+    ASSERT_EQ(Ctl({ "profile-key" }), 0);
     EXPECT_EQ(ReadStatus()[kStatusActiveProfileOffset], (before + 1) % 3);
 
-    ASSERT_EQ(Ctl({"unplug"}), 0);
+    ASSERT_EQ(Ctl({ "unplug" }), 0);
     EXPECT_TRUE(WaitForInterfaces(0));
-    ASSERT_EQ(Ctl({"plug"}), 0);
+    ASSERT_EQ(Ctl({ "plug" }), 0);
     EXPECT_TRUE(WaitForInterfaces(2));
 
     // The server refuses these; ctl must not report success.
-    EXPECT_EQ(Ctl({"no-such-action"}), 1);
-    EXPECT_EQ(Ctl({"drop-replies", "many"}), 1);
+    EXPECT_EQ(Ctl({ "no-such-action" }), 1);
+    EXPECT_EQ(Ctl({ "drop-replies", "many" }), 1);
 }
 
 TEST_F(VexloSimProgram, StateFileKeepsTheMemoryAcrossRestarts)
 {
     const std::string state = (dir_ / "memory.state").string();
-    Serve({"--state", state});
-    ASSERT_EQ(Ctl({"profile-key"}), 0);
+    Serve({ "--state", state });
+    ASSERT_EQ(Ctl({ "profile-key" }), 0);
     const int changed = ReadStatus()[kStatusActiveProfileOffset];
     Stop();
     ASSERT_TRUE(fs::exists(state));
 
-    Serve({"--state", state});
+    Serve({ "--state", state });
     EXPECT_EQ(ReadStatus()[kStatusActiveProfileOffset], changed);
 }
 
 TEST_F(VexloSimProgram, UsageErrorsExitWithTwo)
 {
-    EXPECT_EQ(RunToEnd({VEXLO_SIM_PROGRAM}), 2);
-    EXPECT_EQ(RunToEnd({VEXLO_SIM_PROGRAM, "serve"}), 2);
-    EXPECT_EQ(RunToEnd({VEXLO_SIM_PROGRAM, "serve", "--root", root_, "--model", "1234"}), 2);
+    EXPECT_EQ(RunToEnd({ VEXLO_SIM_PROGRAM }), 2);
+    EXPECT_EQ(RunToEnd({ VEXLO_SIM_PROGRAM, "serve" }), 2);
+    EXPECT_EQ(RunToEnd({ VEXLO_SIM_PROGRAM, "serve", "--root", root_, "--model", "1234" }), 2);
 }
 
 } // namespace

@@ -17,10 +17,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <atomic>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -33,7 +33,8 @@ const QString kProgramDir = VEXLO_PROGRAM_DIR;
 // socket a started program finds through XDG_RUNTIME_DIR.
 class RunningInstance : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         TestApp();
         ASSERT_TRUE(runtime_.isValid() && home_.isValid());
         texts_ = std::make_unique<settings::Texts>(kProgramDir.toStdString());
@@ -51,13 +52,14 @@ protected:
         window_ = std::make_unique<CVexloDlg>(std::move(env));
         ASSERT_TRUE(instance_->Listen());
         QObject::connect(instance_.get(), &SingleInstance::messageReceived, window_.get(),
-                         [w = window_.get()](uint32_t m, uint32_t tag) { w->SendMessage(m, tag); });
+            [w = window_.get()](uint32_t m, uint32_t tag) { w->SendMessage(m, tag); });
         window_->OnInitDialog();
         QCoreApplication::processEvents(); // WM_INIT_DONE
     }
 
     // Starts the program with these arguments and serves events until it ends.
-    int StartProgram(const QStringList& arguments, const QString& program = kProgramDir + "/vexlo") {
+    int StartProgram(const QStringList& arguments, const QString& program = kProgramDir + "/vexlo")
+    {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime_.path());
@@ -88,7 +90,8 @@ protected:
     int helpRequests_ = 0;
 };
 
-TEST_F(RunningInstance, StartsHiddenAsToolWindow) {
+TEST_F(RunningInstance, StartsHiddenAsToolWindow)
+{
     EXPECT_TRUE(window_->initialised());
     EXPECT_FALSE(window_->isVisible());
     EXPECT_EQ(window_->windowType(), Qt::Tool);
@@ -96,22 +99,25 @@ TEST_F(RunningInstance, StartsHiddenAsToolWindow) {
     EXPECT_EQ(window_->Button(IDC_OK)->text(), "OK");
 }
 
-TEST_F(RunningInstance, SecondStartEndsAndShowsTheNoKeyboardMessage) {
+TEST_F(RunningInstance, SecondStartEndsAndShowsTheNoKeyboardMessage)
+{
     EXPECT_EQ(StartProgram({}), 0);
     ASSERT_NE(window_->noDevicePrompt(), nullptr);
     EXPECT_TRUE(window_->noDevicePrompt()->isVisible());
     EXPECT_FALSE(window_->isVisible());
 }
 
-TEST_F(RunningInstance, SecondStartShowsTheWindowWhenAKeyboardIsThere) {
+TEST_F(RunningInstance, SecondStartShowsTheWindowWhenAKeyboardIsThere)
+{
     window_->ReportKeyboardPresence(true);
-    EXPECT_EQ(StartProgram({"/start"}), 0);
+    EXPECT_EQ(StartProgram({ "/start" }), 0);
     EXPECT_TRUE(window_->isVisible());
     EXPECT_EQ(window_->windowType(), Qt::Dialog);
 }
 
-TEST_F(RunningInstance, KillEndsTheRunningInstance) {
-    for (const QStringList& args : {QStringList{"/kIlL"}, QStringList{"/Start", "--KILL"}}) {
+TEST_F(RunningInstance, KillEndsTheRunningInstance)
+{
+    for (const QStringList& args : { QStringList { "/kIlL" }, QStringList { "/Start", "--KILL" } }) {
         QSignalSpy exits(window_.get(), &CVexloDlg::exitRequested);
         EXPECT_EQ(StartProgram(args), 0);
         EXPECT_EQ(exits.count(), 1);
@@ -122,13 +128,14 @@ TEST_F(RunningInstance, KillEndsTheRunningInstance) {
     }
 }
 
-TEST_F(RunningInstance, MessagesWithAWrongTagAreIgnored) {
+TEST_F(RunningInstance, MessagesWithAWrongTagAreIgnored)
+{
     QSignalSpy exits(window_.get(), &CVexloDlg::exitRequested);
     window_->ReportKeyboardPresence(true);
-    std::atomic<bool> delivered{false};
+    std::atomic<bool> delivered { false };
     std::thread sender([&] {
-        delivered = instance_->SignalRunning(WM_SHOW_MAIN, kTagKill, 3000) &&
-                    instance_->SignalRunning(WM_EXIT_APP, kTagOpen, 3000);
+        delivered = instance_->SignalRunning(WM_SHOW_MAIN, kTagKill, 3000)
+            && instance_->SignalRunning(WM_EXIT_APP, kTagOpen, 3000);
     });
     EXPECT_TRUE(QTest::qWaitFor([&] { return delivered.load(); }, 5000));
     sender.join();
@@ -139,15 +146,17 @@ TEST_F(RunningInstance, MessagesWithAWrongTagAreIgnored) {
     EXPECT_FALSE(window_->SendMessage(WM_LANGUAGE_CHANGED, kTagInit));
 }
 
-TEST_F(RunningInstance, OnlyTheOwnerMayUseTheSocket) {
-    struct stat st {};
+TEST_F(RunningInstance, OnlyTheOwnerMayUseTheSocket)
+{
+    struct stat st { };
     ASSERT_EQ(::stat(instance_->socketPath().toLocal8Bit().constData(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_uid, getuid());
     EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << st.st_mode;
 }
 
-TEST(SingleInstanceSocket, AStaleSocketFileMeansNoRunningInstance) {
+TEST(SingleInstanceSocket, AStaleSocketFileMeansNoRunningInstance)
+{
     TestApp();
     QTemporaryDir dir;
     const QString path = dir.filePath("instance");
@@ -163,7 +172,8 @@ TEST(SingleInstanceSocket, AStaleSocketFileMeansNoRunningInstance) {
     EXPECT_TRUE(second.Listen());
 }
 
-TEST_F(RunningInstance, AMissingBackgroundPictureEndsTheProgramWithZero) {
+TEST_F(RunningInstance, AMissingBackgroundPictureEndsTheProgramWithZero)
+{
     // A copy of the program whose skin names a background that is not there; it must end
     // by itself (a started program would otherwise wait in the tray until killed).
     QTemporaryDir program;
@@ -177,7 +187,8 @@ TEST_F(RunningInstance, AMissingBackgroundPictureEndsTheProgramWithZero) {
     EXPECT_EQ(StartProgram({}, program.filePath("vexlo")), 0);
 }
 
-TEST_F(RunningInstance, CloseRequestHidesButTheCloseControlExits) {
+TEST_F(RunningInstance, CloseRequestHidesButTheCloseControlExits)
+{
     QSignalSpy exits(window_.get(), &CVexloDlg::exitRequested);
     window_->ReportKeyboardPresence(true);
     window_->OnCommand(ID_TRAY_OPEN);
@@ -194,7 +205,8 @@ TEST_F(RunningInstance, CloseRequestHidesButTheCloseControlExits) {
     EXPECT_EQ(exits.count(), 1);
 }
 
-TEST_F(RunningInstance, AboutOpensOnceAndRemovalHides) {
+TEST_F(RunningInstance, AboutOpensOnceAndRemovalHides)
+{
     window_->OnCommand(ID_TRAY_ABOUT);
     CAboutDlg* about = window_->aboutBox();
     ASSERT_NE(about, nullptr);
@@ -208,7 +220,8 @@ TEST_F(RunningInstance, AboutOpensOnceAndRemovalHides) {
     EXPECT_FALSE(window_->isVisible());
 }
 
-TEST_F(RunningInstance, FlipButtonsSwapTheActiveTopRow) {
+TEST_F(RunningInstance, FlipButtonsSwapTheActiveTopRow)
+{
     EXPECT_TRUE(window_->Button(1010)->isEnabled());
     EXPECT_FALSE(window_->Button(IDC_D1)->isEnabled());
     window_->OnCommand(IDC_FLIP1);
@@ -219,9 +232,10 @@ TEST_F(RunningInstance, FlipButtonsSwapTheActiveTopRow) {
     EXPECT_FALSE(window_->Button(IDC_D1)->isEnabled());
 }
 
-TEST_F(RunningInstance, DeviceThreadReportsReachTheWindowUntilClosed) {
+TEST_F(RunningInstance, DeviceThreadReportsReachTheWindowUntilClosed)
+{
     PresenceBridge bridge(*window_);
-    std::atomic<int> step{0};
+    std::atomic<int> step { 0 };
     std::thread device([&] {
         bridge.ProfileSync(); // sent: returns once the window knows the keyboard is there
         step = window_->keyboardPresent() ? 1 : -1;
@@ -241,7 +255,8 @@ TEST_F(RunningInstance, DeviceThreadReportsReachTheWindowUntilClosed) {
     EXPECT_TRUE(window_->isVisible());
 }
 
-TEST(TrayIconArt, TheThreeIconsLookDifferent) {
+TEST(TrayIconArt, TheThreeIconsLookDifferent)
+{
     TestApp();
     const QImage off = TrayIconFor(device::kTrayIconDisconnected).pixmap(32, 32).toImage();
     const QImage on = TrayIconFor(device::kTrayIconConnected).pixmap(32, 32).toImage();

@@ -23,10 +23,10 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QSignalSpy>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -38,13 +38,15 @@ namespace {
 const QString kProgramDir = VEXLO_PROGRAM_DIR;
 
 // The answering timers of a test; destroyed with the test so none outlives it.
-QObject& Answerers() {
+QObject& Answerers()
+{
     static QObject* owner = new QObject;
     return *owner;
 }
 
 // Runs `answer` on the next modal dialog as soon as it shows; counts the dialogs answered.
-void AnswerNextModal(std::function<void(QWidget*)> answer, int* answered = nullptr) {
+void AnswerNextModal(std::function<void(QWidget*)> answer, int* answered = nullptr)
+{
     auto* timer = new QTimer(&Answerers());
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, answer, answered] {
@@ -59,7 +61,8 @@ void AnswerNextModal(std::function<void(QWidget*)> answer, int* answered = nullp
     timer->start();
 }
 
-void ClickBoxButton(QWidget* w, QMessageBox::StandardButton which) {
+void ClickBoxButton(QWidget* w, QMessageBox::StandardButton which)
+{
     auto* box = qobject_cast<QMessageBox*>(w);
     ASSERT_NE(box, nullptr);
     box->button(which)->click();
@@ -69,9 +72,15 @@ void ClickBoxButton(QWidget* w, QMessageBox::StandardButton which) {
 // attached as the presence monitor leaves it.
 class BoundWindow : public ::testing::Test {
 protected:
-    BoundWindow() : keyboard_(sim::SimKeyboard::Create()), backend_(keyboard_), link_(backend_) {}
+    BoundWindow()
+        : keyboard_(sim::SimKeyboard::Create())
+        , backend_(keyboard_)
+        , link_(backend_)
+    {
+    }
 
-    void SetUp() override {
+    void SetUp() override
+    {
         TestApp();
         ASSERT_TRUE(folder_.isValid());
         const std::filesystem::path root = folder_.path().toStdString();
@@ -88,13 +97,14 @@ protected:
         window_ = std::make_unique<CVexloDlg>(std::move(env));
         window_->OnInitDialog();
         QCoreApplication::processEvents();
-        session_ = std::make_unique<session::ConfigSession>(session::SessionEnvironment{
-            link_, *window_, *texts_, *store_, settings::UserDataFolder::At(root / "data"),
-            settings::AppPaths::ForProgramFolder(kProgramDir.toStdString())});
+        session_ = std::make_unique<session::ConfigSession>(session::SessionEnvironment { link_, *window_,
+            *texts_, *store_, settings::UserDataFolder::At(root / "data"),
+            settings::AppPaths::ForProgramFolder(kProgramDir.toStdString()) });
         window_->AttachSession(session_.get(), &link_);
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         for (QTimer* t : Answerers().findChildren<QTimer*>())
             delete t;
         if (window_)
@@ -104,21 +114,23 @@ protected:
     }
 
     // Open, model, factory key map and capacity as on attach; then WM_PROFILE_SYNC.
-    void Attach() {
+    void Attach()
+    {
         ASSERT_TRUE(link_.CommandDevice().Open(sim::SimHidBackend::CommandPath(0, *keyboard_), true, true));
         link_.SetKeyboardConnected(true);
         link_.SetKeyboardModel(keyboard_->VendorId(), keyboard_->ProductId());
-        std::array<uint8_t, device::kKeymapBufferSize> keymap{};
+        std::array<uint8_t, device::kKeymapBufferSize> keymap {};
         ASSERT_EQ(device::CmdReadDefaultKeymap(link_, keymap), 1);
         link_.SetDefaultKeymap(keymap);
-        std::array<uint8_t, device::kStatusBlockSize> status{};
+        std::array<uint8_t, device::kStatusBlockSize> status {};
         ASSERT_EQ(device::CmdGetStatus(link_, status), 1);
         link_.SetMacroCapacity(uint32_t(status[device::kStatusMacroCapacityOffset]) * 128);
         ASSERT_TRUE(window_->SendMessage(WM_PROFILE_SYNC, kTagProf));
     }
 
     // Turns the lighting panel on with a click on its switch picture.
-    void PanelOn() {
+    void PanelOn()
+    {
         auto* panel = window_->Control("CONTROL_DengStaPic");
         ASSERT_NE(panel, nullptr);
         if (!window_->Control("CONTROL_XGcombox")->isVisibleTo(window_.get()))
@@ -138,7 +150,8 @@ protected:
     std::unique_ptr<session::ConfigSession> session_;
 };
 
-TEST_F(BoundWindow, ProfileButtonsSwitchTheKeyboardAndShowThePressedOne) {
+TEST_F(BoundWindow, ProfileButtonsSwitchTheKeyboardAndShowThePressedOne)
+{
     keyboard_->SetActiveProfile(2);
     Attach();
     EXPECT_TRUE(window_->Button(IDC_PROFILE1 + 2)->isSelected());
@@ -154,7 +167,8 @@ TEST_F(BoundWindow, ProfileButtonsSwitchTheKeyboardAndShowThePressedOne) {
     EXPECT_FALSE(window_->Button(IDC_PROFILE1 + 1)->isSelected());
 }
 
-TEST_F(BoundWindow, ApplyFollowsPendingChangesAndUploadsTheKeyMap) {
+TEST_F(BoundWindow, ApplyFollowsPendingChangesAndUploadsTheKeyMap)
+{
     Attach();
     EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
     const int profile = keyboard_->ActiveProfile();
@@ -181,8 +195,9 @@ TEST_F(BoundWindow, ApplyFollowsPendingChangesAndUploadsTheKeyMap) {
     EXPECT_FALSE(window_->isVisible());
 }
 
-TEST_F(BoundWindow, KeyClickInUserModePaintsTheKeyOnTheKeyboard) {
-    const uint8_t modes[] = {1, 20};
+TEST_F(BoundWindow, KeyClickInUserModePaintsTheKeyOnTheKeyboard)
+{
+    const uint8_t modes[] = { 1, 20 };
     keyboard_->SetModeList(modes);
     Attach();
     PanelOn();
@@ -200,24 +215,27 @@ TEST_F(BoundWindow, KeyClickInUserModePaintsTheKeyOnTheKeyboard) {
     const size_t at = size_t(view->colourSlot) * 3;
     ASSERT_LT(at + 2, colours.size());
     EXPECT_EQ(std::vector<uint8_t>(colours.begin() + long(at), colours.begin() + long(at) + 3),
-              (std::vector<uint8_t>{0x12, 0x34, 0x56}));
+        (std::vector<uint8_t> { 0x12, 0x34, 0x56 }));
     EXPECT_EQ(window_->Button(controlId)->borderValue(), std::min(view->overlayBlend, 100));
 }
 
-TEST_F(BoundWindow, NumberBoxesCapAt255AndLeaveOtherTextsAlone) {
+TEST_F(BoundWindow, NumberBoxesCapAt255AndLeaveOtherTextsAlone)
+{
     auto* box = qobject_cast<QLineEdit*>(window_->Control("COLOR_R"));
     ASSERT_NE(box, nullptr);
     const struct {
         const char* typed;
         const char* shown;
-    } cases[] = {{"200", "200"}, {"256", "255"}, {"99999999999999999999", "255"}, {"", ""}, {"x1", "x1"}};
+    } cases[] = { { "200", "200" }, { "256", "255" }, { "99999999999999999999", "255" }, { "", "" },
+        { "x1", "x1" } };
     for (const auto& c : cases) {
         box->setText(c.typed);
         EXPECT_EQ(box->text(), c.shown) << c.typed;
     }
 }
 
-TEST_F(BoundWindow, ReportRateButtonWritesAndStaysPressed) {
+TEST_F(BoundWindow, ReportRateButtonWritesAndStaysPressed)
+{
     Attach();
     QTest::mouseClick(window_->Button(1169), Qt::LeftButton);
     EXPECT_EQ(keyboard_->LightingRecord(keyboard_->ActiveProfile())[lighting::RecordOffset::ReportRate], 2);
@@ -225,8 +243,9 @@ TEST_F(BoundWindow, ReportRateButtonWritesAndStaysPressed) {
     EXPECT_FALSE(window_->Button(IDC_REPORT1)->isSelected());
 }
 
-TEST_F(BoundWindow, LightingPanelShowsTheModesControlsAndWritesTheChosenMode) {
-    const uint8_t modes[] = {3, 7, 20};
+TEST_F(BoundWindow, LightingPanelShowsTheModesControlsAndWritesTheChosenMode)
+{
+    const uint8_t modes[] = { 3, 7, 20 };
     keyboard_->SetModeList(modes);
     Attach();
     PanelOn();
@@ -266,7 +285,8 @@ TEST_F(BoundWindow, LightingPanelShowsTheModesControlsAndWritesTheChosenMode) {
     EXPECT_TRUE(Visible("CONTROL_DengStaPic"));
 }
 
-TEST_F(BoundWindow, DirectionPicturesShowOneLayoutAndWriteTheDirection) {
+TEST_F(BoundWindow, DirectionPicturesShowOneLayoutAndWriteTheDirection)
+{
     Attach();
     PanelOn();
     auto* list = qobject_cast<QComboBox*>(window_->Control("CONTROL_XGcombox"));
@@ -280,7 +300,7 @@ TEST_F(BoundWindow, DirectionPicturesShowOneLayoutAndWriteTheDirection) {
     ASSERT_GE(position, 0);
     const std::string suffix = session_->Lighting().directionLayoutSuffix;
     int shown = 0;
-    for (const char* s : {"", "2", "3"}) {
+    for (const char* s : { "", "2", "3" }) {
         const bool on = window_->Control(QString("CONTROL_BLFXLStaPic") + s)->isVisibleTo(window_.get());
         EXPECT_EQ(on, suffix == s) << s;
         shown += on;
@@ -292,12 +312,13 @@ TEST_F(BoundWindow, DirectionPicturesShowOneLayoutAndWriteTheDirection) {
     EXPECT_GT(window_->Control(key)->width(), 10);
     QTest::mouseClick(window_->Control(key), Qt::LeftButton);
     EXPECT_EQ(session_->LightingState().direction, lighting::kDirectionBackward);
-    QTest::mouseClick(window_->Control(QString("CONTROL_BLFXLStaPic") + QString::fromStdString(suffix)),
-                      Qt::LeftButton);
+    QTest::mouseClick(
+        window_->Control(QString("CONTROL_BLFXLStaPic") + QString::fromStdString(suffix)), Qt::LeftButton);
     EXPECT_EQ(session_->LightingState().direction, lighting::kDirectionForward);
 }
 
-TEST_F(BoundWindow, KeyButtonsTakeThePreviewOverlayAndTheAssignmentFace) {
+TEST_F(BoundWindow, KeyButtonsTakeThePreviewOverlayAndTheAssignmentFace)
+{
     Attach();
     PanelOn();
     EXPECT_TRUE(window_->previewTimer().isActive());
@@ -318,7 +339,8 @@ TEST_F(BoundWindow, KeyButtonsTakeThePreviewOverlayAndTheAssignmentFace) {
     EXPECT_GT(compared, 100);
 }
 
-TEST_F(BoundWindow, BackupAndRestoreGoThroughTheFileDialogs) {
+TEST_F(BoundWindow, BackupAndRestoreGoThroughTheFileDialogs)
+{
     Attach();
     const int profile = keyboard_->ActiveProfile();
     const std::vector<uint8_t> factory = keyboard_->Keymap(profile);
@@ -350,7 +372,8 @@ TEST_F(BoundWindow, BackupAndRestoreGoThroughTheFileDialogs) {
     EXPECT_EQ(keyboard_->Keymap(profile), restored);
 }
 
-TEST_F(BoundWindow, FirstShowAsksAboutOldFirmwareOnceAndRefusingEndsTheProgram) {
+TEST_F(BoundWindow, FirstShowAsksAboutOldFirmwareOnceAndRefusingEndsTheProgram)
+{
     keyboard_->SetFirmwareVersion(0x0100);
     Attach();
     int asked = 0;
@@ -372,7 +395,8 @@ TEST_F(BoundWindow, FirstShowAsksAboutOldFirmwareOnceAndRefusingEndsTheProgram) 
     EXPECT_EQ(asked, 1);
 }
 
-TEST_F(BoundWindow, RefusedFirmwareUpdateRunsTheExitSequence) {
+TEST_F(BoundWindow, RefusedFirmwareUpdateRunsTheExitSequence)
+{
     keyboard_->SetFirmwareVersion(0x0100);
     Attach();
     QSignalSpy exits(window_.get(), &CVexloDlg::exitRequested);
@@ -383,10 +407,12 @@ TEST_F(BoundWindow, RefusedFirmwareUpdateRunsTheExitSequence) {
     EXPECT_FALSE(window_->isVisible());
 }
 
-TEST_F(BoundWindow, KeyboardSideChangesAndRemovalReachTheSession) {
+TEST_F(BoundWindow, KeyboardSideChangesAndRemovalReachTheSession)
+{
     Attach();
     keyboard_->PressLightingKey();
-    const int brightness = keyboard_->LightingRecord(keyboard_->ActiveProfile())[lighting::RecordOffset::Brightness];
+    const int brightness
+        = keyboard_->LightingRecord(keyboard_->ActiveProfile())[lighting::RecordOffset::Brightness];
     window_->OnKeyboardTimer(device::kTimerLightingChanged);
     auto* slider = qobject_cast<ImageSlider*>(window_->Control("CONTROL_LightSlider"));
     ASSERT_NE(slider, nullptr);
@@ -399,7 +425,8 @@ TEST_F(BoundWindow, KeyboardSideChangesAndRemovalReachTheSession) {
     EXPECT_TRUE(window_->aboutBox() == nullptr || !window_->aboutBox()->isVisible());
 }
 
-TEST_F(BoundWindow, YesNoQuestionDefaultsToNo) {
+TEST_F(BoundWindow, YesNoQuestionDefaultsToNo)
+{
     QTimer::singleShot(0, [] {
         if (QWidget* box = QApplication::activeModalWidget())
             QTest::keyClick(box, Qt::Key_Return);

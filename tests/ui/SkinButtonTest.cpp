@@ -18,17 +18,20 @@ namespace {
 
 class SkinTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         TestApp();
         ASSERT_TRUE(dir_.isValid());
     }
-    settings::IniFile WriteIni(const std::string& text) {
+    settings::IniFile WriteIni(const std::string& text)
+    {
         const std::string path = dir_.filePath("skin.ini").toStdString();
         std::ofstream(path) << text;
         return settings::IniFile(path);
     }
     // A picture whose every pixel encodes its own position, so any cut can be checked.
-    static QImage Gradient(int w, int h) {
+    static QImage Gradient(int w, int h)
+    {
         QImage image(w, h, QImage::Format_RGB32);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -38,8 +41,9 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(SkinTest, PlacedButtonShowsItsRectangleShiftedByOnePixel) {
-    for (const char* value : {"20,30,100,24", "20,30,100,24,x7"}) {
+TEST_F(SkinTest, PlacedButtonShowsItsRectangleShiftedByOnePixel)
+{
+    for (const char* value : { "20,30,100,24", "20,30,100,24,x7" }) {
         SCOPED_TRACE(value);
         const auto ini = WriteIni(std::string("[BUTTONINFO]\nK=") + value + "\n");
         QWidget parent;
@@ -47,7 +51,7 @@ TEST_F(SkinTest, PlacedButtonShowsItsRectangleShiftedByOnePixel) {
         const QImage normal = Gradient(300, 200);
         QImage hover = normal.mirrored(true, false), pressed = normal.mirrored(false, true);
         QImage disabled = normal.rgbSwapped(), fifth = hover.rgbSwapped();
-        PlaceSkinButton(button, ini, "BUTTONINFO", "K", {normal, hover, pressed, disabled, fifth});
+        PlaceSkinButton(button, ini, "BUTTONINFO", "K", { normal, hover, pressed, disabled, fifth });
         EXPECT_EQ(button.geometry(), QRect(20, 30, 100, 24));
         EXPECT_TRUE(button.isEnabled());
         EXPECT_EQ(button.SourceRect(), QRect(QPoint(19, 29), QPoint(118, 52)));
@@ -57,11 +61,13 @@ TEST_F(SkinTest, PlacedButtonShowsItsRectangleShiftedByOnePixel) {
         button.SetSelected(true);
         EXPECT_EQ(button.grab().toImage().convertToFormat(QImage::Format_RGB32), fifth.copy(19, 29, 100, 24));
         button.setEnabled(false);
-        EXPECT_EQ(button.grab().toImage().convertToFormat(QImage::Format_RGB32), disabled.copy(19, 29, 100, 24));
+        EXPECT_EQ(
+            button.grab().toImage().convertToFormat(QImage::Format_RGB32), disabled.copy(19, 29, 100, 24));
     }
 }
 
-TEST_F(SkinTest, MissingKeyGivesDisabledOnePixelButtonAtOneOne) {
+TEST_F(SkinTest, MissingKeyGivesDisabledOnePixelButtonAtOneOne)
+{
     const auto ini = WriteIni("[BUTTONINFO]\nOTHER=5,5,5,5\n");
     QWidget parent;
     CPngButton button(&parent);
@@ -75,7 +81,8 @@ TEST_F(SkinTest, MissingKeyGivesDisabledOnePixelButtonAtOneOne) {
     EXPECT_TRUE(plain.isEnabled());
 }
 
-TEST_F(SkinTest, ValueFormsAndMoveKeepsSize) {
+TEST_F(SkinTest, ValueFormsAndMoveKeepsSize)
+{
     const auto ini = WriteIni("[BUTTONINFO]\nMOVE=40,50,999,999\nSHORT=7,8\nJUNK=abc\nSPACED=3, 4,5,6\n");
     QWidget parent;
     QWidget w(&parent);
@@ -89,7 +96,8 @@ TEST_F(SkinTest, ValueFormsAndMoveKeepsSize) {
     EXPECT_EQ(ToQRect(ReadSkinRect(ini, "BUTTONINFO", "SPACED")), QRect(3, 4, 5, 6));
 }
 
-TEST_F(SkinTest, OffsetButtonCutsOnePictureAtTheSecondKey) {
+TEST_F(SkinTest, OffsetButtonCutsOnePictureAtTheSecondKey)
+{
     const auto ini = WriteIni("[BUTTONINFO]\nARROW=10,10,16,22\n[BUTTONINFO2]\nUP1=41,1,16,22\n");
     QWidget parent;
     CPngButton button(&parent);
@@ -99,7 +107,8 @@ TEST_F(SkinTest, OffsetButtonCutsOnePictureAtTheSecondKey) {
     EXPECT_EQ(button.grab().toImage().convertToFormat(QImage::Format_RGB32), sheet.copy(40, 0, 16, 22));
 }
 
-TEST_F(SkinTest, LookOrderAndClicks) {
+TEST_F(SkinTest, LookOrderAndClicks)
+{
     QWidget parent;
     CPngButton button(&parent);
     button.setGeometry(0, 0, 10, 10);
@@ -121,10 +130,11 @@ TEST_F(SkinTest, LookOrderAndClicks) {
     // release.
     const QPointF at(5, 5);
     const QPointF global = button.mapToGlobal(at);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                              QEvent::MouseButtonRelease}) {
+    for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+             QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease }) {
         const bool down = type != QEvent::MouseButtonRelease;
-        QMouseEvent event(type, at, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QMouseEvent event(
+            type, at, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&button, &event);
     }
     EXPECT_EQ(clicks.count(), 2);
@@ -135,7 +145,8 @@ TEST_F(SkinTest, LookOrderAndClicks) {
     EXPECT_EQ(button.borderValue(), 250);
 }
 
-TEST_F(SkinTest, StatePicturesAreDrawnUnscaledAndAMissingOneLeavesItsLookEmpty) {
+TEST_F(SkinTest, StatePicturesAreDrawnUnscaledAndAMissingOneLeavesItsLookEmpty)
+{
     const QImage picture = Gradient(300, 50);
     ASSERT_TRUE(picture.save(dir_.filePath("p.bmp"), "BMP"));
     const QImage bitmap = LoadStatePicture(dir_.filePath("p.bmp"), QSize(120, 80));
@@ -155,14 +166,16 @@ TEST_F(SkinTest, StatePicturesAreDrawnUnscaledAndAMissingOneLeavesItsLookEmpty) 
 
 class DialogSkinTest : public SkinTest {
 protected:
-    QString Save(const QImage& image, const char* name) {
+    QString Save(const QImage& image, const char* name)
+    {
         const QString path = dir_.filePath(name);
         EXPECT_TRUE(image.save(path, "BMP"));
         return path;
     }
 };
 
-TEST_F(DialogSkinTest, MaskWhiteExceptBlackRectangleGivesThatRectangle) {
+TEST_F(DialogSkinTest, MaskWhiteExceptBlackRectangleGivesThatRectangle)
+{
     QImage background(200, 120, QImage::Format_RGB32);
     background.fill(Qt::darkGray);
     QImage mask(200, 120, QImage::Format_RGB32);
@@ -178,7 +191,8 @@ TEST_F(DialogSkinTest, MaskWhiteExceptBlackRectangleGivesThatRectangle) {
     EXPECT_EQ(dialog.mask().boundingRect(), QRect(30, 20, 90, 50));
 }
 
-TEST_F(DialogSkinTest, WithoutMaskTheShapeComesFromTheBackground) {
+TEST_F(DialogSkinTest, WithoutMaskTheShapeComesFromTheBackground)
+{
     QImage background(60, 40, QImage::Format_RGB32);
     background.fill(Qt::white);
     QPainter(&background).fillRect(QRect(0, 0, 60, 20), Qt::blue);
@@ -189,11 +203,13 @@ TEST_F(DialogSkinTest, WithoutMaskTheShapeComesFromTheBackground) {
     EXPECT_TRUE((dialog.mask() ^ QRegion(0, 0, 60, 20)).isEmpty());
 }
 
-TEST_F(DialogSkinTest, MissingOrBrokenScreenPictureFails) {
+TEST_F(DialogSkinTest, MissingOrBrokenScreenPictureFails)
+{
     const QImage bg(10, 10, QImage::Format_RGB32);
     Save(bg, "bg.bmp");
     std::ofstream(dir_.filePath("broken.png").toStdString()) << "not a picture";
-    for (const char* screen : {"", "Main=absent.png\n", "Main=broken.png\n", "Main=bg.bmp\nMask=absent.bmp\n"}) {
+    for (const char* screen :
+        { "", "Main=absent.png\n", "Main=broken.png\n", "Main=bg.bmp\nMask=absent.bmp\n" }) {
         SCOPED_TRACE(screen);
         WriteIni(std::string("[SCREEN]\n") + screen);
         CBaseDialog dialog(1, nullptr, dir_.filePath("skin.ini"), dir_.path());
@@ -201,7 +217,8 @@ TEST_F(DialogSkinTest, MissingOrBrokenScreenPictureFails) {
     }
 }
 
-TEST_F(DialogSkinTest, DraggingTheBackgroundMovesTheDialog) {
+TEST_F(DialogSkinTest, DraggingTheBackgroundMovesTheDialog)
+{
     QImage background(100, 80, QImage::Format_RGB32);
     background.fill(Qt::black);
     Save(background, "bg.bmp");
@@ -213,7 +230,7 @@ TEST_F(DialogSkinTest, DraggingTheBackgroundMovesTheDialog) {
     const QPoint start = dialog.pos();
     QTest::mousePress(&dialog, Qt::LeftButton, {}, QPoint(10, 10));
     QMouseEvent move(QEvent::MouseMove, QPointF(40, 30), dialog.mapToGlobal(QPointF(40, 30)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+        Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&dialog, &move);
     QTest::mouseRelease(&dialog, Qt::LeftButton, {}, QPoint(40, 30));
     EXPECT_EQ(dialog.pos() - start, QPoint(30, 20));

@@ -14,11 +14,13 @@ namespace {
 
 const QString kBuiltSkins = QString(VEXLO_PROGRAM_DIR) + "/Skins";
 
-settings::IniFile SourceIni(const char* name) {
+settings::IniFile SourceIni(const char* name)
+{
     return settings::IniFile(std::string(VEXLO_SOURCE_DIR) + "/data/Skins/" + name);
 }
 
-TEST(SkinFiles, EveryMainWindowKeyIsInTheMainSkin) {
+TEST(SkinFiles, EveryMainWindowKeyIsInTheMainSkin)
+{
     const auto doc = SourceIni("Main.ini").Load();
     std::vector<std::string> keys;
     for (const MainButtonSpec& b : MainButtons())
@@ -33,26 +35,30 @@ TEST(SkinFiles, EveryMainWindowKeyIsInTheMainSkin) {
         EXPECT_TRUE(doc.Find("BUTTONINFO2", a.upOffsetKey).has_value()) << a.upOffsetKey;
         EXPECT_TRUE(doc.Find("BUTTONINFO2", a.downOffsetKey).has_value()) << a.downOffsetKey;
     }
-    for (const char* key : {"Main", "Mask", "Link"})
+    for (const char* key : { "Main", "Mask", "Link" })
         EXPECT_TRUE(doc.Find("SCREEN", key).has_value()) << key;
 }
 
-TEST(SkinFiles, TheOtherDialogsHaveTheirKeys) {
+TEST(SkinFiles, TheOtherDialogsHaveTheirKeys)
+{
     const struct {
         const char* file;
         std::vector<const char*> keys;
     } dialogs[] = {
-        {"Profile.ini",
-         {"CONTROL_OK", "CONTROL_CANCEL", "FUNC_ADD", "FUNC_LOAD", "FUNC_DELETE", "CONTROL2_APPLY", "PROGRAM_LIST"}},
-        {"Composite.ini",
-         {"CONTROL_MASK", "CONTROL_TITLE", "CONTROL_OSK", "CONTROL_CLEAR", "CONTROL_MEDIA", "CONTROL_MACRO",
-          "CONTROL_KEY", "CONTROL_FUNCTION", "CONTROL_OK", "CONTROL_CANCEL", "FUNC_MACRO_DELETE", "FUNC_MACRO_ADD",
-          "FUNC_MACRO_UP_TOP", "FUNC_MACRO_UP", "FUNC_MACRO_DOWN", "FUNC_MACRO_DOWN_BOTTOM", "FUNC_MACRO_DELETE2",
-          "FUNC_MACRO_CLEAR", "FUNC_MACRO_RECORD", "FUNC_MACRO_RECORD_DELAY", "FUNC_MACRO_LIST2",
-          "FUNC_MACRO_CYCLES", "FUNC_MACRO_CYCLES_PROMPT", "TISHI_SINGLE_STATIC", "MARCO_NAME_SETTING",
-          "KEY_SETTING", "MEDIA_SETTING_TISHI", "FUNCTION_KEY_SETTING_TISHI", "FUNC_MACRO_RECORD_DELAY2",
-          "FUNC_KEY_INPUT", "FUNC_MEDIA_SELECT", "FUNC_MACRO_LIST", "FUNC_FUNCTION_SELECT", "FUNC_KEY_RADIO_KB",
-          "FUNC_KEY_RADIO_KB_STATIC", "FUNC_KEY_RADIO_MOU", "FUNC_KEY_RADIO_MOU_STATIC"}},
+        { "Profile.ini",
+            { "CONTROL_OK", "CONTROL_CANCEL", "FUNC_ADD", "FUNC_LOAD", "FUNC_DELETE", "CONTROL2_APPLY",
+                "PROGRAM_LIST" } },
+        { "Composite.ini",
+            { "CONTROL_MASK", "CONTROL_TITLE", "CONTROL_OSK", "CONTROL_CLEAR", "CONTROL_MEDIA",
+                "CONTROL_MACRO", "CONTROL_KEY", "CONTROL_FUNCTION", "CONTROL_OK", "CONTROL_CANCEL",
+                "FUNC_MACRO_DELETE", "FUNC_MACRO_ADD", "FUNC_MACRO_UP_TOP", "FUNC_MACRO_UP",
+                "FUNC_MACRO_DOWN", "FUNC_MACRO_DOWN_BOTTOM", "FUNC_MACRO_DELETE2", "FUNC_MACRO_CLEAR",
+                "FUNC_MACRO_RECORD", "FUNC_MACRO_RECORD_DELAY", "FUNC_MACRO_LIST2", "FUNC_MACRO_CYCLES",
+                "FUNC_MACRO_CYCLES_PROMPT", "TISHI_SINGLE_STATIC", "MARCO_NAME_SETTING", "KEY_SETTING",
+                "MEDIA_SETTING_TISHI", "FUNCTION_KEY_SETTING_TISHI", "FUNC_MACRO_RECORD_DELAY2",
+                "FUNC_KEY_INPUT", "FUNC_MEDIA_SELECT", "FUNC_MACRO_LIST", "FUNC_FUNCTION_SELECT",
+                "FUNC_KEY_RADIO_KB", "FUNC_KEY_RADIO_KB_STATIC", "FUNC_KEY_RADIO_MOU",
+                "FUNC_KEY_RADIO_MOU_STATIC" } },
     };
     for (const auto& d : dialogs) {
         const auto doc = SourceIni(d.file).Load();
@@ -62,11 +68,12 @@ TEST(SkinFiles, TheOtherDialogsHaveTheirKeys) {
     }
 }
 
-TEST(SkinFiles, EveryPictureIsProducedByTheBuildAndDecodes) {
+TEST(SkinFiles, EveryPictureIsProducedByTheBuildAndDecodes)
+{
     std::vector<std::string> names(kSkinPictureNames.begin(), kSkinPictureNames.end());
-    for (const char* ini : {"Main.ini", "Composite.ini", "Profile.ini"}) {
+    for (const char* ini : { "Main.ini", "Composite.ini", "Profile.ini" }) {
         const auto doc = SourceIni(ini).Load();
-        for (const char* key : {"Main", "Mask"})
+        for (const char* key : { "Main", "Mask" })
             if (auto v = doc.Find("SCREEN", key))
                 names.push_back(*v);
     }
@@ -78,13 +85,15 @@ TEST(SkinFiles, EveryPictureIsProducedByTheBuildAndDecodes) {
     }
 }
 
-TEST(SkinFiles, StatePicturesMatchTheirBackground) {
+TEST(SkinFiles, StatePicturesMatchTheirBackground)
+{
     // Buttons are cut from the state pictures at their own place, so each set must have the
     // size of its dialog's background.
     const struct {
         const char* ini;
         const char* set;
-    } sets[] = {{"Main.ini", "main"}, {"Composite.ini", "key"}, {"Composite.ini", "macro2"}, {"Profile.ini", "Profile"}};
+    } sets[] = { { "Main.ini", "main" }, { "Composite.ini", "key" }, { "Composite.ini", "macro2" },
+        { "Profile.ini", "Profile" } };
     for (const auto& s : sets) {
         const auto main = SourceIni(s.ini).Load().Find("SCREEN", "Main");
         ASSERT_TRUE(main.has_value());

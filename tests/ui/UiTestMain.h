@@ -2,10 +2,11 @@
 #include <QApplication>
 
 // One QApplication for the whole test program (offscreen platform).
-inline QApplication& TestApp() {
+inline QApplication& TestApp()
+{
     static int argc = 1;
     static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = { name, nullptr };
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return new QApplication(argc, argv);

@@ -16,18 +16,19 @@
 namespace vexlo::ui {
 namespace {
 
-TEST(CommandLineTest, SwitchesInAnyCaseAndOrder) {
+TEST(CommandLineTest, SwitchesInAnyCaseAndOrder)
+{
     using S = CommandLine::Switch;
     const struct {
         QStringList args;
         std::vector<S> switches;
         bool simulate;
     } cases[] = {
-        {{}, {}, false},
-        {{"/KILL"}, {S::Kill}, false},
-        {{"/start", "/Kill"}, {S::Start, S::Kill}, false},
-        {{"--Kill", "other", "--START"}, {S::Kill, S::Start}, false},
-        {{"/Starter", "Start", "--simulate"}, {}, true},
+        { {}, {}, false },
+        { { "/KILL" }, { S::Kill }, false },
+        { { "/start", "/Kill" }, { S::Start, S::Kill }, false },
+        { { "--Kill", "other", "--START" }, { S::Kill, S::Start }, false },
+        { { "/Starter", "Start", "--simulate" }, {}, true },
     };
     for (const auto& c : cases) {
         const CommandLine line = CommandLine::Parse(c.args);
@@ -36,7 +37,8 @@ TEST(CommandLineTest, SwitchesInAnyCaseAndOrder) {
     }
 }
 
-TEST(ImageSliderTest, ReportsPositionOnEveryUserAction) {
+TEST(ImageSliderTest, ReportsPositionOnEveryUserAction)
+{
     TestApp();
     ImageSlider slider(nullptr, 1178);
     slider.resize(228, 30); // 200 pixels of travel: 40 per step
@@ -62,7 +64,7 @@ TEST(ImageSliderTest, ReportsPositionOnEveryUserAction) {
     QTest::keyClick(&slider, Qt::Key_PageUp);
     EXPECT_EQ(last(), 3);
     QWheelEvent wheel(QPointF(50, 15), slider.mapToGlobal(QPointF(50, 15)), {}, QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(&slider, &wheel);
     EXPECT_EQ(last(), 2);
     EXPECT_EQ(posted.count(), afterMouse + 4);
@@ -72,7 +74,8 @@ TEST(ImageSliderTest, ReportsPositionOnEveryUserAction) {
     EXPECT_EQ(posted.count(), afterMouse + 4);
 }
 
-TEST(ColourButtonTest, PaletteAndOtherDialog) {
+TEST(ColourButtonTest, PaletteAndOtherDialog)
+{
     TestApp();
     ColourButton button(nullptr, 1152);
     EXPECT_EQ(button.colour(), QColor(Qt::white)); // the automatic colour until one is chosen
@@ -93,13 +96,14 @@ TEST(ColourButtonTest, PaletteAndOtherDialog) {
     EXPECT_EQ(chosen.count(), 2);
 }
 
-TEST(ReportListTest, SingleCheckModeKeepsOneRowChecked) {
+TEST(ReportListTest, SingleCheckModeKeepsOneRowChecked)
+{
     TestApp();
     ReportList list;
-    list.SetColumns({"Name", "File"}, {120, 200});
+    list.SetColumns({ "Name", "File" }, { 120, 200 });
     list.SetSingleCheck(true);
     for (int i = 0; i < 3; ++i)
-        list.AddRow({QString("P%1").arg(i), "f"});
+        list.AddRow({ QString("P%1").arg(i), "f" });
     list.SetChecked(0, true);
     list.SetChecked(2, true);
     EXPECT_FALSE(list.IsChecked(0));
@@ -109,7 +113,8 @@ TEST(ReportListTest, SingleCheckModeKeepsOneRowChecked) {
     EXPECT_TRUE(list.IsChecked(1) && list.IsChecked(2));
 }
 
-TEST(LinkLabelTest, ClickOpensTheAddress) {
+TEST(LinkLabelTest, ClickOpensTheAddress)
+{
     TestApp();
     LinkLabel label;
     QUrl opened;

@@ -10,7 +10,8 @@ namespace {
 
 constexpr const char* kFace = "DejaVu Sans";
 
-QFont MakeFont(int pixelSize, bool bold) {
+QFont MakeFont(int pixelSize, bool bold)
+{
     QFont f(kFace);
     f.setPixelSize(pixelSize);
     f.setWeight(bold ? QFont::DemiBold : QFont::Normal);
@@ -18,7 +19,8 @@ QFont MakeFont(int pixelSize, bool bold) {
     return f;
 }
 
-QPainterPath Rounded(const QRectF& r, qreal radius) {
+QPainterPath Rounded(const QRectF& r, qreal radius)
+{
     QPainterPath path;
     path.addRoundedRect(r, radius, radius);
     return path;
@@ -27,19 +29,25 @@ QPainterPath Rounded(const QRectF& r, qreal radius) {
 } // namespace
 
 SkinPainter::SkinPainter(QPainter& painter, Look look, QString flavour)
-    : p_(painter), look_(look), flavour_(std::move(flavour)), muted_(flavour_ == "macro2") {
+    : p_(painter)
+    , look_(look)
+    , flavour_(std::move(flavour))
+    , muted_(flavour_ == "macro2")
+{
     p_.setRenderHint(QPainter::Antialiasing, true);
     p_.setRenderHint(QPainter::TextAntialiasing, true);
 }
 
-QColor SkinPainter::Muted(const QColor& c) const {
+QColor SkinPainter::Muted(const QColor& c) const
+{
     if (!muted_)
         return c;
     const int grey = qGray(c.rgb());
     return QColor((c.red() + grey * 2) / 3, (c.green() + grey * 2) / 3, (c.blue() + grey * 2) / 3);
 }
 
-void SkinPainter::Backdrop(const QSize& size, const QStringList& title) {
+void SkinPainter::Backdrop(const QSize& size, const QStringList& title)
+{
     const QRectF body(0.5, 0.5, size.width() - 1.0, size.height() - 1.0);
     QLinearGradient g(0, 0, 0, size.height());
     g.setColorAt(0, pal_.windowTop);
@@ -68,7 +76,8 @@ void SkinPainter::Backdrop(const QSize& size, const QStringList& title) {
     }
 }
 
-void SkinPainter::Card(const QRect& rect, const QString& caption) {
+void SkinPainter::Card(const QRect& rect, const QString& caption)
+{
     QLinearGradient g(0, rect.top(), 0, rect.bottom());
     g.setColorAt(0, QColor(0x1d, 0x22, 0x2b));
     g.setColorAt(1, pal_.card);
@@ -80,26 +89,29 @@ void SkinPainter::Card(const QRect& rect, const QString& caption) {
         QFont f = MakeFont(10, true);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 2);
         p_.setFont(f);
-        p_.drawText(QRectF(rect.right() - 214, rect.top() + 4, 200, 14), Qt::AlignRight | Qt::AlignVCenter,
-                    caption);
+        p_.drawText(
+            QRectF(rect.right() - 214, rect.top() + 4, 200, 14), Qt::AlignRight | Qt::AlignVCenter, caption);
     }
 }
 
-void SkinPainter::Bar(const QRect& rect) {
+void SkinPainter::Bar(const QRect& rect)
+{
     p_.setPen(Qt::NoPen);
     p_.setBrush(QColor(0x16, 0x1a, 0x21));
     p_.drawPath(Rounded(rect, 10));
 }
 
-void SkinPainter::Legend(const QRectF& r, const QString& text, const QColor& colour, int pixelSize, bool bold) {
+void SkinPainter::Legend(const QRectF& r, const QString& text, const QColor& colour, int pixelSize, bool bold)
+{
     p_.setPen(colour);
     p_.setFont(MakeFont(pixelSize, bold));
     p_.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text);
 }
 
-void SkinPainter::KeyCap(const QRect& cell, const QString& legend, const QColor& accent, int pixelSize) {
+void SkinPainter::KeyCap(const QRect& cell, const QString& legend, const QColor& accent, int pixelSize)
+{
     QRectF r = QRectF(cell).adjusted(2.5, 2.5, -2.5, -2.5);
-    const bool assigned = look_ == Look::Disabled;  // the fifth look of key buttons
+    const bool assigned = look_ == Look::Disabled; // the fifth look of key buttons
     QColor top = pal_.cap, low = pal_.capLow, border = pal_.capBorder, text = pal_.legend;
     if (look_ == Look::Hover) {
         top = QColor(0x33, 0x3a, 0x48);
@@ -143,7 +155,8 @@ void SkinPainter::KeyCap(const QRect& cell, const QString& legend, const QColor&
     Legend(face, legend, Muted(text), pixelSize, true);
 }
 
-void SkinPainter::TextButton(const QRect& cell, const QString& legend, bool record) {
+void SkinPainter::TextButton(const QRect& cell, const QString& legend, bool record)
+{
     const QRectF r = QRectF(cell).adjusted(1.5, 1.5, -1.5, -1.5);
     QColor fill(0x24, 0x29, 0x33), border(0x38, 0x3f, 0x4c), text = pal_.legend;
     if (look_ == Look::Hover) {
@@ -174,7 +187,8 @@ void SkinPainter::TextButton(const QRect& cell, const QString& legend, bool reco
         Legend(textRect, legend, Muted(text), 12, false);
 }
 
-void SkinPainter::Tab(const QRect& cell) {
+void SkinPainter::Tab(const QRect& cell)
+{
     const QRectF r = QRectF(cell).adjusted(1.5, 1.5, -1.5, -1.5);
     QColor fill(0x1f, 0x23, 0x2c), border(0x30, 0x36, 0x42);
     if (look_ == Look::Hover) {
@@ -197,7 +211,8 @@ void SkinPainter::Tab(const QRect& cell) {
     }
 }
 
-void SkinPainter::Segment(const QRect& cell, const QString& legend) {
+void SkinPainter::Segment(const QRect& cell, const QString& legend)
+{
     TextButton(cell, QString(), false);
     QColor text = pal_.dim;
     if (look_ == Look::Hover)
@@ -209,8 +224,9 @@ void SkinPainter::Segment(const QRect& cell, const QString& legend) {
     Legend(cell, legend, text, 11, look_ == Look::Pressed);
 }
 
-void SkinPainter::Led(const QRect& cell, const QString& label) {
-    const bool on = look_ == Look::Hover;  // the lit look is the hover picture
+void SkinPainter::Led(const QRect& cell, const QString& label)
+{
+    const bool on = look_ == Look::Hover; // the lit look is the hover picture
     const QPointF dot(cell.left() + 9, cell.center().y() + 0.5);
     if (on) {
         QRadialGradient glow(dot, 9);
@@ -228,7 +244,8 @@ void SkinPainter::Led(const QRect& cell, const QString& label) {
     Legend(QRectF(cell).adjusted(16, 0, 0, 0), label, on ? pal_.legend : pal_.dim, 10, on);
 }
 
-void SkinPainter::Glyph(const QRectF& r, const QString& glyph, const QColor& colour) {
+void SkinPainter::Glyph(const QRectF& r, const QString& glyph, const QColor& colour)
+{
     p_.save();
     p_.setPen(QPen(colour, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p_.setBrush(Qt::NoBrush);
@@ -279,7 +296,8 @@ void SkinPainter::Glyph(const QRectF& r, const QString& glyph, const QColor& col
     p_.restore();
 }
 
-void SkinPainter::Icon(const QRect& cell, const QString& glyph) {
+void SkinPainter::Icon(const QRect& cell, const QString& glyph)
+{
     const QRectF r = QRectF(cell).adjusted(1.5, 1.5, -1.5, -1.5);
     QColor colour = pal_.dim;
     if (look_ == Look::Hover || look_ == Look::Pressed) {
@@ -294,7 +312,8 @@ void SkinPainter::Icon(const QRect& cell, const QString& glyph) {
     Glyph(r, glyph, Muted(colour));
 }
 
-void SkinPainter::Logo(const QRect& cell) {
+void SkinPainter::Logo(const QRect& cell)
+{
     const QColor accent = look_ == Look::Hover ? pal_.accent.lighter(125) : pal_.accent;
     QLinearGradient g(cell.left(), 0, cell.left() + 26, 0);
     g.setColorAt(0, accent);
@@ -319,14 +338,16 @@ void SkinPainter::Logo(const QRect& cell) {
     p_.drawText(QRectF(cell).adjusted(34, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, "VEXLO");
 }
 
-void SkinPainter::FlipFrame(const QRect& cell) {
+void SkinPainter::FlipFrame(const QRect& cell)
+{
     // Normal picture: the function row is the active one; hover picture: the top row.
     const bool upper = look_ == Look::Hover;
     const QRectF r = QRectF(cell).adjusted(0.5, 0.5, -0.5, -0.5);
     p_.setPen(QPen(QColor(0x2c, 0x32, 0x3d), 1, Qt::DashLine));
     p_.setBrush(Qt::NoBrush);
     p_.drawPath(Rounded(r, 8));
-    const QRectF active = upper ? QRectF(r.left(), r.top(), r.width(), 28) : QRectF(r.left(), r.top() + 28, r.width(), r.height() - 28);
+    const QRectF active = upper ? QRectF(r.left(), r.top(), r.width(), 28)
+                                : QRectF(r.left(), r.top() + 28, r.width(), r.height() - 28);
     QColor c = pal_.accent;
     c.setAlpha(150);
     p_.setPen(QPen(c, 1.2));
@@ -334,7 +355,8 @@ void SkinPainter::FlipFrame(const QRect& cell) {
     p_.drawPath(Rounded(active.adjusted(1, 1, -1, -1), 7));
 }
 
-void SkinPainter::FlipToggle(const QRect& cell, bool left) {
+void SkinPainter::FlipToggle(const QRect& cell, bool left)
+{
     const QRectF r = QRectF(cell).adjusted(1, 1, -1, -1);
     QColor colour = pal_.dim;
     if (look_ == Look::Hover || look_ == Look::Pressed) {
@@ -352,7 +374,8 @@ void SkinPainter::FlipToggle(const QRect& cell, bool left) {
     p_.drawLine(c + QPointF(-s * 2, 0), c + QPointF(s * 2, 6));
 }
 
-void SkinPainter::Plate(const QRect& cell) {
+void SkinPainter::Plate(const QRect& cell)
+{
     QLinearGradient g(cell.left(), 0, cell.right(), 0);
     g.setColorAt(0, Muted(QColor(0x1c, 0x2c, 0x40)));
     g.setColorAt(1, Muted(QColor(0x1a, 0x1e, 0x26)));
@@ -364,7 +387,8 @@ void SkinPainter::Plate(const QRect& cell) {
     p_.drawRoundedRect(QRectF(cell.left() + 6, cell.top() + 10, 3, cell.height() - 20), 1.5, 1.5);
 }
 
-void SkinPainter::Page(const QRect& cell) {
+void SkinPainter::Page(const QRect& cell)
+{
     Card(cell, QString());
     // Each page set carries a faint emblem of its page in the lower right corner.
     // Drawn on a 72-pixel square, shown at 48 pixels in the corner below the side buttons.
@@ -378,7 +402,8 @@ void SkinPainter::Page(const QRect& cell) {
     if (flavour_ == "media") {
         p_.drawEllipse(QRectF(mark.left() + 8, mark.bottom() - 22, 18, 14));
         p_.drawEllipse(QRectF(mark.left() + 42, mark.bottom() - 30, 18, 14));
-        p_.drawLine(QPointF(mark.left() + 26, mark.bottom() - 15), QPointF(mark.left() + 26, mark.top() + 10));
+        p_.drawLine(
+            QPointF(mark.left() + 26, mark.bottom() - 15), QPointF(mark.left() + 26, mark.top() + 10));
         p_.drawLine(QPointF(mark.left() + 60, mark.bottom() - 23), QPointF(mark.left() + 60, mark.top() + 2));
         p_.drawLine(QPointF(mark.left() + 26, mark.top() + 10), QPointF(mark.left() + 60, mark.top() + 2));
     } else if (flavour_ == "function") {
@@ -386,18 +411,21 @@ void SkinPainter::Page(const QRect& cell) {
         p_.drawEllipse(c, 14, 14);
         for (int i = 0; i < 8; ++i) {
             const double a = i * M_PI / 4;
-            p_.drawLine(c + QPointF(std::cos(a) * 18, std::sin(a) * 18), c + QPointF(std::cos(a) * 26, std::sin(a) * 26));
+            p_.drawLine(c + QPointF(std::cos(a) * 18, std::sin(a) * 18),
+                c + QPointF(std::cos(a) * 26, std::sin(a) * 26));
         }
     } else {
         p_.drawRoundedRect(mark.adjusted(0, 18, 0, -18), 6, 6);
         for (int i = 0; i < 4; ++i)
             p_.drawPoint(QPointF(mark.left() + 14 + i * 15, mark.center().y() - 4));
-        p_.drawLine(QPointF(mark.left() + 18, mark.center().y() + 8), QPointF(mark.right() - 18, mark.center().y() + 8));
+        p_.drawLine(QPointF(mark.left() + 18, mark.center().y() + 8),
+            QPointF(mark.right() - 18, mark.center().y() + 8));
     }
     p_.restore();
 }
 
-void SkinPainter::Control(const QRect& rect, const QString& style, const QStringList& args) {
+void SkinPainter::Control(const QRect& rect, const QString& style, const QStringList& args)
+{
     const QString arg = args.value(0);
     if (style == "key")
         KeyCap(rect, arg, pal_.accent, arg.size() > 3 ? 10 : (arg.size() > 1 ? 11 : 13));
@@ -429,7 +457,8 @@ void SkinPainter::Control(const QRect& rect, const QString& style, const QString
         Page(rect);
 }
 
-void SkinPainter::Bitmap(const QSize& size, const QString& kind, const QStringList& args) {
+void SkinPainter::Bitmap(const QSize& size, const QString& kind, const QStringList& args)
+{
     const QRectF r(0, 0, size.width(), size.height());
     p_.fillRect(r, pal_.card);
     const bool on = args.value(args.size() - 1) == "1";
@@ -444,7 +473,7 @@ void SkinPainter::Bitmap(const QSize& size, const QString& kind, const QStringLi
         QBrush fill = on ? QBrush(pal_.accent) : QBrush(QColor(0x2c, 0x31, 0x3c));
         if (kind == "rainbow" && on) {
             QLinearGradient g(track.left(), 0, track.right(), 0);
-            const QColor stops[] = {0xff3b3b, 0xffd23b, 0x3bff6e, 0x2fe0e0, 0x3b8bff, 0xa35bff};
+            const QColor stops[] = { 0xff3b3b, 0xffd23b, 0x3bff6e, 0x2fe0e0, 0x3b8bff, 0xa35bff };
             for (int i = 0; i < 6; ++i)
                 g.setColorAt(i / 5.0, stops[i]);
             fill = g;
@@ -479,7 +508,7 @@ void SkinPainter::Bitmap(const QSize& size, const QString& kind, const QStringLi
         const QPointF c = r.center();
         p_.setPen(QPen(on ? Qt::white : pal_.dim, 2, Qt::SolidLine, Qt::RoundCap));
         const bool out = kind == "spread";
-        for (int s : {-1, 1}) {
+        for (int s : { -1, 1 }) {
             const qreal from = out ? 3 : 14, to = out ? 14 : 3;
             p_.drawLine(c + QPointF(s * from, 0), c + QPointF(s * to, 0));
             p_.drawLine(c + QPointF(s * to, 0), c + QPointF(s * (to - (out ? 4 : -4)), -4));
@@ -525,8 +554,8 @@ void SkinPainter::Bitmap(const QSize& size, const QString& kind, const QStringLi
     } else if (kind == "arrows") {
         // Sprite sheet of the flip arrows: up and down for the left one at x 0 and 20,
         // up and down for the right one at x 40 and 60.
-        const int xs[] = {0, 20, 40, 60};
-        const int ws[] = {16, 16, 14, 14};
+        const int xs[] = { 0, 20, 40, 60 };
+        const int ws[] = { 16, 16, 14, 14 };
         for (int i = 0; i < 4; ++i) {
             const QPointF c(xs[i] + ws[i] / 2.0, 11);
             const qreal s = i % 2 == 0 ? -1 : 1;

@@ -13,33 +13,41 @@ namespace {
 
 using settings::IniFile;
 
-QString Get(const IniFile& ini, const char* section, const std::string& key) {
+QString Get(const IniFile& ini, const char* section, const std::string& key)
+{
     return QString::fromStdString(ini.GetString(section, key, "", 2048));
 }
 
 // "x,y,w,h" of a BUTTONINFO key; an empty rectangle when the key is missing.
-QRect Place(const IniFile& ini, const std::string& key) {
+QRect Place(const IniFile& ini, const std::string& key)
+{
     const QStringList parts = Get(ini, "BUTTONINFO", key).split(',');
     if (parts.size() < 4)
         return {};
     return QRect(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt());
 }
 
-void Fail(const QString& what) {
+void Fail(const QString& what)
+{
     std::fprintf(stderr, "skingen: %s\n", qPrintable(what));
 }
 
 } // namespace
 
-SkinRenderer::SkinRenderer(const QString& iniFile, const QDir& outFolder) : ini_(iniFile), out_(outFolder) {}
+SkinRenderer::SkinRenderer(const QString& iniFile, const QDir& outFolder)
+    : ini_(iniFile)
+    , out_(outFolder)
+{
+}
 
-bool SkinRenderer::Save(const QImage& image, const QString& name) {
+bool SkinRenderer::Save(const QImage& image, const QString& name)
+{
     const QString path = out_.filePath(name);
     const bool jpeg = name.endsWith(".jpg", Qt::CaseInsensitive);
     const char* format = jpeg ? "JPG" : (name.endsWith(".bmp", Qt::CaseInsensitive) ? "BMP" : "PNG");
     const QImage toWrite = jpeg || name.endsWith(".bmp", Qt::CaseInsensitive)
-                               ? image.convertToFormat(QImage::Format_RGB32)
-                               : image;
+        ? image.convertToFormat(QImage::Format_RGB32)
+        : image;
     if (!toWrite.save(path, format, jpeg ? 97 : -1)) {
         Fail("cannot write " + path);
         return false;
@@ -47,7 +55,8 @@ bool SkinRenderer::Save(const QImage& image, const QString& name) {
     return true;
 }
 
-bool SkinRenderer::RenderAll() {
+bool SkinRenderer::RenderAll()
+{
     const IniFile ini(ini_.toStdString());
     const QStringList size = Get(ini, "BACKDROP", "Size").split(',');
     if (size.size() != 2) {
@@ -70,7 +79,8 @@ bool SkinRenderer::RenderAll() {
 
 namespace {
 
-void PaintBackdrop(const IniFile& ini, const QSize& size, SkinPainter& skin) {
+void PaintBackdrop(const IniFile& ini, const QSize& size, SkinPainter& skin)
+{
     skin.Backdrop(size, Get(ini, "BACKDROP", "Title").split(','));
     const auto doc = ini.Load();
     for (const std::string& key : doc.KeyNames("BACKDROP")) {
@@ -88,7 +98,8 @@ void PaintBackdrop(const IniFile& ini, const QSize& size, SkinPainter& skin) {
 
 } // namespace
 
-bool SkinRenderer::RenderBackground(const QString& name) {
+bool SkinRenderer::RenderBackground(const QString& name)
+{
     const IniFile ini(ini_.toStdString());
     QImage image(width_, height_, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -99,7 +110,8 @@ bool SkinRenderer::RenderBackground(const QString& name) {
     return Save(image, name);
 }
 
-bool SkinRenderer::RenderMask(const QString& name) {
+bool SkinRenderer::RenderMask(const QString& name)
+{
     // Pure white is cut out of the window; the body is drawn without anti-aliasing so
     // that no grey edge pixels stay behind.
     QImage image(width_, height_, QImage::Format_RGB32);
@@ -113,14 +125,15 @@ bool SkinRenderer::RenderMask(const QString& name) {
     return Save(image, name);
 }
 
-bool SkinRenderer::RenderSet(const QString& set) {
+bool SkinRenderer::RenderSet(const QString& set)
+{
     const IniFile ini(ini_.toStdString());
     const auto doc = ini.Load();
     const struct {
         Look look;
         const char* suffix;
-    } states[] = {{Look::Normal, "_normal.jpg"}, {Look::Hover, "_over.jpg"},
-                  {Look::Pressed, "_down.jpg"}, {Look::Disabled, "_disable.jpg"}};
+    } states[] = { { Look::Normal, "_normal.jpg" }, { Look::Hover, "_over.jpg" },
+        { Look::Pressed, "_down.jpg" }, { Look::Disabled, "_disable.jpg" } };
     bool ok = true;
     for (const auto& state : states) {
         QImage image(width_, height_, QImage::Format_ARGB32_Premultiplied);
@@ -140,7 +153,7 @@ bool SkinRenderer::RenderSet(const QString& set) {
             const QString look = Get(ini, "LOOK", key);
             const qsizetype comma = look.indexOf(',');
             const QString style = look.left(comma).trimmed();
-            const QStringList args = comma < 0 ? QStringList() : QStringList{look.mid(comma + 1)};
+            const QStringList args = comma < 0 ? QStringList() : QStringList { look.mid(comma + 1) };
             skin.Control(rect, style, args);
         }
         painter.end();
@@ -149,7 +162,8 @@ bool SkinRenderer::RenderSet(const QString& set) {
     return ok;
 }
 
-bool SkinRenderer::RenderBitmaps() {
+bool SkinRenderer::RenderBitmaps()
+{
     const IniFile ini(ini_.toStdString());
     bool ok = true;
     for (const std::string& key : ini.Load().KeyNames("BITMAPS")) {

@@ -6,7 +6,8 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QGuiApplication app(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: vexlo_skingen <skin source folder> <output folder>\n");
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool ok = true;
-    for (const char* name : {"Main.ini", "Composite.ini", "Profile.ini"})
+    for (const char* name : { "Main.ini", "Composite.ini", "Profile.ini" })
         ok = vexlo::skingen::SkinRenderer(source.filePath(name), out).RenderAll() && ok;
     return ok ? 0 : 1;
 }

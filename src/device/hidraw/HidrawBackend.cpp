@@ -77,8 +77,8 @@ bool NodeOrder(const std::string& a, const std::string& b)
         std::size_t i = s.size();
         while (i > 0 && s[i - 1] >= '0' && s[i - 1] <= '9')
             --i;
-        return std::pair<std::string_view, std::string_view>(std::string_view(s).substr(0, i),
-                                                             std::string_view(s).substr(i));
+        return std::pair<std::string_view, std::string_view>(
+            std::string_view(s).substr(0, i), std::string_view(s).substr(i));
     };
     const auto [pa, na] = split(a);
     const auto [pb, nb] = split(b);
@@ -91,8 +91,8 @@ bool NodeOrder(const std::string& a, const std::string& b)
 
 bool SafeNodeName(std::string_view name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-        name.find('\0') == std::string_view::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos
+        && name.find('\0') == std::string_view::npos;
 }
 
 // The value of the first "KEY=value" line of a uevent file whose key is `key`.
@@ -143,7 +143,7 @@ std::optional<HidId> ParseUeventHidId(std::string_view uevent)
     const auto product = ParseHex(line.substr(c2 + 1));
     if (!bus || !vendor || !product || *vendor > 0xFFFF || *product > 0xFFFF)
         return std::nullopt;
-    return HidId{*bus, static_cast<uint16_t>(*vendor), static_cast<uint16_t>(*product)};
+    return HidId { *bus, static_cast<uint16_t>(*vendor), static_cast<uint16_t>(*product) };
 }
 
 std::optional<HidId> ParseHidDeviceName(std::string_view name)
@@ -157,7 +157,7 @@ std::optional<HidId> ParseHidDeviceName(std::string_view name)
     const auto instance = ParseHex(name.substr(15));
     if (!bus || !vendor || !product || !instance)
         return std::nullopt;
-    return HidId{*bus, static_cast<uint16_t>(*vendor), static_cast<uint16_t>(*product)};
+    return HidId { *bus, static_cast<uint16_t>(*vendor), static_cast<uint16_t>(*product) };
 }
 
 HidrawBackend::HidrawBackend(std::string classDir, std::string devDir)
@@ -211,8 +211,8 @@ bool HidrawBackend::Enumerate(std::vector<HidInterfaceInfo>& interfaces)
 
         char mi[8];
         std::snprintf(mi, sizeof mi, "&mi_%02x", InterfaceNumber(ueventText));
-        const std::string base = devDir_ + "/" + name + "#vid_" + Hex4(id->vendorId) + "&pid_" +
-            Hex4(id->productId) + mi;
+        const std::string base
+            = devDir_ + "/" + name + "#vid_" + Hex4(id->vendorId) + "&pid_" + Hex4(id->productId) + mi;
         const std::size_t count = descriptor->Collections().size();
         for (std::size_t c = 0; c < count; ++c) {
             HidInterfaceInfo info;
@@ -234,8 +234,8 @@ bool HidrawBackend::Enumerate(std::vector<HidInterfaceInfo>& interfaces)
 
 std::string HidrawBackend::NodeNameFromPath(std::string_view path) const
 {
-    if (path.size() <= devDir_.size() + 1 || path.substr(0, devDir_.size()) != devDir_ ||
-        path[devDir_.size()] != '/')
+    if (path.size() <= devDir_.size() + 1 || path.substr(0, devDir_.size()) != devDir_
+        || path[devDir_.size()] != '/')
         return {};
     std::string_view rest = path.substr(devDir_.size() + 1);
     rest = rest.substr(0, rest.find('#'));
@@ -251,7 +251,7 @@ std::unique_ptr<HidConnection> HidrawBackend::Open(const std::string& path, bool
         return nullptr;
     const std::string node = devDir_ + "/" + name;
     const std::string deviceDir = classDir_ + "/" + name + "/device";
-    struct stat st {};
+    struct stat st { };
     if (::stat(node.c_str(), &st) != 0)
         return nullptr;
     const auto uevent = ReadSmallFile(deviceDir + "/uevent", kMaxUeventBytes);
@@ -262,7 +262,8 @@ std::unique_ptr<HidConnection> HidrawBackend::Open(const std::string& path, bool
     const bool probe = !wantRead && !wantWrite;
     std::vector<uint8_t> descriptor;
     if (!probe)
-        descriptor = ReadSmallFile(deviceDir + "/report_descriptor", kMaxDescriptorBytes).value_or(std::vector<uint8_t>{});
+        descriptor = ReadSmallFile(deviceDir + "/report_descriptor", kMaxDescriptorBytes)
+                         .value_or(std::vector<uint8_t> {});
 
     UniqueFd fd;
     bool isSocket = false;
@@ -271,7 +272,7 @@ std::unique_ptr<HidConnection> HidrawBackend::Open(const std::string& path, bool
         fd.reset(::open(node.c_str(), O_PATH | O_CLOEXEC));
     } else if (S_ISSOCK(st.st_mode)) {
         isSocket = true;
-        sockaddr_un addr{};
+        sockaddr_un addr {};
         addr.sun_family = AF_UNIX;
         if (node.size() >= sizeof addr.sun_path)
             return nullptr;
@@ -284,16 +285,17 @@ std::unique_ptr<HidConnection> HidrawBackend::Open(const std::string& path, bool
     } else if (S_ISCHR(st.st_mode)) {
         const int access = wantRead && wantWrite ? O_RDWR : (wantWrite ? O_WRONLY : O_RDONLY);
         fd.reset(::open(node.c_str(), access | O_NONBLOCK | O_CLOEXEC));
-        hidraw_devinfo info{};
+        hidraw_devinfo info {};
         if (fd && ::ioctl(fd.get(), HIDIOCGRAWINFO, &info) == 0)
-            id = HidId{info.bustype, static_cast<uint16_t>(info.vendor), static_cast<uint16_t>(info.product)};
+            id = HidId { info.bustype, static_cast<uint16_t>(info.vendor),
+                static_cast<uint16_t>(info.product) };
     }
     if (!fd || !id)
         return nullptr;
     const auto parsed = ReportDescriptor::Parse(descriptor);
     const bool prependReportId = parsed && !parsed->UsesReportIds();
     return HidrawConnection::Create(std::move(fd), isSocket, wantRead, wantWrite, id->vendorId, id->productId,
-                                    std::move(descriptor), prependReportId);
+        std::move(descriptor), prependReportId);
 }
 
 std::unique_ptr<HidrawBackend> MakeHidrawBackend()

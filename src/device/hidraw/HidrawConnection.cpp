@@ -18,28 +18,27 @@ int Remaining(int timeoutMs, std::chrono::steady_clock::time_point deadline)
 {
     if (timeoutMs < 0)
         return -1;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left
+        = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     // Round up so a wait never ends a fraction of a millisecond early.
     return left.count() <= 0 ? 0 : static_cast<int>(left.count()) + 1;
 }
 
 } // namespace
 
-std::unique_ptr<HidrawConnection> HidrawConnection::Create(UniqueFd fd, bool isSocket, bool canRead, bool canWrite,
-                                                           uint16_t vendorId, uint16_t productId,
-                                                           std::vector<uint8_t> descriptor, bool prependReportId)
+std::unique_ptr<HidrawConnection> HidrawConnection::Create(UniqueFd fd, bool isSocket, bool canRead,
+    bool canWrite, uint16_t vendorId, uint16_t productId, std::vector<uint8_t> descriptor,
+    bool prependReportId)
 {
     UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!wake || !fd)
         return nullptr;
     return std::unique_ptr<HidrawConnection>(new HidrawConnection(std::move(fd), std::move(wake), isSocket,
-                                                                  canRead, canWrite, vendorId, productId,
-                                                                  std::move(descriptor), prependReportId));
+        canRead, canWrite, vendorId, productId, std::move(descriptor), prependReportId));
 }
 
 HidrawConnection::HidrawConnection(UniqueFd fd, UniqueFd wake, bool isSocket, bool canRead, bool canWrite,
-                                   uint16_t vendorId,
-                                   uint16_t productId, std::vector<uint8_t> descriptor, bool prependReportId)
+    uint16_t vendorId, uint16_t productId, std::vector<uint8_t> descriptor, bool prependReportId)
     : fd_(std::move(fd))
     , wake_(std::move(wake))
     , isSocket_(isSocket)
@@ -52,7 +51,10 @@ HidrawConnection::HidrawConnection(UniqueFd fd, UniqueFd wake, bool isSocket, bo
 {
 }
 
-HidrawConnection::~HidrawConnection() { Close(); }
+HidrawConnection::~HidrawConnection()
+{
+    Close();
+}
 
 bool HidrawConnection::Enter(bool allowed)
 {
@@ -72,9 +74,10 @@ void HidrawConnection::Leave()
 
 HidrawConnection::WaitResult HidrawConnection::Wait(short events, int timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
-        pollfd fds[2] = {{wake_.get(), POLLIN, 0}, {fd_.get(), events, 0}};
+        pollfd fds[2] = { { wake_.get(), POLLIN, 0 }, { fd_.get(), events, 0 } };
         const int n = ::poll(fds, 2, Remaining(timeoutMs, deadline));
         if (n < 0) {
             if (errno == EINTR)
@@ -99,7 +102,8 @@ bool HidrawConnection::Read(std::span<uint8_t> buffer, std::size_t* transferred,
         *transferred = 0;
     if (buffer.empty() || !Enter(canRead_))
         return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     const std::size_t skip = prependReportId_ ? 1 : 0;
     bool ok = false;
     for (;;) {
@@ -116,7 +120,7 @@ bool HidrawConnection::Read(std::span<uint8_t> buffer, std::size_t* transferred,
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue; // another reader took the report first
-        break;        // end of stream or a device error
+        break; // end of stream or a device error
     }
     Leave();
     return ok;
@@ -128,13 +132,15 @@ bool HidrawConnection::Write(std::span<const uint8_t> report, std::size_t* trans
         *transferred = 0;
     if (report.empty() || !Enter(canWrite_))
         return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     bool ok = false;
     for (;;) {
         if (Wait(POLLOUT, Remaining(timeoutMs, deadline)) != WaitResult::Ready)
             break;
-        const ssize_t n = isSocket_ ? ::send(fd_.get(), report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
-                                    : ::write(fd_.get(), report.data(), report.size());
+        const ssize_t n = isSocket_
+            ? ::send(fd_.get(), report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+            : ::write(fd_.get(), report.data(), report.size());
         if (n >= 0) {
             ok = static_cast<std::size_t>(n) == report.size();
             if (ok && transferred)
@@ -155,7 +161,7 @@ std::size_t HidrawConnection::DiscardPendingInput()
     std::size_t count = 0;
     std::vector<uint8_t> scratch(kScratchBytes);
     for (;;) {
-        pollfd fd = {fd_.get(), POLLIN, 0};
+        pollfd fd = { fd_.get(), POLLIN, 0 };
         if (::poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN))
             break;
         const ssize_t n = ::read(fd_.get(), scratch.data(), scratch.size());

@@ -20,8 +20,7 @@ public:
     // nullptr when the wake-up eventfd cannot be made. prependReportId: the interface uses
     // no report ids, so reads get a 0 in byte 0 to keep "byte 0 is the report id" true.
     static std::unique_ptr<HidrawConnection> Create(UniqueFd fd, bool isSocket, bool canRead, bool canWrite,
-                                                    uint16_t vendorId, uint16_t productId,
-                                                    std::vector<uint8_t> descriptor, bool prependReportId);
+        uint16_t vendorId, uint16_t productId, std::vector<uint8_t> descriptor, bool prependReportId);
     ~HidrawConnection() override;
 
     uint16_t VendorId() const override { return vendorId_; }
@@ -36,8 +35,8 @@ public:
 private:
     enum class WaitResult { Ready, TimedOut, Closed, Failed };
 
-    HidrawConnection(UniqueFd fd, UniqueFd wake, bool isSocket, bool canRead, bool canWrite, uint16_t vendorId,
-                     uint16_t productId, std::vector<uint8_t> descriptor, bool prependReportId);
+    HidrawConnection(UniqueFd fd, UniqueFd wake, bool isSocket, bool canRead, bool canWrite,
+        uint16_t vendorId, uint16_t productId, std::vector<uint8_t> descriptor, bool prependReportId);
     bool Enter(bool allowed);
     void Leave();
     WaitResult Wait(short events, int timeoutMs);

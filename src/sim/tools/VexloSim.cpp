@@ -30,7 +30,7 @@ void PrintUsage()
                "actions: unplug, plug, profile-key, lighting-key, event CODE, drop-replies N,\n"
                "         late-replies N [MS], fail-status fe|ff N, state\n"
                "Point the program at the tree with VEXLO_HIDRAW_ROOT=DIR.\n",
-               stderr);
+        stderr);
 }
 
 bool ParseNumber(const char* text, unsigned long max, unsigned long& out)
@@ -59,9 +59,10 @@ int Serve(const ServeOptions& options)
 {
     auto keyboard = SimKeyboard::Create(options.vendorId, options.productId);
     keyboard->SetRecordRequests(false); // a long-running server must not grow a log
-    if (!options.state.empty() && std::filesystem::exists(options.state) && !keyboard->LoadState(options.state)) {
+    if (!options.state.empty() && std::filesystem::exists(options.state)
+        && !keyboard->LoadState(options.state)) {
         std::fprintf(stderr, "vexlo-sim: %s is damaged or belongs to another model; it is left untouched\n",
-                     options.state.c_str());
+            options.state.c_str());
         return kExitFailure;
     }
     if (options.firmware >= 0)
@@ -89,9 +90,9 @@ int Serve(const ServeOptions& options)
     std::printf("vexlo-sim: keyboard %04X:%04X firmware 0x%04X served under %s\n"
                 "  command interface %s\n  event interface   %s\n"
                 "  run the program with VEXLO_HIDRAW_ROOT=%s\n",
-                keyboard->VendorId(), keyboard->ProductId(), keyboard->FirmwareVersion(), options.root.c_str(),
-                tree.NodePath(0, SimInterface::Command).c_str(), tree.NodePath(0, SimInterface::Event).c_str(),
-                options.root.c_str());
+        keyboard->VendorId(), keyboard->ProductId(), keyboard->FirmwareVersion(), options.root.c_str(),
+        tree.NodePath(0, SimInterface::Command).c_str(), tree.NodePath(0, SimInterface::Event).c_str(),
+        options.root.c_str());
     std::fflush(stdout);
 
     std::vector<uint8_t> saved = keyboard->SerializeState();
@@ -111,7 +112,7 @@ int Serve(const ServeOptions& options)
         }
     };
     save();
-    const timespec tick = {1, 0};
+    const timespec tick = { 1, 0 };
     for (;;) {
         const int sig = sigtimedwait(&signals, nullptr, &tick);
         if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP)

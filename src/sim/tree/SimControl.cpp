@@ -73,8 +73,9 @@ std::string ApplyControlLine(SimKeyboard& keyboard, std::string_view line)
     const std::size_t args = w.size() - 1;
     int count = 0;
 
-    if ((action == "unplug" || action == "plug" || action == "profile-key" || action == "lighting-key" ||
-         action == "state") && args != 0)
+    if ((action == "unplug" || action == "plug" || action == "profile-key" || action == "lighting-key"
+            || action == "state")
+        && args != 0)
         return "error " + std::string(action) + " takes no argument";
     if (action == "unplug") {
         keyboard.Unplug();
@@ -95,8 +96,8 @@ std::string ApplyControlLine(SimKeyboard& keyboard, std::string_view line)
     if (action == "state") {
         char buf[128];
         std::snprintf(buf, sizeof buf, "ok plugged=%d profile=%d firmware=0x%04X macro-capacity=%u",
-                      keyboard.IsPlugged() ? 1 : 0, keyboard.ActiveProfile(), keyboard.FirmwareVersion(),
-                      keyboard.MacroCapacity());
+            keyboard.IsPlugged() ? 1 : 0, keyboard.ActiveProfile(), keyboard.FirmwareVersion(),
+            keyboard.MacroCapacity());
         return buf;
     }
     if (action == "event") {
@@ -114,15 +115,15 @@ std::string ApplyControlLine(SimKeyboard& keyboard, std::string_view line)
     }
     if (action == "late-replies") {
         int ms = kLateReplyDefaultMs;
-        if (args < 1 || args > 2 || !ParseCount(w[1], kMaxFaultCount, count) ||
-            (args == 2 && !ParseCount(w[2], kMaxLateMs, ms)))
+        if (args < 1 || args > 2 || !ParseCount(w[1], kMaxFaultCount, count)
+            || (args == 2 && !ParseCount(w[2], kMaxLateMs, ms)))
             return "error usage: late-replies N [MS]";
         keyboard.DelayReplies(count, ms);
         return "ok";
     }
     if (action == "fail-status") {
-        if (args != 2 || (w[1] != "fe" && w[1] != "ff" && w[1] != "FE" && w[1] != "FF") ||
-            !ParseCount(w[2], kMaxFaultCount, count))
+        if (args != 2 || (w[1] != "fe" && w[1] != "ff" && w[1] != "FE" && w[1] != "FF")
+            || !ParseCount(w[2], kMaxFaultCount, count))
             return "error usage: fail-status fe|ff N";
         const bool fe = w[1] == "fe" || w[1] == "FE";
         keyboard.FailReplies(count, fe ? SimKeyboard::kStatusRejected : SimKeyboard::kStatusInvalid);
@@ -137,7 +138,7 @@ bool SendControlLine(const std::string& root, std::string_view line, std::string
     std::string& out = reply ? *reply : scratch;
     out.clear();
     const std::string path = root + "/" + kControlSocketName;
-    sockaddr_un addr{};
+    sockaddr_un addr {};
     addr.sun_family = AF_UNIX;
     if (path.size() >= sizeof addr.sun_path) {
         out = "control socket path too long";
@@ -151,15 +152,17 @@ bool SendControlLine(const std::string& root, std::string_view line, std::string
     }
     std::string request(line);
     request += '\n';
-    if (::send(fd.get(), request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+    if (::send(fd.get(), request.data(), request.size(), MSG_NOSIGNAL)
+        != static_cast<ssize_t>(request.size())) {
         out = "cannot send to the simulator";
         return false;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string received;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd p = {fd.get(), POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p = { fd.get(), POLLIN, 0 };
         const int n = ::poll(&p, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
         if (n < 0 && errno == EINTR)
             continue;

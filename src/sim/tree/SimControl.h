@@ -21,6 +21,7 @@ std::string ApplyControlLine(SimKeyboard& keyboard, std::string_view line);
 
 // Sends one line to the server of root (root/vexlo-sim.ctl) and waits up to timeoutMs for
 // its reply. False with *reply set to a reason when no server answers.
-bool SendControlLine(const std::string& root, std::string_view line, std::string* reply, int timeoutMs = 5000);
+bool SendControlLine(
+    const std::string& root, std::string_view line, std::string* reply, int timeoutMs = 5000);
 
 } // namespace vexlo::sim

@@ -61,8 +61,8 @@ int Listen(const std::string& path, int type)
     if (fd < 0)
         return -1;
     ::unlink(path.c_str());
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, kListenBacklog) != 0) {
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0
+        || ::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, kListenBacklog) != 0) {
         ::close(fd);
         ::unlink(path.c_str());
         return -1;
@@ -79,7 +79,7 @@ struct SimHidrawTree::Client {
     std::unique_ptr<SimPort> port;
     std::thread reader;
     std::thread writer;
-    std::atomic<int> finished{0};
+    std::atomic<int> finished { 0 };
 };
 
 struct SimHidrawTree::Guard {
@@ -92,7 +92,10 @@ SimHidrawTree::SimHidrawTree(std::string root)
 {
 }
 
-SimHidrawTree::~SimHidrawTree() { Stop(); }
+SimHidrawTree::~SimHidrawTree()
+{
+    Stop();
+}
 
 std::size_t SimHidrawTree::AddKeyboard(std::shared_ptr<SimKeyboard> keyboard)
 {
@@ -157,7 +160,7 @@ std::string SimHidrawTree::DeviceFolderName(std::size_t k, SimInterface interfac
     const SimKeyboard& kb = *entries_[k].keyboard;
     char name[32];
     std::snprintf(name, sizeof name, "%04X:%04X:%04X.%04zX", kBusUsb, kb.VendorId(), kb.ProductId(),
-                  (2 * k + Index(interface) + 1) & 0xFFFF);
+        (2 * k + Index(interface) + 1) & 0xFFFF);
     return name;
 }
 
@@ -166,12 +169,15 @@ std::string SimHidrawTree::NodePath(std::size_t k, SimInterface interface) const
     return root_ + "/dev/" + NodeName(k, interface);
 }
 
-std::string SimHidrawTree::ControlPath() const { return root_ + "/" + kControlSocketName; }
+std::string SimHidrawTree::ControlPath() const
+{
+    return root_ + "/" + kControlSocketName;
+}
 
 bool SimHidrawTree::ShowLocked(std::size_t k)
 {
     Entry& entry = entries_[k];
-    for (SimInterface which : {SimInterface::Command, SimInterface::Event}) {
+    for (SimInterface which : { SimInterface::Command, SimInterface::Event }) {
         Interface& iface = entry.interfaces[Index(which)];
         if (iface.shown)
             continue;
@@ -182,15 +188,16 @@ bool SimHidrawTree::ShowLocked(std::size_t k)
         const SimKeyboard& kb = *entry.keyboard;
         char uevent[256];
         std::snprintf(uevent, sizeof uevent,
-                      "DRIVER=hid-generic\nHID_ID=%04X:%08X:%08X\nHID_NAME=vexlo-sim keyboard\n"
-                      "HID_PHYS=vexlo-sim-%zu/input%zu\nHID_UNIQ=\nMODALIAS=hid:b%04Xg0001v%08Xp%08X\n",
-                      kBusUsb, kb.ReportedVendorId(), kb.ReportedProductId(), k, Index(which), kBusUsb,
-                      kb.ReportedVendorId(), kb.ReportedProductId());
+            "DRIVER=hid-generic\nHID_ID=%04X:%08X:%08X\nHID_NAME=vexlo-sim keyboard\n"
+            "HID_PHYS=vexlo-sim-%zu/input%zu\nHID_UNIQ=\nMODALIAS=hid:b%04Xg0001v%08Xp%08X\n",
+            kBusUsb, kb.ReportedVendorId(), kb.ReportedProductId(), k, Index(which), kBusUsb,
+            kb.ReportedVendorId(), kb.ReportedProductId());
 
         std::error_code ec;
         fs::create_directories(deviceDir, ec);
-        bool ok = !ec && WriteFileAtomic(deviceDir / "uevent", uevent, std::char_traits<char>::length(uevent)) &&
-            WriteFileAtomic(deviceDir / "report_descriptor", iface.descriptor.data(), iface.descriptor.size());
+        bool ok = !ec && WriteFileAtomic(deviceDir / "uevent", uevent, std::char_traits<char>::length(uevent))
+            && WriteFileAtomic(
+                deviceDir / "report_descriptor", iface.descriptor.data(), iface.descriptor.size());
         // The class entry appears whole: built under a hidden name, then renamed.
         const fs::path staging = fs::path(root_) / "class" / "hidraw" / ("." + node + ".new");
         if (ok) {
@@ -221,7 +228,7 @@ bool SimHidrawTree::ShowLocked(std::size_t k)
 void SimHidrawTree::HideLocked(std::size_t k)
 {
     Entry& entry = entries_[k];
-    for (SimInterface which : {SimInterface::Command, SimInterface::Event}) {
+    for (SimInterface which : { SimInterface::Command, SimInterface::Event }) {
         Interface& iface = entry.interfaces[Index(which)];
         if (!iface.shown)
             continue;
@@ -260,7 +267,7 @@ bool SimHidrawTree::Start(std::string* error)
     if (running_.load())
         return true;
     std::error_code ec;
-    for (const char* sub : {"class/hidraw", "dev", "devices"}) {
+    for (const char* sub : { "class/hidraw", "dev", "devices" }) {
         fs::create_directories(fs::path(root_) / sub, ec);
         if (ec) {
             err = "cannot create " + (fs::path(root_) / sub).string() + ": " + ec.message();
@@ -355,8 +362,8 @@ void SimHidrawTree::Stop()
 void SimHidrawTree::Wake()
 {
     const uint64_t one = 1;
-    if (wakeFd_ >= 0)
-        [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    if (wakeFd_ >= 0) [[maybe_unused]]
+        const ssize_t n = ::write(wakeFd_, &one, sizeof one);
 }
 
 std::size_t SimHidrawTree::ConnectionCount() const
@@ -391,15 +398,15 @@ void SimHidrawTree::Serve()
         {
             std::lock_guard lock(mutex_);
             for (std::size_t k = 0; k < entries_.size(); ++k)
-                for (SimInterface which : {SimInterface::Command, SimInterface::Event}) {
+                for (SimInterface which : { SimInterface::Command, SimInterface::Event }) {
                     const Interface& iface = entries_[k].interfaces[Index(which)];
                     if (iface.shown && iface.listenFd >= 0)
-                        listeners.push_back({iface.listenFd, k, which});
+                        listeners.push_back({ iface.listenFd, k, which });
                 }
         }
-        std::vector<pollfd> fds = {{wakeFd_, POLLIN, 0}, {controlFd_, POLLIN, 0}};
+        std::vector<pollfd> fds = { { wakeFd_, POLLIN, 0 }, { controlFd_, POLLIN, 0 } };
         for (const Listener& l : listeners)
-            fds.push_back({l.fd, POLLIN, 0});
+            fds.push_back({ l.fd, POLLIN, 0 });
         const int n = ::poll(fds.data(), fds.size(), kServePollMs);
         if (n < 0 && errno != EINTR)
             break;
@@ -502,7 +509,7 @@ void SimHidrawTree::ServeControlConnection(int fd)
     std::string line;
     bool complete = false;
     while (line.size() <= kMaxControlLine) {
-        pollfd p = {fd, POLLIN, 0};
+        pollfd p = { fd, POLLIN, 0 };
         if (::poll(&p, 1, kControlReadMs) <= 0)
             break;
         char buf[128];
@@ -517,7 +524,8 @@ void SimHidrawTree::ServeControlConnection(int fd)
             break;
         }
     }
-    const std::string reply = (complete ? Control(line) : std::string("error incomplete or too long request")) + "\n";
+    const std::string reply
+        = (complete ? Control(line) : std::string("error incomplete or too long request")) + "\n";
     [[maybe_unused]] const ssize_t sent = ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
     ::close(fd);
 }

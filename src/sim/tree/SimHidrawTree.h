@@ -97,8 +97,8 @@ private:
     std::shared_ptr<Guard> guard_;
     int wakeFd_ = -1;
     int controlFd_ = -1;
-    std::atomic<bool> running_{false};
-    std::atomic<bool> stopping_{false};
+    std::atomic<bool> running_ { false };
+    std::atomic<bool> stopping_ { false };
     std::thread thread_;
 };
 

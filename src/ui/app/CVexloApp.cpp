@@ -58,9 +58,14 @@ struct CVexloApp::State {
     std::unique_ptr<device::PresenceMonitor> monitor;
 };
 
-CVexloApp::CVexloApp(Options options) : options_(std::move(options)), state_(std::make_unique<State>()) {}
+CVexloApp::CVexloApp(Options options)
+    : options_(std::move(options))
+    , state_(std::make_unique<State>())
+{
+}
 
-CVexloApp::~CVexloApp() {
+CVexloApp::~CVexloApp()
+{
     State& s = *state_;
     if (s.bridge)
         s.bridge->Close();
@@ -80,20 +85,21 @@ CVexloApp::~CVexloApp() {
         s.simTree->Stop();
 }
 
-int CVexloApp::Run(QApplication& app) {
+int CVexloApp::Run(QApplication& app)
+{
     State& s = *state_;
     const CommandLine line = CommandLine::Parse(options_.arguments);
 
     // Paths, the program's settings key, the language and the texts.
     std::filesystem::path exe = options_.executable.toStdString();
     if (exe.empty())
-        exe = settings::AppPaths::RunningExecutable().value_or(std::filesystem::path(
-            QApplication::applicationFilePath().toStdString()));
+        exe = settings::AppPaths::RunningExecutable().value_or(
+            std::filesystem::path(QApplication::applicationFilePath().toStdString()));
     s.paths = settings::AppPaths::FromExecutable(exe);
     s.programKey.OpenOrCreate(settings::DefaultStoreFile(), settings::kProgramKeyPath);
     s.language = std::make_unique<settings::LanguageSettings>(s.programKey);
-    s.texts = std::make_unique<settings::Texts>(s.paths.programFolder,
-                                                [lang = s.language.get()] { return lang->GetLanguageIndex(); });
+    s.texts = std::make_unique<settings::Texts>(
+        s.paths.programFolder, [lang = s.language.get()] { return lang->GetLanguageIndex(); });
     s.store = std::make_unique<settings::FrameworkStore>(settings::DefaultStoreFile(), kApplicationTitle);
 
     // Single instance: "/Kill" asks a running instance to exit, "/Start" keeps the window in
@@ -126,7 +132,7 @@ int CVexloApp::Run(QApplication& app) {
         std::string error;
         if (s.simTree->Start(&error))
             qInfo("Simulated keyboard: %s (control socket %s)", qPrintable(s.simFolder->path()),
-                  s.simTree->ControlPath().c_str());
+                s.simTree->ControlPath().c_str());
         else
             qWarning("The simulated keyboard could not start: %s", error.c_str());
         s.backend = device::hidraw::MakeHidrawBackend(s.simFolder->path().toStdString());
@@ -149,11 +155,11 @@ int CVexloApp::Run(QApplication& app) {
     env.closeInstance = [instance = s.instance.get()] { instance->Close(); };
     s.window = std::make_unique<CVexloDlg>(std::move(env));
     QObject::connect(s.instance.get(), &SingleInstance::messageReceived, s.window.get(),
-                     [w = s.window.get()](uint32_t message, uint32_t tag) { w->SendMessage(message, tag); });
+        [w = s.window.get()](uint32_t message, uint32_t tag) { w->SendMessage(message, tag); });
     QObject::connect(s.window.get(), &CVexloDlg::exitRequested, &app,
-                     [&app, w = s.window.get()] { app.exit(w->exitCode()); });
+        [&app, w = s.window.get()] { app.exit(w->exitCode()); });
     s.session = std::make_unique<session::ConfigSession>(
-        session::SessionEnvironment{*s.link, *s.window, *s.texts, *s.store, s.userData, s.paths});
+        session::SessionEnvironment { *s.link, *s.window, *s.texts, *s.store, s.userData, s.paths });
     s.bridge = std::make_unique<PresenceBridge>(*s.window);
     s.keyEvents = std::make_unique<device::KeyEventListener>(*s.link, s.presence, *s.bridge);
     s.monitor = std::make_unique<device::PresenceMonitor>(*s.link, s.presence, *s.bridge);

@@ -15,8 +15,8 @@ class CVexloApp : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        QStringList arguments;      // without the program name
-        QString executable;         // empty: the running executable
+        QStringList arguments; // without the program name
+        QString executable; // empty: the running executable
         QString instanceSocketPath; // empty: the per-user default
     };
     explicit CVexloApp(Options options);

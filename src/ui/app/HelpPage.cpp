@@ -6,11 +6,13 @@
 
 namespace vexlo::ui {
 
-void OpenHelpPage(const QString& helpFolder) {
+void OpenHelpPage(const QString& helpFolder)
+{
     QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(helpFolder).filePath("index.html")));
 }
 
-QString ProgramStyleSheet() {
+QString ProgramStyleSheet()
+{
     return QStringLiteral(R"(
 QWidget { font-family: "DejaVu Sans"; font-size: 9pt; color: #e4e4e4; }
 QLabel { background: transparent; color: #c9ced8; }

@@ -16,8 +16,9 @@ namespace {
 constexpr qint64 kMessageBytes = 8;
 constexpr char kHandled = 'A';
 
-bool PeerIsSameUser(QLocalSocket& socket) {
-    ucred cred{};
+bool PeerIsSameUser(QLocalSocket& socket)
+{
+    ucred cred {};
     socklen_t len = sizeof cred;
     const int fd = int(socket.socketDescriptor());
     if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
@@ -28,20 +29,26 @@ bool PeerIsSameUser(QLocalSocket& socket) {
 } // namespace
 
 SingleInstance::SingleInstance(QString socketPath, QObject* parent)
-    : QObject(parent), path_(socketPath.isEmpty() ? DefaultSocketPath() : std::move(socketPath)) {}
+    : QObject(parent)
+    , path_(socketPath.isEmpty() ? DefaultSocketPath() : std::move(socketPath))
+{
+}
 
-SingleInstance::~SingleInstance() {
+SingleInstance::~SingleInstance()
+{
     Close();
 }
 
-QString SingleInstance::DefaultSocketPath() {
+QString SingleInstance::DefaultSocketPath()
+{
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::tempPath();
     return QDir(folder).filePath(QString("%1-%2").arg(kInstanceMutexName).arg(getuid()));
 }
 
-bool SingleInstance::SignalRunning(uint32_t message, uint32_t tag, int timeoutMs) const {
+bool SingleInstance::SignalRunning(uint32_t message, uint32_t tag, int timeoutMs) const
+{
     QLocalSocket socket;
     socket.connectToServer(path_);
     if (!socket.waitForConnected(1000))
@@ -60,7 +67,8 @@ bool SingleInstance::SignalRunning(uint32_t message, uint32_t tag, int timeoutMs
     return true;
 }
 
-bool SingleInstance::Listen() {
+bool SingleInstance::Listen()
+{
     if (server_ && server_->isListening())
         return true;
     delete server_;
@@ -75,11 +83,13 @@ bool SingleInstance::Listen() {
     return true;
 }
 
-bool SingleInstance::IsListening() const {
+bool SingleInstance::IsListening() const
+{
     return server_ && server_->isListening();
 }
 
-void SingleInstance::Close() {
+void SingleInstance::Close()
+{
     if (server_) {
         // Close may run inside the handler of a message that came through the server.
         server_->close();
@@ -88,7 +98,8 @@ void SingleInstance::Close() {
     }
 }
 
-void SingleInstance::OnNewConnection() {
+void SingleInstance::OnNewConnection()
+{
     while (server_ && server_->hasPendingConnections()) {
         QLocalSocket* socket = server_->nextPendingConnection();
         socket->setParent(this);

@@ -35,31 +35,29 @@ namespace vexlo::ui {
 namespace {
 
 // Text colours of the text buttons (platform values 0x00BBGGRR).
-const std::array<QColor, 5> kButtonTextColours = {ColourFromBgr(0xFFFFFF), ColourFromBgr(0x0082FF),
-                                                  ColourFromBgr(0x049BFF), ColourFromBgr(0x7F7F7F),
-                                                  ColourFromBgr(0xFFFFFF)};
+const std::array<QColor, 5> kButtonTextColours = { ColourFromBgr(0xFFFFFF), ColourFromBgr(0x0082FF),
+    ColourFromBgr(0x049BFF), ColourFromBgr(0x7F7F7F), ColourFromBgr(0xFFFFFF) };
 constexpr const char* kButtonFace = "Arial Unicode MS";
 
 struct TextOf {
     int controlId;
     const char* key;
 };
-constexpr TextOf kButtonTexts[] = {{IDC_PROFILE1, "PROFILE_1"}, {IDC_PROFILE1 + 1, "PROFILE_2"},
-                                   {IDC_PROFILE1 + 2, "PROFILE_3"}, {IDC_MACRO, "PROFILE_MACRO"},
-                                   {IDC_DEFAULT, "PROFILE_DEFAULT"}, {IDC_OK, "PROFILE_OK"},
-                                   {IDC_CANCEL, "PROFILE_CANCLE"}, {IDC_APPLY, "PROFILE_APPLY"}};
-constexpr TextOf kToolTips[] = {{IDC_MINIMIZE, "MAIN_MINIMIZE_PROMPT"}, {IDC_MENU, "MAIN_MENU_PROMPT"},
-                                {IDC_CLOSE, "MAIN_CLOSE_PROMPT"}};
+constexpr TextOf kButtonTexts[] = { { IDC_PROFILE1, "PROFILE_1" }, { IDC_PROFILE1 + 1, "PROFILE_2" },
+    { IDC_PROFILE1 + 2, "PROFILE_3" }, { IDC_MACRO, "PROFILE_MACRO" }, { IDC_DEFAULT, "PROFILE_DEFAULT" },
+    { IDC_OK, "PROFILE_OK" }, { IDC_CANCEL, "PROFILE_CANCLE" }, { IDC_APPLY, "PROFILE_APPLY" } };
+constexpr TextOf kToolTips[] = { { IDC_MINIMIZE, "MAIN_MINIMIZE_PROMPT" }, { IDC_MENU, "MAIN_MENU_PROMPT" },
+    { IDC_CLOSE, "MAIN_CLOSE_PROMPT" } };
 struct LightText {
     const char* skinKey;
     const char* textKey;
 };
-constexpr LightText kLightLabels[] = {
-    {"CONTROL_UsbStatic", "Usb"},      {"CONTROL_DengStatic", "Deng"},    {"CONTROL_LightStatic", "Light"},
-    {"CONTROL_BLFXStatic", "FX"},      {"CONTROL_BLFXStatic2", "FX"},     {"CONTROL_BLFXStatic3", "FX"},
-    {"CONTROL_SpeedStatic", "Speed"},  {"CONTROL_FYYSStatic", "Color"},
-    {"CONTROL_HXysStatic", "Color"},   {"CONTROL_USERysStatic", "Color"}, {"CONTROL_USERjsStatic", "JColor"},
-    {"CONTROL_HXsjsStatic", "DC"},     {"CONTROL_FYSJSStatic", "DC"},     {"CONTROL_USERgjStatic", "Tool"}};
+constexpr LightText kLightLabels[] = { { "CONTROL_UsbStatic", "Usb" }, { "CONTROL_DengStatic", "Deng" },
+    { "CONTROL_LightStatic", "Light" }, { "CONTROL_BLFXStatic", "FX" }, { "CONTROL_BLFXStatic2", "FX" },
+    { "CONTROL_BLFXStatic3", "FX" }, { "CONTROL_SpeedStatic", "Speed" }, { "CONTROL_FYYSStatic", "Color" },
+    { "CONTROL_HXysStatic", "Color" }, { "CONTROL_USERysStatic", "Color" },
+    { "CONTROL_USERjsStatic", "JColor" }, { "CONTROL_HXsjsStatic", "DC" }, { "CONTROL_FYSJSStatic", "DC" },
+    { "CONTROL_USERgjStatic", "Tool" } };
 
 // The seller's pages behind the web buttons 1219-1221.
 struct WebButton {
@@ -67,9 +65,9 @@ struct WebButton {
     int controlId;
     const char* address;
 };
-constexpr WebButton kWebButtons[] = {{"CONTROL_Network", 1219, "https://vexlo.example.org/"},
-                                     {"CONTROL_Facebook", 1220, "https://vexlo.example.org/community"},
-                                     {"CONTROL_twitter", 1221, "https://vexlo.example.org/news"}};
+constexpr WebButton kWebButtons[] = { { "CONTROL_Network", 1219, "https://vexlo.example.org/" },
+    { "CONTROL_Facebook", 1220, "https://vexlo.example.org/community" },
+    { "CONTROL_twitter", 1221, "https://vexlo.example.org/news" } };
 
 // Control ids of the lighting panel and the user-mode controls, by skin key. The direction
 // images carry the same id in all three layouts.
@@ -77,35 +75,39 @@ struct ControlOf {
     const char* skinKey;
     int controlId;
 };
-constexpr ControlOf kControlIds[] = {
-    {"CONTROL_DengStaPic", 1167},   {"CONTROL_XGcombox", 1146},     {"CONTROL_LightSlider", 1178},
-    {"CONTROL_SpeedSlider", 1179},  {"CONTROL_BLFXLStaPic", 1149},  {"CONTROL_BLFXRStaPic", 1150},
-    {"CONTROL_BLFXLStaPic2", 1149}, {"CONTROL_BLFXRStaPic2", 1150}, {"CONTROL_BLFXLStaPic3", 1149},
-    {"CONTROL_BLFXRStaPic3", 1150}, {"CONTROL_FYYSButton", 1152},   {"CONTROL_FYSJSStaPic", 1175},
-    {"CONTROL_HXysButton", 1155},   {"CONTROL_HXsjsStaPic", 1156},  {"CONTROL_HONGPIC", 1194},
-    {"CONTROL_HUANGPIC", 1195},     {"CONTROL_LVPIC", 1196},        {"CONTROL_LANPIC", 1197},
-    {"CONTROL_umCombo", 1198},      {"CONTROL_USERysButton", 1160}, {"CONTROL_USERjsButton", 1162},
-    {"CONTROL_USERgjStaPic1", 1164}, {"CONTROL_USERgjStaPic2", 1165}, {"CONTROL_JDTStatic", 1177}};
+constexpr ControlOf kControlIds[] = { { "CONTROL_DengStaPic", 1167 }, { "CONTROL_XGcombox", 1146 },
+    { "CONTROL_LightSlider", 1178 }, { "CONTROL_SpeedSlider", 1179 }, { "CONTROL_BLFXLStaPic", 1149 },
+    { "CONTROL_BLFXRStaPic", 1150 }, { "CONTROL_BLFXLStaPic2", 1149 }, { "CONTROL_BLFXRStaPic2", 1150 },
+    { "CONTROL_BLFXLStaPic3", 1149 }, { "CONTROL_BLFXRStaPic3", 1150 }, { "CONTROL_FYYSButton", 1152 },
+    { "CONTROL_FYSJSStaPic", 1175 }, { "CONTROL_HXysButton", 1155 }, { "CONTROL_HXsjsStaPic", 1156 },
+    { "CONTROL_HONGPIC", 1194 }, { "CONTROL_HUANGPIC", 1195 }, { "CONTROL_LVPIC", 1196 },
+    { "CONTROL_LANPIC", 1197 }, { "CONTROL_umCombo", 1198 }, { "CONTROL_USERysButton", 1160 },
+    { "CONTROL_USERjsButton", 1162 }, { "CONTROL_USERgjStaPic1", 1164 }, { "CONTROL_USERgjStaPic2", 1165 },
+    { "CONTROL_JDTStatic", 1177 } };
 
-int ControlIdOf(const QString& skinKey) {
+int ControlIdOf(const QString& skinKey)
+{
     for (const ControlOf& c : kControlIds)
         if (skinKey == c.skinKey)
             return c.controlId;
     return 0;
 }
 
-constexpr int kFirstReportButton[] = {IDC_REPORT1, 1168, 1169, 1170};
+constexpr int kFirstReportButton[] = { IDC_REPORT1, 1168, 1169, 1170 };
 
-QColor ToQColor(session::Colour c) {
+QColor ToQColor(session::Colour c)
+{
     return QColor(lighting::RedOf(c), lighting::GreenOf(c), lighting::BlueOf(c));
 }
 
-session::Colour FromQColor(const QColor& c) {
+session::Colour FromQColor(const QColor& c)
+{
     return lighting::MakeColour(uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()));
 }
 
 // "(*.vxl)|*.vxl|(*.*)|*.*||" -> "(*.vxl) (*.vxl);;(*.*) (*.*)".
-QString QtFilter(const std::string& filter) {
+QString QtFilter(const std::string& filter)
+{
     const QStringList parts = QString::fromStdString(filter).split('|');
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
@@ -117,7 +119,9 @@ QString QtFilter(const std::string& filter) {
 } // namespace
 
 CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
-    : CBaseDialog(kDialogId, parent, env.mainSkinFile, env.skinFolder), env_(std::move(env)) {
+    : CBaseDialog(kDialogId, parent, env.mainSkinFile, env.skinFolder)
+    , env_(std::move(env))
+{
     setObjectName("MainWindow");
     // Hidden tool window (no task-bar button) until the first Open.
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
@@ -128,28 +132,34 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     connect(&progressTimer_, &QTimer::timeout, this, &CVexloDlg::NextProgressFrame);
 }
 
-CVexloDlg::~CVexloDlg() {
+CVexloDlg::~CVexloDlg()
+{
     delete about_;
     delete noDevicePrompt_;
 }
 
-QString CVexloDlg::Text(const char* key, int index) const {
+QString CVexloDlg::Text(const char* key, int index) const
+{
     return env_.texts ? QString::fromStdString(env_.texts->GetText(key, index)) : QString("#Error");
 }
 
-QString CVexloDlg::Text(std::string_view key) const {
+QString CVexloDlg::Text(std::string_view key) const
+{
     return env_.texts ? QString::fromStdString(env_.texts->GetText(key, LanguageIndex())) : QString("#Error");
 }
 
-int CVexloDlg::LanguageIndex() const {
+int CVexloDlg::LanguageIndex() const
+{
     return env_.languageIndex ? env_.languageIndex() : 0;
 }
 
-void CVexloDlg::OnInitDialog() {
+void CVexloDlg::OnInitDialog()
+{
     CBaseDialog::OnInitDialog();
     setWindowIcon(TrayIconFor(device::kTrayIconDisconnected));
     LoadPictures();
-    link_ = QUrl(QString::fromStdString(skinFile().GetString("SCREEN", "Link", "https://vexlo.example.org/", 260)));
+    link_ = QUrl(
+        QString::fromStdString(skinFile().GetString("SCREEN", "Link", "https://vexlo.example.org/", 260)));
     if (env_.store)
         flipSetting_ = env_.store->GetProfileInt(settings::kProfilesSection, "Flip", 0) ? 1 : 0;
     PlaceButtons();
@@ -162,15 +172,17 @@ void CVexloDlg::OnInitDialog() {
         help->SetToolTip(Text("MAIN_HELP_PROMPT", index), true);
     tray_ = new CTrayIcon(this);
     connect(tray_, &CTrayIcon::command, this, &CVexloDlg::OnCommand);
-    tray_->Create(env_.texts ? QString::fromStdString(env_.texts->GetText("KEYBOARD_TRAY_DESC", index)) : QString(),
-                  device::kTrayIconDisconnected);
+    tray_->Create(
+        env_.texts ? QString::fromStdString(env_.texts->GetText("KEYBOARD_TRAY_DESC", index)) : QString(),
+        device::kTrayIconDisconnected);
     shownTrayIcon_ = device::kTrayIconDisconnected;
     PostMessage(WM_INIT_DONE, kTagInit);
     SendMessage(WM_LANGUAGE_CHANGED, kTagLang, index);
     previewTimer_.start();
 }
 
-void CVexloDlg::LoadPictures() {
+void CVexloDlg::LoadPictures()
+{
     const QDir folder(env_.programFolder);
     const QSize client = background().isNull() ? size() : background().size();
     for (int i = 0; i < kMainPictureCount; ++i)
@@ -178,13 +190,14 @@ void CVexloDlg::LoadPictures() {
     arrowPicture_ = LoadStatePicture(folder.filePath("Skins/Arrow.jpg"), client);
 }
 
-void CVexloDlg::PlaceButtons() {
+void CVexloDlg::PlaceButtons()
+{
     for (const MainButtonSpec& entry : MainButtons()) {
         auto* button = new CPngButton(this, entry.controlId);
         button->setObjectName(QString::fromStdString(entry.key));
         const auto& l = entry.looks;
         PlaceSkinButton(*button, skinFile(), "BUTTONINFO", entry.key,
-                        {pictures_[l[0]], pictures_[l[1]], pictures_[l[2]], pictures_[l[3]], pictures_[l[4]]});
+            { pictures_[l[0]], pictures_[l[1]], pictures_[l[2]], pictures_[l[3]], pictures_[l[4]] });
         if (entry.textButton)
             button->SetText(true, 10, kButtonFace, kButtonTextColours, Qt::AlignCenter);
         connect(button, &QAbstractButton::clicked, this, [this, id = entry.controlId] { OnCommand(id); });
@@ -200,7 +213,7 @@ void CVexloDlg::PlaceButtons() {
         version->setText(QString());
         version->setEnabled(false);
     }
-    for (int id : {IDC_FLIP0, 1125, 1126, 1127, 1128})
+    for (int id : { IDC_FLIP0, 1125, 1126, 1127, 1128 })
         if (CPngButton* b = Button(id))
             b->setEnabled(false);
     if (CPngButton* sw = Button(IDC_SWITCH))
@@ -209,12 +222,12 @@ void CVexloDlg::PlaceButtons() {
         auto* button = new CPngButton(this, arrow.controlId);
         button->setObjectName(arrow.key);
         PlaceSkinButtonOffset(*button, skinFile(), "BUTTONINFO", arrow.key, "BUTTONINFO2",
-                              flipSetting_ ? arrow.upOffsetKey : arrow.downOffsetKey, arrowPicture_);
+            flipSetting_ ? arrow.upOffsetKey : arrow.downOffsetKey, arrowPicture_);
         button->setEnabled(false);
         buttons_.insert(arrow.controlId, button);
     }
     // The flip buttons place the arrows again whenever they paint in their normal look.
-    for (int id : {IDC_FLIP1, IDC_FLIP2})
+    for (int id : { IDC_FLIP1, IDC_FLIP2 })
         if (CPngButton* flip = Button(id))
             flip->SetDrawCallback([this](CPngButton&, bool normalDrawn) {
                 if (normalDrawn)
@@ -222,19 +235,20 @@ void CVexloDlg::PlaceButtons() {
             });
 }
 
-void CVexloDlg::PlaceArrows() {
+void CVexloDlg::PlaceArrows()
+{
     for (const ArrowSpec& arrow : kFlipArrows)
         if (CPngButton* button = Button(arrow.controlId)) {
-            const settings::ButtonPlacement p = settings::ReadButtonOffsetPlacement(
-                skinFile(), "BUTTONINFO", arrow.key, "BUTTONINFO2",
-                flipSetting_ ? arrow.upOffsetKey : arrow.downOffsetKey);
+            const settings::ButtonPlacement p = settings::ReadButtonOffsetPlacement(skinFile(), "BUTTONINFO",
+                arrow.key, "BUTTONINFO2", flipSetting_ ? arrow.upOffsetKey : arrow.downOffsetKey);
             const QPoint offset(p.cut.x + 1, p.cut.y + 1);
             if (button->imageOffset() != offset)
                 button->SetImageOffset(offset.x(), offset.y());
         }
 }
 
-void CVexloDlg::PlaceControls() {
+void CVexloDlg::PlaceControls()
+{
     const QDir skins(env_.skinFolder);
     for (const std::string& key : MainControlKeys()) {
         const QString name = QString::fromStdString(key);
@@ -246,7 +260,7 @@ void CVexloDlg::PlaceControls() {
         if (web) {
             auto* button = new CPngButton(this, web->controlId);
             button->SetStateImages(pictures_[kPicNormal], pictures_[kPicOver], pictures_[kPicDown],
-                                   pictures_[kPicDisable], pictures_[kPicNormal]);
+                pictures_[kPicDisable], pictures_[kPicNormal]);
             connect(button, &QAbstractButton::clicked, this, [this, url = QUrl(web->address)] {
                 if (env_.openUrl)
                     env_.openUrl(url);
@@ -290,25 +304,25 @@ void CVexloDlg::PlaceControls() {
         if (name.startsWith("CONTROL_BLFX") && (name.endsWith('2') || name.endsWith('3'))) {
             // The direction controls of the other layouts are the same controls moved: they
             // keep the size of the first layout.
-            const SkinRect base =
-                settings::ReadControlPlacement(skinFile(), "BUTTONINFO", key.substr(0, key.size() - 1));
+            const SkinRect base
+                = settings::ReadControlPlacement(skinFile(), "BUTTONINFO", key.substr(0, key.size() - 1));
             w->resize(base.w, base.h);
             MoveSkinControl(*w, skinFile(), "BUTTONINFO", key);
-        }
-        else if (auto* button = qobject_cast<CPngButton*>(w)) {
+        } else if (auto* button = qobject_cast<CPngButton*>(w)) {
             const SkinRect r = PlaceSkinControl(*w, skinFile(), "BUTTONINFO", key);
             button->SetImageOffset(r.x, r.y);
         } else {
             PlaceSkinControl(*w, skinFile(), "BUTTONINFO", key);
         }
         // The lighting panel starts off: only its switch and label show.
-        w->setVisible(web || name == "CONTROL_DengStaPic" || name == "CONTROL_DengStatic" ||
-                      name == "CONTROL_UsbStatic");
+        w->setVisible(web || name == "CONTROL_DengStaPic" || name == "CONTROL_DengStatic"
+            || name == "CONTROL_UsbStatic");
         controls_.insert(name, w);
     }
 }
 
-void CVexloDlg::ApplyFlip() {
+void CVexloDlg::ApplyFlip()
+{
     for (int id = 1010; id <= 1013; ++id)
         if (CPngButton* b = Button(id))
             b->setEnabled(flipSetting_ == 0);
@@ -322,7 +336,8 @@ void CVexloDlg::ApplyFlip() {
     update();
 }
 
-void CVexloDlg::OnLanguageChanged(int index) {
+void CVexloDlg::OnLanguageChanged(int index)
+{
     if (about_)
         about_->OnLanguageChanged(index);
     for (const TextOf& t : kButtonTexts)
@@ -341,7 +356,8 @@ void CVexloDlg::OnLanguageChanged(int index) {
     }
 }
 
-bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam) {
+bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam)
+{
     switch (message) {
     case WM_INIT_DONE:
         if (wParam != kTagInit)
@@ -389,21 +405,36 @@ bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam) {
     }
 }
 
-void CVexloDlg::PostMessage(uint32_t message, uint32_t wParam, int64_t lParam) {
+void CVexloDlg::PostMessage(uint32_t message, uint32_t wParam, int64_t lParam)
+{
     QMetaObject::invokeMethod(
-        this, [this, message, wParam, lParam] { SendMessage(message, wParam, lParam); }, Qt::QueuedConnection);
+        this, [this, message, wParam, lParam] { SendMessage(message, wParam, lParam); },
+        Qt::QueuedConnection);
 }
 
-void CVexloDlg::OnCommand(int id) {
+void CVexloDlg::OnCommand(int id)
+{
     switch (id) {
-    case ID_TRAY_OPEN: OpenMain(); break;
+    case ID_TRAY_OPEN:
+        OpenMain();
+        break;
     case ID_TRAY_ABOUT:
-    case IDM_ABOUTBOX: OpenAbout(); break;
+    case IDM_ABOUTBOX:
+        OpenAbout();
+        break;
     case ID_TRAY_EXIT:
-    case IDC_CLOSE: ExitSequence(); break;
-    case IDC_OK: OnOK(); break;
-    case IDC_CANCEL: OnCancel(); break;
-    case IDC_MINIMIZE: showMinimized(); break;
+    case IDC_CLOSE:
+        ExitSequence();
+        break;
+    case IDC_OK:
+        OnOK();
+        break;
+    case IDC_CANCEL:
+        OnCancel();
+        break;
+    case IDC_MINIMIZE:
+        showMinimized();
+        break;
     case IDC_HELP:
         if (env_.openHelp)
             env_.openHelp();
@@ -432,7 +463,9 @@ void CVexloDlg::OnCommand(int id) {
             RefreshFromSession();
         }
         break;
-    case IDC_MENU: OpenButtonMenu(); break;
+    case IDC_MENU:
+        OpenButtonMenu();
+        break;
     case ID_MENU_BACKUP:
         if (session_)
             session_->Backup();
@@ -462,13 +495,14 @@ void CVexloDlg::OnCommand(int id) {
     }
 }
 
-void CVexloDlg::OpenMain() {
+void CVexloDlg::OpenMain()
+{
     if (!keyboardPresent_.load()) {
         // No owner, empty caption, OK; the window stays hidden.
         if (!noDevicePrompt_) {
             noDevicePrompt_ = new QMessageBox(QMessageBox::NoIcon, QString(),
-                                              Text("MAIN_NO_DEVICE_PROMPT", env_.languageIndex ? env_.languageIndex() : 0),
-                                              QMessageBox::Ok);
+                Text("MAIN_NO_DEVICE_PROMPT", env_.languageIndex ? env_.languageIndex() : 0),
+                QMessageBox::Ok);
             noDevicePrompt_->setAttribute(Qt::WA_DeleteOnClose);
         }
         noDevicePrompt_->show();
@@ -482,7 +516,8 @@ void CVexloDlg::OpenMain() {
     activateWindow();
 }
 
-void CVexloDlg::OpenAbout() {
+void CVexloDlg::OpenAbout()
+{
     if (about_) {
         about_->show();
         about_->raise();
@@ -494,7 +529,8 @@ void CVexloDlg::OpenAbout() {
     about_->OnLanguageChanged(env_.languageIndex ? env_.languageIndex() : 0);
 }
 
-void CVexloDlg::ExitSequence() {
+void CVexloDlg::ExitSequence()
+{
     if (exiting_)
         return;
     exiting_ = true;
@@ -512,17 +548,20 @@ void CVexloDlg::ExitSequence() {
     emit exitRequested();
 }
 
-void CVexloDlg::ReportKeyboardPresence(bool attached) {
+void CVexloDlg::ReportKeyboardPresence(bool attached)
+{
     keyboardPresent_.store(attached);
     if (!attached)
         hide();
 }
 
-void CVexloDlg::RequestTrayIcon(int iconId) {
+void CVexloDlg::RequestTrayIcon(int iconId)
+{
     SetTrayIcon(iconId);
 }
 
-void CVexloDlg::OnKeyboardTimer(int timerId) {
+void CVexloDlg::OnKeyboardTimer(int timerId)
+{
     if (!session_)
         return;
     if (timerId == device::kTimerLightingChanged)
@@ -534,14 +573,15 @@ void CVexloDlg::OnKeyboardTimer(int timerId) {
     RefreshFromSession();
 }
 
-void CVexloDlg::AskDefaultMatrix() {
+void CVexloDlg::AskDefaultMatrix()
+{
     QMessageBox box(QMessageBox::NoIcon, QString(),
-                    Text("MAIN_DEFAULT_MATRIX_PROMPT", env_.languageIndex ? env_.languageIndex() : 0),
-                    QMessageBox::Ok);
+        Text("MAIN_DEFAULT_MATRIX_PROMPT", env_.languageIndex ? env_.languageIndex() : 0), QMessageBox::Ok);
     box.exec();
 }
 
-void CVexloDlg::SetTrayIcon(int iconId) {
+void CVexloDlg::SetTrayIcon(int iconId)
+{
     if (iconId == shownTrayIcon_)
         return;
     shownTrayIcon_ = iconId;
@@ -549,8 +589,10 @@ void CVexloDlg::SetTrayIcon(int iconId) {
         tray_->SetIcon(iconId);
 }
 
-bool CVexloDlg::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+bool CVexloDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         const QVariant id = watched->property("controlId");
         if (id.isValid()) {
             OnCommand(id.toInt());
@@ -567,30 +609,38 @@ bool CVexloDlg::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
         case Qt::Key_Home:
-        case Qt::Key_End: return true;
-        default: break;
+        case Qt::Key_End:
+            return true;
+        default:
+            break;
         }
     }
     return CBaseDialog::eventFilter(watched, event);
 }
 
-void CVexloDlg::closeEvent(QCloseEvent* event) {
+void CVexloDlg::closeEvent(QCloseEvent* event)
+{
     // Alt+F4 and the system close request hide the window; the program stays in the tray.
     event->ignore();
     if (!exiting_)
         hide();
 }
 
-void CVexloDlg::keyPressEvent(QKeyEvent* event) {
+void CVexloDlg::keyPressEvent(QKeyEvent* event)
+{
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Escape: event->accept(); return;
-    default: CBaseDialog::keyPressEvent(event);
+    case Qt::Key_Escape:
+        event->accept();
+        return;
+    default:
+        CBaseDialog::keyPressEvent(event);
     }
 }
 
-void CVexloDlg::OnOK() {
+void CVexloDlg::OnOK()
+{
     if (session_) {
         session_->ApplyChanges();
         RefreshFromSession();
@@ -598,13 +648,15 @@ void CVexloDlg::OnOK() {
     hide();
 }
 
-void CVexloDlg::OnCancel() {
+void CVexloDlg::OnCancel()
+{
     hide();
 }
 
 // --- Session bindings -----------------------------------------------------------------------
 
-void CVexloDlg::AttachSession(session::ConfigSession* session, device::DeviceLink* link) {
+void CVexloDlg::AttachSession(session::ConfigSession* session, device::DeviceLink* link)
+{
     session_ = session;
     deviceLink_ = link;
     shownKeys_.clear();
@@ -612,7 +664,8 @@ void CVexloDlg::AttachSession(session::ConfigSession* session, device::DeviceLin
         RefreshFromSession();
 }
 
-void CVexloDlg::BindLightingControls() {
+void CVexloDlg::BindLightingControls()
+{
     if (auto* modes = qobject_cast<QComboBox*>(Control("CONTROL_XGcombox"))) {
         modes->installEventFilter(this);
         connect(modes, &QComboBox::activated, this, [this](int index) {
@@ -622,7 +675,7 @@ void CVexloDlg::BindLightingControls() {
             RefreshFromSession();
         });
     }
-    for (const char* key : {"CONTROL_LightSlider", "CONTROL_SpeedSlider"})
+    for (const char* key : { "CONTROL_LightSlider", "CONTROL_SpeedSlider" })
         if (auto* slider = qobject_cast<ImageSlider*>(Control(key)))
             connect(slider, &ImageSlider::sliderPosition, this, [this](uint32_t id, int position) {
                 if (!session_)
@@ -631,7 +684,7 @@ void CVexloDlg::BindLightingControls() {
                 RefreshFromSession();
             });
     for (const char* key :
-         {"CONTROL_FYYSButton", "CONTROL_HXysButton", "CONTROL_USERysButton", "CONTROL_USERjsButton"})
+        { "CONTROL_FYYSButton", "CONTROL_HXysButton", "CONTROL_USERysButton", "CONTROL_USERjsButton" })
         if (auto* button = qobject_cast<ColourButton*>(Control(key)))
             connect(button, &ColourButton::colourChosen, this, [this](int id, const QColor& colour) {
                 if (!session_)
@@ -661,21 +714,36 @@ void CVexloDlg::BindLightingControls() {
     }
 }
 
-void CVexloDlg::OnLightingCommand(int id) {
+void CVexloDlg::OnLightingCommand(int id)
+{
     if (!session_)
         return;
     switch (id) {
-    case 1167: session_->OnLightingPanelSwitch(); break;
-    case 1149: session_->OnDirectionClicked(lighting::kDirectionForward); break;
-    case 1150: session_->OnDirectionClicked(lighting::kDirectionBackward); break;
+    case 1167:
+        session_->OnLightingPanelSwitch();
+        break;
+    case 1149:
+        session_->OnDirectionClicked(lighting::kDirectionForward);
+        break;
+    case 1150:
+        session_->OnDirectionClicked(lighting::kDirectionBackward);
+        break;
     case 1156:
-    case 1175: session_->OnMulticolourToggled(); break;
+    case 1175:
+        session_->OnMulticolourToggled();
+        break;
     case 1194:
     case 1195:
     case 1196:
-    case 1197: session_->OnFourColourChosen(id - 1194); break;
-    case 1164: session_->OnToolChosen(0); break;
-    case 1165: session_->OnToolChosen(1); break;
+    case 1197:
+        session_->OnFourColourChosen(id - 1194);
+        break;
+    case 1164:
+        session_->OnToolChosen(0);
+        break;
+    case 1165:
+        session_->OnToolChosen(1);
+        break;
     default:
         if (session_->KeyButton(id) == nullptr)
             return;
@@ -686,7 +754,8 @@ void CVexloDlg::OnLightingCommand(int id) {
     RefreshFromSession();
 }
 
-void CVexloDlg::RefreshFromSession() {
+void CVexloDlg::RefreshFromSession()
+{
     if (!session_)
         return;
     const int pressed = session_->PressedProfileButton();
@@ -698,7 +767,7 @@ void CVexloDlg::RefreshFromSession() {
     if (CPngButton* profiles = Button(IDC_PROFILES)) {
         profiles->setText(QString::fromStdString(session_->ProfileButtonCaption()));
         profiles->SetToolTip(QString::fromStdString(session_->ProfileButtonToolTip()),
-                             !session_->ProfileButtonToolTip().empty());
+            !session_->ProfileButtonToolTip().empty());
     }
     const int rate = session_->Lighting().reportRateButton;
     for (int k = 0; k < 4; ++k)
@@ -708,7 +777,8 @@ void CVexloDlg::RefreshFromSession() {
     RefreshKeyButtons();
 }
 
-void CVexloDlg::SetPicture(const char* skinKey, const std::string& file) {
+void CVexloDlg::SetPicture(const char* skinKey, const std::string& file)
+{
     auto* label = qobject_cast<QLabel*>(Control(skinKey));
     if (!label)
         return;
@@ -720,12 +790,14 @@ void CVexloDlg::SetPicture(const char* skinKey, const std::string& file) {
         label->setPixmap(*it);
 }
 
-void CVexloDlg::SetVisible(const QString& skinKey, bool visible) {
+void CVexloDlg::SetVisible(const QString& skinKey, bool visible)
+{
     if (QWidget* w = Control(skinKey))
         w->setVisible(visible);
 }
 
-void CVexloDlg::RefreshLighting() {
+void CVexloDlg::RefreshLighting()
+{
     const session::LightingView& v = session_->Lighting();
     const session::LightingControlsVisible& on = v.visible;
     SetPicture("CONTROL_DengStaPic", v.panelImage);
@@ -746,9 +818,9 @@ void CVexloDlg::RefreshLighting() {
     }
     SetVisible("CONTROL_XGcombox", on.modeList);
 
-    for (const char* key : {"CONTROL_LightStatic", "CONTROL_LightSlider"})
+    for (const char* key : { "CONTROL_LightStatic", "CONTROL_LightSlider" })
         SetVisible(key, on.brightness);
-    for (const char* key : {"CONTROL_SpeedStatic", "CONTROL_SpeedSlider"})
+    for (const char* key : { "CONTROL_SpeedStatic", "CONTROL_SpeedSlider" })
         SetVisible(key, on.speed);
     const QDir skins(env_.skinFolder);
     if (auto* slider = qobject_cast<ImageSlider*>(Control("CONTROL_LightSlider"))) {
@@ -761,7 +833,7 @@ void CVexloDlg::RefreshLighting() {
     }
 
     // Direction: the variant of the layout shows, the other two hide.
-    for (const char* suffix : {"", "2", "3"}) {
+    for (const char* suffix : { "", "2", "3" }) {
         const bool shown = on.direction && v.directionLayoutSuffix == suffix;
         const QString s(suffix);
         SetVisible("CONTROL_BLFXStatic" + s, shown);
@@ -774,25 +846,27 @@ void CVexloDlg::RefreshLighting() {
     }
 
     const QColor colour = ToQColor(v.colour);
-    for (const char* key : {"CONTROL_FYYSStatic", "CONTROL_FYYSButton", "CONTROL_FYSJSStaPic", "CONTROL_FYSJSStatic"})
+    for (const char* key :
+        { "CONTROL_FYYSStatic", "CONTROL_FYYSButton", "CONTROL_FYSJSStaPic", "CONTROL_FYSJSStatic" })
         SetVisible(key, on.colourGroupA);
-    for (const char* key : {"CONTROL_HXysStatic", "CONTROL_HXysButton", "CONTROL_HXsjsStaPic", "CONTROL_HXsjsStatic"})
+    for (const char* key :
+        { "CONTROL_HXysStatic", "CONTROL_HXysButton", "CONTROL_HXsjsStaPic", "CONTROL_HXsjsStatic" })
         SetVisible(key, on.colourGroupB);
-    for (const char* key : {"CONTROL_FYYSButton", "CONTROL_HXysButton"})
+    for (const char* key : { "CONTROL_FYYSButton", "CONTROL_HXysButton" })
         if (auto* button = qobject_cast<ColourButton*>(Control(key)))
             button->SetColour(colour);
     SetPicture("CONTROL_FYSJSStaPic", v.multicolourImage);
     SetPicture("CONTROL_HXsjsStaPic", v.multicolourImage);
 
-    const char* fourKeys[] = {"CONTROL_HONGPIC", "CONTROL_HUANGPIC", "CONTROL_LVPIC", "CONTROL_LANPIC"};
+    const char* fourKeys[] = { "CONTROL_HONGPIC", "CONTROL_HUANGPIC", "CONTROL_LVPIC", "CONTROL_LANPIC" };
     for (size_t i = 0; i < 4; ++i) {
         SetVisible(fourKeys[i], on.fourColour);
         SetPicture(fourKeys[i], v.fourColourImages[i]);
     }
 
-    for (const char* key : {"CONTROL_umCombo", "CONTROL_USERysStatic", "CONTROL_USERysButton", "CONTROL_USERjsStatic",
-                            "CONTROL_USERjsButton", "CONTROL_USERgjStatic", "CONTROL_USERgjStaPic1",
-                            "CONTROL_USERgjStaPic2"})
+    for (const char* key : { "CONTROL_umCombo", "CONTROL_USERysStatic", "CONTROL_USERysButton",
+             "CONTROL_USERjsStatic", "CONTROL_USERjsButton", "CONTROL_USERgjStatic", "CONTROL_USERgjStaPic1",
+             "CONTROL_USERgjStaPic2" })
         SetVisible(key, on.userMode);
     if (auto* userModes = qobject_cast<QComboBox*>(Control("CONTROL_umCombo"))) {
         const QSignalBlocker block(userModes);
@@ -816,7 +890,8 @@ void CVexloDlg::RefreshLighting() {
     SetPicture("CONTROL_USERgjStaPic2", v.tool1Image);
 }
 
-void CVexloDlg::RefreshKeyButtons() {
+void CVexloDlg::RefreshKeyButtons()
+{
     if (!session_)
         return;
     const auto& keys = session_->KeyButtons();
@@ -831,8 +906,8 @@ void CVexloDlg::RefreshKeyButtons() {
         CPngButton* b = Button(k.controlId);
         if (!b)
             continue;
-        if (shown.controlId != k.controlId || shown.overlayOn != k.overlayOn ||
-            shown.overlayColour != k.overlayColour || shown.overlayBlend != k.overlayBlend)
+        if (shown.controlId != k.controlId || shown.overlayOn != k.overlayOn
+            || shown.overlayColour != k.overlayColour || shown.overlayBlend != k.overlayBlend)
             b->SetBorderMode(ToQColor(k.overlayColour), k.overlayBlend, k.overlayOn);
         if (shown.controlId != k.controlId || shown.checked != k.checked)
             b->SetSelected(k.checked);
@@ -842,14 +917,16 @@ void CVexloDlg::RefreshKeyButtons() {
     }
 }
 
-void CVexloDlg::OpenButtonMenu() {
+void CVexloDlg::OpenButtonMenu()
+{
     QMenu menu(this);
     menu.addAction(Text("MENU_1"), this, [this] { OnCommand(ID_MENU_RESTORE); });
     menu.addAction(Text("MENU_2"), this, [this] { OnCommand(ID_MENU_BACKUP); });
     menu.exec(QCursor::pos());
 }
 
-void CVexloDlg::RunFirmwareCheck() {
+void CVexloDlg::RunFirmwareCheck()
+{
     if (!deviceLink_)
         return;
     session::FirmwareCheckSettings settings;
@@ -857,27 +934,32 @@ void CVexloDlg::RunFirmwareCheck() {
     session::CheckFirmwareVersion(*deviceLink_, *this, settings);
 }
 
-void CVexloDlg::OnPreviewTimer() {
+void CVexloDlg::OnPreviewTimer()
+{
     if (!session_)
         return;
     session_->PreviewTick();
     RefreshKeyButtons();
 }
 
-void CVexloDlg::NextProgressFrame() {
+void CVexloDlg::NextProgressFrame()
+{
     SetPicture("CONTROL_JDTStatic", "jdt" + std::to_string(progressFrame_ + 1) + ".bmp");
     progressFrame_ = (progressFrame_ + 1) % 10;
 }
 
 // --- SessionPrompts -------------------------------------------------------------------------
 
-bool CVexloDlg::AskYesNo(std::string_view textKey) {
-    QMessageBox box(QMessageBox::Question, windowTitle(), Text(textKey), QMessageBox::Yes | QMessageBox::No, this);
+bool CVexloDlg::AskYesNo(std::string_view textKey)
+{
+    QMessageBox box(
+        QMessageBox::Question, windowTitle(), Text(textKey), QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
-void CVexloDlg::ShowMessage(std::string_view textKey, std::string_view argument, bool topmost) {
+void CVexloDlg::ShowMessage(std::string_view textKey, std::string_view argument, bool topmost)
+{
     QString text = Text(textKey);
     if (!argument.empty()) {
         // The argument is inserted as plain text, never read as a format of its own.
@@ -891,12 +973,13 @@ void CVexloDlg::ShowMessage(std::string_view textKey, std::string_view argument,
     box.exec();
 }
 
-std::optional<std::filesystem::path> CVexloDlg::ChooseFile(const session::FileChoice& choice) {
+std::optional<std::filesystem::path> CVexloDlg::ChooseFile(const session::FileChoice& choice)
+{
     QFileDialog dialog(this);
-    dialog.setAcceptMode(choice.kind == session::FileChoice::Kind::Save ? QFileDialog::AcceptSave
-                                                                       : QFileDialog::AcceptOpen);
-    dialog.setFileMode(choice.kind == session::FileChoice::Kind::Save ? QFileDialog::AnyFile
-                                                                     : QFileDialog::ExistingFile);
+    dialog.setAcceptMode(
+        choice.kind == session::FileChoice::Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(
+        choice.kind == session::FileChoice::Kind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(QtFilter(choice.filter));
     dialog.setDefaultSuffix(QString::fromStdString(choice.defaultExtension));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !choice.overwritePrompt);
@@ -908,26 +991,30 @@ std::optional<std::filesystem::path> CVexloDlg::ChooseFile(const session::FileCh
     return std::filesystem::path(dialog.selectedFiles().first().toStdString());
 }
 
-bool CVexloDlg::AskOkCancel(std::string_view text, std::string_view caption) {
+bool CVexloDlg::AskOkCancel(std::string_view text, std::string_view caption)
+{
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(std::string(caption)),
-                    QString::fromStdString(std::string(text)), QMessageBox::Ok | QMessageBox::Cancel);
+        QString::fromStdString(std::string(text)), QMessageBox::Ok | QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
 }
 
-void CVexloDlg::StartProgram(const session::ProgramStart& program) {
+void CVexloDlg::StartProgram(const session::ProgramStart& program)
+{
     // The program and its parameters go to the system as separate arguments: nothing in
     // them is read by a shell.
     QProcess::startDetached(QString::fromStdString(program.file.string()),
-                            QProcess::splitCommand(QString::fromStdString(program.parameters)),
-                            QString::fromStdString(program.workingFolder.string()));
+        QProcess::splitCommand(QString::fromStdString(program.parameters)),
+        QString::fromStdString(program.workingFolder.string()));
 }
 
-void CVexloDlg::ExitProgram(int exitCode) {
+void CVexloDlg::ExitProgram(int exitCode)
+{
     exitCode_ = exitCode;
     ExitSequence();
 }
 
-void CVexloDlg::ShowProgress(bool shown) {
+void CVexloDlg::ShowProgress(bool shown)
+{
     SetVisible("CONTROL_JDTStatic", shown);
     if (shown) {
         progressFrame_ = 0;
@@ -940,7 +1027,8 @@ void CVexloDlg::ShowProgress(bool shown) {
     }
 }
 
-void CVexloDlg::CloseEditingDialogs() {
+void CVexloDlg::CloseEditingDialogs()
+{
     if (about_)
         about_->close();
 }

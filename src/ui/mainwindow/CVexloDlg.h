@@ -32,7 +32,6 @@ class FrameworkStore;
 
 namespace vexlo::ui {
 
-
 class CTrayIcon;
 
 // What the main window needs from the application object.
@@ -177,7 +176,7 @@ private:
     int flipSetting_ = 0;
     bool initialised_ = false;
     bool exiting_ = false;
-    std::atomic<bool> keyboardPresent_{false};
+    std::atomic<bool> keyboardPresent_ { false };
 
     session::ConfigSession* session_ = nullptr;
     device::DeviceLink* deviceLink_ = nullptr;

@@ -33,7 +33,7 @@ const std::vector<std::string>& MainControlKeys();
 struct ArrowSpec {
     int controlId;
     const char* key;
-    const char* upOffsetKey;   // with FlipSetting 1
+    const char* upOffsetKey; // with FlipSetting 1
     const char* downOffsetKey; // with FlipSetting 0
 };
 extern const std::array<ArrowSpec, 2> kFlipArrows;

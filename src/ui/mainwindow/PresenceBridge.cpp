@@ -9,9 +9,13 @@
 
 namespace vexlo::ui {
 
-PresenceBridge::PresenceBridge(CVexloDlg& window) : window_(&window) {}
+PresenceBridge::PresenceBridge(CVexloDlg& window)
+    : window_(&window)
+{
+}
 
-template <typename F> void PresenceBridge::Run(F&& f, bool wait) {
+template <typename F> void PresenceBridge::Run(F&& f, bool wait)
+{
     {
         std::lock_guard lock(mutex_);
         if (closed_ || !window_)
@@ -21,13 +25,13 @@ template <typename F> void PresenceBridge::Run(F&& f, bool wait) {
     CVexloDlg* window = window_.data();
     const bool sameThread = QThread::currentThread() == window->thread();
     QMetaObject::invokeMethod(window, std::forward<F>(f),
-                              sameThread ? Qt::DirectConnection
-                                         : (wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection));
+        sameThread ? Qt::DirectConnection : (wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection));
     std::lock_guard lock(mutex_);
     --inFlight_;
 }
 
-void PresenceBridge::Close() {
+void PresenceBridge::Close()
+{
     {
         std::lock_guard lock(mutex_);
         closed_ = true;
@@ -42,32 +46,74 @@ void PresenceBridge::Close() {
     }
 }
 
-void PresenceBridge::ProfileSync() {
-    Run([w = window_] { if (w) w->SendMessage(WM_PROFILE_SYNC, kTagProf); }, true);
+void PresenceBridge::ProfileSync()
+{
+    Run(
+        [w = window_] {
+            if (w)
+                w->SendMessage(WM_PROFILE_SYNC, kTagProf);
+        },
+        true);
 }
 
-void PresenceBridge::KeyboardRemoved() {
-    Run([w = window_] { if (w) w->SendMessage(WM_KEYBOARD_REMOVED, 0); }, true);
+void PresenceBridge::KeyboardRemoved()
+{
+    Run(
+        [w = window_] {
+            if (w)
+                w->SendMessage(WM_KEYBOARD_REMOVED, 0);
+        },
+        true);
 }
 
-void PresenceBridge::HideMain() {
-    Run([w = window_] { if (w) w->hide(); }, false);
+void PresenceBridge::HideMain()
+{
+    Run(
+        [w = window_] {
+            if (w)
+                w->hide();
+        },
+        false);
 }
 
-void PresenceBridge::ShowMain() {
-    Run([w = window_] { if (w) w->SendMessage(WM_SHOW_MAIN, kTagOpen); }, false);
+void PresenceBridge::ShowMain()
+{
+    Run(
+        [w = window_] {
+            if (w)
+                w->SendMessage(WM_SHOW_MAIN, kTagOpen);
+        },
+        false);
 }
 
-void PresenceBridge::StartTimer(int timerId) {
-    Run([w = window_, timerId] { if (w) w->OnKeyboardTimer(timerId); }, false);
+void PresenceBridge::StartTimer(int timerId)
+{
+    Run(
+        [w = window_, timerId] {
+            if (w)
+                w->OnKeyboardTimer(timerId);
+        },
+        false);
 }
 
-void PresenceBridge::SetTrayIcon(int icon) {
-    Run([w = window_, icon] { if (w) w->RequestTrayIcon(icon); }, false);
+void PresenceBridge::SetTrayIcon(int icon)
+{
+    Run(
+        [w = window_, icon] {
+            if (w)
+                w->RequestTrayIcon(icon);
+        },
+        false);
 }
 
-void PresenceBridge::AskDefaultMatrix() {
-    Run([w = window_] { if (w) w->AskDefaultMatrix(); }, true);
+void PresenceBridge::AskDefaultMatrix()
+{
+    Run(
+        [w = window_] {
+            if (w)
+                w->AskDefaultMatrix();
+        },
+        true);
 }
 
 } // namespace vexlo::ui

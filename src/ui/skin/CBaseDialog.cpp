@@ -10,19 +10,23 @@
 namespace vexlo::ui {
 
 CBaseDialog::CBaseDialog(int dialogId, QWidget* parent, QString skinIniPath, QString skinFolder)
-    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog), dialogId_(dialogId),
-      skin_(skinIniPath.toStdString()), skinFolder_(std::move(skinFolder)) {
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+    , dialogId_(dialogId)
+    , skin_(skinIniPath.toStdString())
+    , skinFolder_(std::move(skinFolder))
+{
     setAttribute(Qt::WA_NoSystemBackground, true);
 }
 
-bool CBaseDialog::ApplySkin() {
+bool CBaseDialog::ApplySkin()
+{
     loading_ = true;
     const std::string main = skin_.GetString("SCREEN", "Main", "", 2048);
     const std::string mask = skin_.GetString("SCREEN", "Mask", main, 2048);
     const QDir folder(skinFolder_);
     QImage background, shape;
-    const bool ok = !main.empty() && background.load(folder.filePath(QString::fromStdString(main))) &&
-                    !mask.empty() && shape.load(folder.filePath(QString::fromStdString(mask)));
+    const bool ok = !main.empty() && background.load(folder.filePath(QString::fromStdString(main)))
+        && !mask.empty() && shape.load(folder.filePath(QString::fromStdString(mask)));
     if (ok) {
         background_ = background;
         mask_ = shape;
@@ -33,28 +37,33 @@ bool CBaseDialog::ApplySkin() {
     return ok;
 }
 
-void CBaseDialog::OnInitDialog() {
+void CBaseDialog::OnInitDialog()
+{
     // At once, without running destructors: the device threads may be running already.
     if (!ApplySkin())
         std::_Exit(0);
 }
 
-void CBaseDialog::ReleasePictures() {
+void CBaseDialog::ReleasePictures()
+{
     background_ = QImage();
     mask_ = QImage();
 }
 
-void CBaseDialog::OnOK() {
+void CBaseDialog::OnOK()
+{
     ReleasePictures();
     QDialog::done(QDialog::Accepted);
 }
 
-void CBaseDialog::OnCancel() {
+void CBaseDialog::OnCancel()
+{
     ReleasePictures();
     QDialog::done(QDialog::Rejected);
 }
 
-QRegion CBaseDialog::RegionFromMask(const QImage& mask) {
+QRegion CBaseDialog::RegionFromMask(const QImage& mask)
+{
     const QImage image = mask.convertToFormat(QImage::Format_RGB32);
     std::vector<QRect> runs;
     for (int y = 0; y < image.height(); ++y) {
@@ -75,7 +84,8 @@ QRegion CBaseDialog::RegionFromMask(const QImage& mask) {
     return region;
 }
 
-void CBaseDialog::paintEvent(QPaintEvent*) {
+void CBaseDialog::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     if (!background_.isNull())
         painter.drawImage(QPoint(0, 0), background_);
@@ -83,7 +93,8 @@ void CBaseDialog::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), QColor(0x12, 0x15, 0x1b));
 }
 
-void CBaseDialog::mousePressEvent(QMouseEvent* event) {
+void CBaseDialog::mousePressEvent(QMouseEvent* event)
+{
     if (event->button() == Qt::LeftButton) {
         dragging_ = true;
         dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
@@ -93,7 +104,8 @@ void CBaseDialog::mousePressEvent(QMouseEvent* event) {
     QDialog::mousePressEvent(event);
 }
 
-void CBaseDialog::mouseMoveEvent(QMouseEvent* event) {
+void CBaseDialog::mouseMoveEvent(QMouseEvent* event)
+{
     if (dragging_ && (event->buttons() & Qt::LeftButton)) {
         move(event->globalPosition().toPoint() - dragOffset_);
         event->accept();
@@ -102,12 +114,14 @@ void CBaseDialog::mouseMoveEvent(QMouseEvent* event) {
     QDialog::mouseMoveEvent(event);
 }
 
-void CBaseDialog::mouseReleaseEvent(QMouseEvent* event) {
+void CBaseDialog::mouseReleaseEvent(QMouseEvent* event)
+{
     dragging_ = false;
     QDialog::mouseReleaseEvent(event);
 }
 
-void CBaseDialog::keyPressEvent(QKeyEvent* event) {
+void CBaseDialog::keyPressEvent(QKeyEvent* event)
+{
     if (event->key() == Qt::Key_F1) {
         if (helpHandler_)
             helpHandler_();

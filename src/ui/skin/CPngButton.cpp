@@ -7,48 +7,58 @@
 
 namespace vexlo::ui {
 
-CPngButton::CPngButton(QWidget* parent, int controlId) : QAbstractButton(parent), controlId_(controlId) {
+CPngButton::CPngButton(QWidget* parent, int controlId)
+    : QAbstractButton(parent)
+    , controlId_(controlId)
+{
     setAttribute(Qt::WA_Hover, true);
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(false);
 }
 
 void CPngButton::SetStateImages(const QImage& normal, const QImage& hover, const QImage& pressed,
-                                const QImage& disabled, const QImage& fifth) {
-    images_ = {normal, hover, pressed, disabled, fifth};
+    const QImage& disabled, const QImage& fifth)
+{
+    images_ = { normal, hover, pressed, disabled, fifth };
     update();
 }
 
-void CPngButton::SetImageOffset(int x, int y) {
+void CPngButton::SetImageOffset(int x, int y)
+{
     offset_ = QPoint(x, y);
     update();
 }
 
-void CPngButton::SetSelected(bool selected, bool redraw) {
+void CPngButton::SetSelected(bool selected, bool redraw)
+{
     selected_ = selected;
     if (redraw)
         update();
 }
 
-void CPngButton::SetTogglePair(const QImage& first, const QImage& second) {
+void CPngButton::SetTogglePair(const QImage& first, const QImage& second)
+{
     toggle_[0] = first;
     toggle_[1] = second;
     toggleMode_ = true;
     update();
 }
 
-void CPngButton::SetToggleChoice(int choice) {
+void CPngButton::SetToggleChoice(int choice)
+{
     toggleChoice_ = choice ? 1 : 0;
     update();
 }
 
-void CPngButton::ClearTogglePair() {
+void CPngButton::ClearTogglePair()
+{
     toggleMode_ = false;
     update();
 }
 
-void CPngButton::SetText(bool on, int pointSize, const QString& face, const std::array<QColor, 5>& colours,
-                         Qt::Alignment format) {
+void CPngButton::SetText(
+    bool on, int pointSize, const QString& face, const std::array<QColor, 5>& colours, Qt::Alignment format)
+{
     textOn_ = on;
     pointSize_ = pointSize;
     face_ = face;
@@ -57,18 +67,21 @@ void CPngButton::SetText(bool on, int pointSize, const QString& face, const std:
     update();
 }
 
-void CPngButton::SetTextMargins(int left, int top, int right, int bottom) {
+void CPngButton::SetTextMargins(int left, int top, int right, int bottom)
+{
     margins_ = QMargins(left, top, right, bottom);
     update();
 }
 
-void CPngButton::SetTextAngle(int tenths, bool rotated) {
+void CPngButton::SetTextAngle(int tenths, bool rotated)
+{
     angle_ = tenths;
     rotated_ = rotated;
     update();
 }
 
-void CPngButton::SetToolTip(const QString& text, bool active) {
+void CPngButton::SetToolTip(const QString& text, bool active)
+{
     if (!toolTipTimer_) {
         toolTipTimer_ = new QTimer(this);
         toolTipTimer_->setSingleShot(true);
@@ -82,14 +95,16 @@ void CPngButton::SetToolTip(const QString& text, bool active) {
     toolTipActive_ = active;
 }
 
-void CPngButton::SetBorderMode(const QColor& colour, int value, bool on) {
+void CPngButton::SetBorderMode(const QColor& colour, int value, bool on)
+{
     borderMode_ = on;
     borderColour_ = colour;
     borderValue_ = on ? std::min(value, 100) : value;
     update();
 }
 
-CPngButton::Look CPngButton::CurrentLook() const {
+CPngButton::Look CPngButton::CurrentLook() const
+{
     if (!isEnabled())
         return Look::Disabled;
     if (toggleMode_)
@@ -103,24 +118,34 @@ CPngButton::Look CPngButton::CurrentLook() const {
     return Look::Normal;
 }
 
-QImage CPngButton::CurrentImage() const {
+QImage CPngButton::CurrentImage() const
+{
     switch (CurrentLook()) {
-    case Look::Normal: return images_[0];
-    case Look::Hover: return images_[1];
-    case Look::Pressed: return images_[2];
-    case Look::Disabled: return images_[3];
-    case Look::Fifth: return images_[4];
-    case Look::ToggleA: return toggle_[0];
-    case Look::ToggleB: return toggle_[1];
+    case Look::Normal:
+        return images_[0];
+    case Look::Hover:
+        return images_[1];
+    case Look::Pressed:
+        return images_[2];
+    case Look::Disabled:
+        return images_[3];
+    case Look::Fifth:
+        return images_[4];
+    case Look::ToggleA:
+        return toggle_[0];
+    case Look::ToggleB:
+        return toggle_[1];
     }
     return {};
 }
 
-QRect CPngButton::SourceRect() const {
+QRect CPngButton::SourceRect() const
+{
     return QRect(offset_ - QPoint(1, 1), size());
 }
 
-void CPngButton::paintEvent(QPaintEvent*) {
+void CPngButton::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     const Look look = CurrentLook();
     if (borderMode_) {
@@ -135,11 +160,21 @@ void CPngButton::paintEvent(QPaintEvent*) {
     if (textOn_ && !text().isEmpty()) {
         int colour = 0;
         switch (look) {
-        case Look::Hover: colour = 1; break;
-        case Look::Pressed: colour = 2; break;
-        case Look::Disabled: colour = 3; break;
-        case Look::Fifth: colour = 4; break;
-        default: colour = 0; break;
+        case Look::Hover:
+            colour = 1;
+            break;
+        case Look::Pressed:
+            colour = 2;
+            break;
+        case Look::Disabled:
+            colour = 3;
+            break;
+        case Look::Fifth:
+            colour = 4;
+            break;
+        default:
+            colour = 0;
+            break;
         }
         QFont font(face_);
         font.setPointSize(pointSize_);
@@ -151,7 +186,7 @@ void CPngButton::paintEvent(QPaintEvent*) {
             painter.translate(area.center());
             painter.rotate(-angle_ / 10.0);
             painter.drawText(QRect(-area.width(), -area.height(), area.width() * 2, area.height() * 2),
-                             Qt::AlignCenter, text());
+                Qt::AlignCenter, text());
             painter.resetTransform();
         } else {
             painter.drawText(area, int(format_) | Qt::TextSingleLine, text());
@@ -162,7 +197,8 @@ void CPngButton::paintEvent(QPaintEvent*) {
         drawCallback_(*this, look == Look::Normal);
 }
 
-void CPngButton::enterEvent(QEnterEvent* event) {
+void CPngButton::enterEvent(QEnterEvent* event)
+{
     hover_ = true;
     update();
     if (toolTipTimer_ && toolTipActive_)
@@ -170,7 +206,8 @@ void CPngButton::enterEvent(QEnterEvent* event) {
     QAbstractButton::enterEvent(event);
 }
 
-void CPngButton::leaveEvent(QEvent* event) {
+void CPngButton::leaveEvent(QEvent* event)
+{
     hover_ = false;
     if (toolTipTimer_)
         toolTipTimer_->stop();
@@ -178,7 +215,8 @@ void CPngButton::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
 }
 
-void CPngButton::mouseDoubleClickEvent(QMouseEvent* event) {
+void CPngButton::mouseDoubleClickEvent(QMouseEvent* event)
+{
     // The second press of a double click is a click of its own.
     mousePressEvent(event);
 }

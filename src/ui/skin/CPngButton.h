@@ -25,7 +25,7 @@ public:
     int controlId() const { return controlId_; }
 
     void SetStateImages(const QImage& normal, const QImage& hover, const QImage& pressed,
-                        const QImage& disabled, const QImage& fifth);
+        const QImage& disabled, const QImage& fifth);
     void SetImageOffset(int x, int y);
     QPoint imageOffset() const { return offset_; }
     // Switches the fifth look on or off.
@@ -40,7 +40,7 @@ public:
     // Text drawing: point size, face, colours of normal, hover, pressed, disabled and the
     // fifth look, and Qt alignment flags.
     void SetText(bool on, int pointSize, const QString& face, const std::array<QColor, 5>& colours,
-                 Qt::Alignment format = Qt::AlignCenter);
+        Qt::Alignment format = Qt::AlignCenter);
     void SetTextMargins(int left, int top, int right, int bottom);
     // Angle in tenths of degrees; rotated text is bold and centred for its angle.
     void SetTextAngle(int tenths, bool rotated);
@@ -74,14 +74,14 @@ private:
     QImage toggle_[2];
     bool toggleMode_ = false;
     int toggleChoice_ = 0;
-    QPoint offset_{1, 1};
+    QPoint offset_ { 1, 1 };
     bool hover_ = false;
     bool selected_ = false;
 
     bool textOn_ = false;
     int pointSize_ = 8;
     QString face_ = "Tahoma Unicode MS";
-    std::array<QColor, 5> textColours_{Qt::black, Qt::black, Qt::black, Qt::gray, Qt::black};
+    std::array<QColor, 5> textColours_ { Qt::black, Qt::black, Qt::black, Qt::gray, Qt::black };
     Qt::Alignment format_ = Qt::AlignCenter;
     QMargins margins_;
     int angle_ = 0;

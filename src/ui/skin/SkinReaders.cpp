@@ -9,7 +9,8 @@ namespace vexlo::ui {
 // CPngButton::SetImageOffset takes the control's own position and cuts one pixel up and left
 // of it, so the cut point of a placement is handed over plus one.
 SkinRect PlaceSkinButton(CPngButton& button, const settings::IniFile& skin, std::string_view section,
-                         std::string_view key, const StateImages& images) {
+    std::string_view key, const StateImages& images)
+{
     const settings::ButtonPlacement p = settings::ReadButtonPlacement(skin, section, key);
     button.setUpdatesEnabled(false);
     button.setGeometry(ToQRect(p.rect));
@@ -21,15 +22,17 @@ SkinRect PlaceSkinButton(CPngButton& button, const settings::IniFile& skin, std:
     return p.rect;
 }
 
-SkinRect PlaceSkinControl(QWidget& control, const settings::IniFile& skin, std::string_view section,
-                          std::string_view key) {
+SkinRect PlaceSkinControl(
+    QWidget& control, const settings::IniFile& skin, std::string_view section, std::string_view key)
+{
     const SkinRect r = settings::ReadControlPlacement(skin, section, key);
     control.setGeometry(ToQRect(r));
     return r;
 }
 
-SkinPoint MoveSkinControl(QWidget& control, const settings::IniFile& skin, std::string_view section,
-                          std::string_view key) {
+SkinPoint MoveSkinControl(
+    QWidget& control, const settings::IniFile& skin, std::string_view section, std::string_view key)
+{
     const SkinPoint p = settings::ReadControlPosition(skin, section, key);
     control.move(p.x, p.y);
     control.update();
@@ -37,9 +40,10 @@ SkinPoint MoveSkinControl(QWidget& control, const settings::IniFile& skin, std::
 }
 
 SkinRect PlaceSkinButtonOffset(CPngButton& button, const settings::IniFile& skin, std::string_view section,
-                               std::string_view key, std::string_view section2, std::string_view key2,
-                               const QImage& picture) {
-    const settings::ButtonPlacement p = settings::ReadButtonOffsetPlacement(skin, section, key, section2, key2);
+    std::string_view key, std::string_view section2, std::string_view key2, const QImage& picture)
+{
+    const settings::ButtonPlacement p
+        = settings::ReadButtonOffsetPlacement(skin, section, key, section2, key2);
     button.setGeometry(ToQRect(p.rect));
     button.SetStateImages(picture, picture, picture, picture, picture);
     button.SetImageOffset(p.cut.x + 1, p.cut.y + 1);

@@ -11,14 +11,17 @@ using settings::ReadSkinRect;
 using settings::SkinPoint;
 using settings::SkinRect;
 
-inline QRect ToQRect(const SkinRect& r) {
+inline QRect ToQRect(const SkinRect& r)
+{
     return QRect(r.x, r.y, r.w, r.h);
 }
-inline QPoint ToQPoint(const SkinPoint& p) {
+inline QPoint ToQPoint(const SkinPoint& p)
+{
     return QPoint(p.x, p.y);
 }
 // The (1, 1) of a missing key: image buttons placed there are disabled.
-inline bool AtMissingPlace(const SkinRect& r) {
+inline bool AtMissingPlace(const SkinRect& r)
+{
     return r.x == 1 && r.y == 1;
 }
 

@@ -4,7 +4,8 @@
 
 namespace vexlo::ui {
 
-QImage LoadStatePicture(const QString& file, const QSize& clientSize) {
+QImage LoadStatePicture(const QString& file, const QSize& clientSize)
+{
     QImage picture;
     if (!picture.load(file))
         return {};

@@ -12,7 +12,8 @@ namespace vexlo::ui {
 QImage LoadStatePicture(const QString& file, const QSize& clientSize);
 
 // Converts a platform colour value 0x00BBGGRR.
-inline QColor ColourFromBgr(uint32_t bgr) {
+inline QColor ColourFromBgr(uint32_t bgr)
+{
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 

@@ -13,7 +13,9 @@
 namespace vexlo::ui {
 
 CAboutDlg::CAboutDlg(const settings::Texts& texts, const QUrl& link, QWidget* parent)
-    : QDialog(parent), texts_(texts) {
+    : QDialog(parent)
+    , texts_(texts)
+{
     setObjectName("AboutBox");
     setModal(false);
     auto* layout = new QVBoxLayout(this);
@@ -45,14 +47,16 @@ CAboutDlg::CAboutDlg(const settings::Texts& texts, const QUrl& link, QWidget* pa
     setMinimumWidth(420);
 }
 
-void CAboutDlg::OnLanguageChanged(int index) {
+void CAboutDlg::OnLanguageChanged(int index)
+{
     setWindowTitle(QString::fromStdString(texts_.GetText("LANG_ABOUT_TITLE", index)));
     about_->setText(QString::fromStdString(texts_.GetText("GUANYU_JIESHAO", index)));
     copyright_->setText(QString::fromStdString(texts_.GetText("GUANYU_BANQUAN", index)));
     ok_->setText(QString::fromStdString(texts_.GetText("LANG_ABOUT_OK", index)));
 }
 
-void CAboutDlg::keyPressEvent(QKeyEvent* event) {
+void CAboutDlg::keyPressEvent(QKeyEvent* event)
+{
     if (event->key() == Qt::Key_F1 && helpHandler_) {
         helpHandler_();
         return;

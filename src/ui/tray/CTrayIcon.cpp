@@ -8,13 +8,18 @@
 
 namespace vexlo::ui {
 
-CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent) {}
+CTrayIcon::CTrayIcon(QObject* parent)
+    : QObject(parent)
+{
+}
 
-CTrayIcon::~CTrayIcon() {
+CTrayIcon::~CTrayIcon()
+{
     Remove();
 }
 
-bool CTrayIcon::Create(const QString& tip, int iconId) {
+bool CTrayIcon::Create(const QString& tip, int iconId)
+{
     if (tray_)
         return true;
     if (!QSystemTrayIcon::isSystemTrayAvailable())
@@ -38,13 +43,15 @@ bool CTrayIcon::Create(const QString& tip, int iconId) {
     return true;
 }
 
-void CTrayIcon::SetIcon(int iconId) {
+void CTrayIcon::SetIcon(int iconId)
+{
     iconId_ = iconId;
     if (tray_)
         tray_->setIcon(TrayIconFor(iconId));
 }
 
-void CTrayIcon::Remove() {
+void CTrayIcon::Remove()
+{
     if (tray_) {
         tray_->hide();
         delete tray_;

@@ -7,7 +7,8 @@
 namespace vexlo::ui {
 namespace {
 
-QImage DrawKeyboard(int side, int iconId) {
+QImage DrawKeyboard(int side, int iconId)
+{
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -42,9 +43,10 @@ QImage DrawKeyboard(int side, int iconId) {
 
 } // namespace
 
-QIcon TrayIconFor(int iconId) {
+QIcon TrayIconFor(int iconId)
+{
     QIcon icon;
-    for (int side : {16, 22, 24, 32, 48, 64, 128})
+    for (int side : { 16, 22, 24, 32, 48, 64, 128 })
         icon.addPixmap(QPixmap::fromImage(DrawKeyboard(side, iconId)));
     return icon;
 }

@@ -10,22 +10,28 @@
 
 namespace vexlo::ui {
 
-const QColor* ColourButton::Palette() {
-    static const QColor colours[kPaletteSize] = {
-        QColor(0xff, 0x00, 0x00), QColor(0xff, 0x80, 0x00), QColor(0xff, 0xff, 0x00), QColor(0x80, 0xff, 0x00),
-        QColor(0x00, 0xff, 0x00), QColor(0x00, 0xff, 0x80), QColor(0x00, 0xff, 0xff), QColor(0x00, 0x80, 0xff),
-        QColor(0x00, 0x00, 0xff), QColor(0x80, 0x00, 0xff), QColor(0xff, 0x00, 0xff), QColor(0xff, 0x00, 0x80),
-        QColor(0xff, 0xff, 0xff), QColor(0xc0, 0xc0, 0xc0), QColor(0x80, 0x80, 0x80), QColor(0x00, 0x00, 0x00)};
+const QColor* ColourButton::Palette()
+{
+    static const QColor colours[kPaletteSize] = { QColor(0xff, 0x00, 0x00), QColor(0xff, 0x80, 0x00),
+        QColor(0xff, 0xff, 0x00), QColor(0x80, 0xff, 0x00), QColor(0x00, 0xff, 0x00),
+        QColor(0x00, 0xff, 0x80), QColor(0x00, 0xff, 0xff), QColor(0x00, 0x80, 0xff),
+        QColor(0x00, 0x00, 0xff), QColor(0x80, 0x00, 0xff), QColor(0xff, 0x00, 0xff),
+        QColor(0xff, 0x00, 0x80), QColor(0xff, 0xff, 0xff), QColor(0xc0, 0xc0, 0xc0),
+        QColor(0x80, 0x80, 0x80), QColor(0x00, 0x00, 0x00) };
     return colours;
 }
 
-ColourButton::ColourButton(QWidget* parent, int controlId) : QPushButton(parent), controlId_(controlId) {
+ColourButton::ColourButton(QWidget* parent, int controlId)
+    : QPushButton(parent)
+    , controlId_(controlId)
+{
     otherDialog_ = [this](const QColor& initial) { return QColorDialog::getColor(initial, window()); };
     BuildMenu();
     connect(this, &QPushButton::clicked, this, [this] { menu_->popup(mapToGlobal(QPoint(0, height()))); });
 }
 
-void ColourButton::BuildMenu() {
+void ColourButton::BuildMenu()
+{
     menu_ = new QMenu(this);
     auto* panel = new QWidget(menu_);
     auto* layout = new QVBoxLayout(panel);
@@ -64,22 +70,26 @@ void ColourButton::BuildMenu() {
     menu_->addAction(action);
 }
 
-void ColourButton::SetColour(const QColor& colour) {
+void ColourButton::SetColour(const QColor& colour)
+{
     chosen_ = colour;
     update();
 }
 
-void ColourButton::SetAutomaticColour(const QColor& colour) {
+void ColourButton::SetAutomaticColour(const QColor& colour)
+{
     automatic_ = colour;
     update();
 }
 
-void ColourButton::Choose(const QColor& colour) {
+void ColourButton::Choose(const QColor& colour)
+{
     SetColour(colour);
     emit colourChosen(controlId_, colour);
 }
 
-void ColourButton::paintEvent(QPaintEvent*) {
+void ColourButton::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);

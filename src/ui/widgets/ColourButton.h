@@ -24,7 +24,8 @@ public:
     static constexpr int kPaletteSize = 16;
 
     // The full colour dialog; replaceable for tests. Returns an invalid colour on cancel.
-    void SetOtherColourDialog(std::function<QColor(const QColor& initial)> dialog) {
+    void SetOtherColourDialog(std::function<QColor(const QColor& initial)> dialog)
+    {
         otherDialog_ = std::move(dialog);
     }
     QMenu* paletteMenu() const { return menu_; }
@@ -42,7 +43,7 @@ private:
 
     int controlId_;
     QColor chosen_;
-    QColor automatic_{Qt::white};
+    QColor automatic_ { Qt::white };
     QMenu* menu_ = nullptr;
     std::function<QColor(const QColor&)> otherDialog_;
 };

@@ -11,40 +11,49 @@ namespace {
 constexpr int kThumb = 28;
 }
 
-ImageSlider::ImageSlider(QWidget* parent, int controlId) : QWidget(parent), controlId_(controlId) {
+ImageSlider::ImageSlider(QWidget* parent, int controlId)
+    : QWidget(parent)
+    , controlId_(controlId)
+{
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void ImageSlider::SetPosition(int position) {
+void ImageSlider::SetPosition(int position)
+{
     position_ = std::clamp(position, kMinimum, kMaximum);
     update();
 }
 
-void ImageSlider::SetThumbImage(const QImage& thumb) {
+void ImageSlider::SetThumbImage(const QImage& thumb)
+{
     thumb_ = thumb;
     update();
 }
 
-QRect ImageSlider::ThumbRect() const {
+QRect ImageSlider::ThumbRect() const
+{
     const int span = std::max(1, width() - kThumb);
     const int x = span * (position_ - kMinimum) / (kMaximum - kMinimum);
     return QRect(x, (height() - kThumb) / 2, kThumb, kThumb);
 }
 
-int ImageSlider::PositionAt(int x) const {
+int ImageSlider::PositionAt(int x) const
+{
     const int span = std::max(1, width() - kThumb);
     const int rel = std::clamp(x - kThumb / 2, 0, span);
     return kMinimum + (rel * (kMaximum - kMinimum) + span / 2) / span;
 }
 
-void ImageSlider::Post(int position) {
+void ImageSlider::Post(int position)
+{
     position_ = std::clamp(position, kMinimum, kMaximum);
     update();
     emit sliderPosition(uint32_t(controlId_), position_);
 }
 
-void ImageSlider::paintEvent(QPaintEvent*) {
+void ImageSlider::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal cy = height() / 2.0;
@@ -54,7 +63,8 @@ void ImageSlider::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(track, 2.5, 2.5);
     const QRect thumb = ThumbRect();
     p.setBrush(QColor(0x3d, 0xa5, 0xff));
-    p.drawRoundedRect(QRectF(track.left(), track.top(), thumb.center().x() - track.left(), track.height()), 2.5, 2.5);
+    p.drawRoundedRect(
+        QRectF(track.left(), track.top(), thumb.center().x() - track.left(), track.height()), 2.5, 2.5);
     p.setBrush(QColor(0x4a, 0x52, 0x60));
     for (int i = kMinimum; i <= kMaximum; ++i) {
         const qreal x = track.left() + track.width() * (i - kMinimum) / (kMaximum - kMinimum);
@@ -73,7 +83,8 @@ void ImageSlider::paintEvent(QPaintEvent*) {
     }
 }
 
-void ImageSlider::mousePressEvent(QMouseEvent* event) {
+void ImageSlider::mousePressEvent(QMouseEvent* event)
+{
     if (event->button() != Qt::LeftButton)
         return;
     dragging_ = true;
@@ -81,7 +92,8 @@ void ImageSlider::mousePressEvent(QMouseEvent* event) {
     Post(PositionAt(int(event->position().x())));
 }
 
-void ImageSlider::mouseMoveEvent(QMouseEvent* event) {
+void ImageSlider::mouseMoveEvent(QMouseEvent* event)
+{
     if (!dragging_)
         return;
     const int at = PositionAt(int(event->position().x()));
@@ -89,29 +101,46 @@ void ImageSlider::mouseMoveEvent(QMouseEvent* event) {
         Post(at);
 }
 
-void ImageSlider::mouseReleaseEvent(QMouseEvent* event) {
+void ImageSlider::mouseReleaseEvent(QMouseEvent* event)
+{
     if (!dragging_ || event->button() != Qt::LeftButton)
         return;
     dragging_ = false;
     Post(PositionAt(int(event->position().x())));
 }
 
-void ImageSlider::keyPressEvent(QKeyEvent* event) {
+void ImageSlider::keyPressEvent(QKeyEvent* event)
+{
     switch (event->key()) {
     case Qt::Key_Left:
-    case Qt::Key_Down: Post(position_ - 1); break;
+    case Qt::Key_Down:
+        Post(position_ - 1);
+        break;
     case Qt::Key_Right:
-    case Qt::Key_Up: Post(position_ + 1); break;
-    case Qt::Key_PageUp: Post(position_ - 2); break;
-    case Qt::Key_PageDown: Post(position_ + 2); break;
-    case Qt::Key_Home: Post(kMinimum); break;
-    case Qt::Key_End: Post(kMaximum); break;
-    default: QWidget::keyPressEvent(event); return;
+    case Qt::Key_Up:
+        Post(position_ + 1);
+        break;
+    case Qt::Key_PageUp:
+        Post(position_ - 2);
+        break;
+    case Qt::Key_PageDown:
+        Post(position_ + 2);
+        break;
+    case Qt::Key_Home:
+        Post(kMinimum);
+        break;
+    case Qt::Key_End:
+        Post(kMaximum);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
     }
     event->accept();
 }
 
-void ImageSlider::wheelEvent(QWheelEvent* event) {
+void ImageSlider::wheelEvent(QWheelEvent* event)
+{
     const int delta = event->angleDelta().y();
     if (delta == 0)
         return;

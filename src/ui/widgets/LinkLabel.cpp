@@ -4,7 +4,9 @@
 
 namespace vexlo::ui {
 
-LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent) {
+LinkLabel::LinkLabel(QWidget* parent)
+    : QLabel(parent)
+{
     setTextFormat(Qt::RichText);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     setOpenExternalLinks(false);
@@ -16,7 +18,8 @@ LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent) {
     });
 }
 
-void LinkLabel::SetUrl(const QUrl& url, const QString& text) {
+void LinkLabel::SetUrl(const QUrl& url, const QString& text)
+{
     url_ = url;
     const QString shown = (text.isEmpty() ? url.toString() : text).toHtmlEscaped();
     setText(QString("<a href=\"%1\" style=\"color:#3da5ff;text-decoration:none\">%2</a>")

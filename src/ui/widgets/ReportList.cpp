@@ -4,7 +4,9 @@
 
 namespace vexlo::ui {
 
-ReportList::ReportList(QWidget* parent) : QTreeWidget(parent) {
+ReportList::ReportList(QWidget* parent)
+    : QTreeWidget(parent)
+{
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setAlternatingRowColors(true);
@@ -26,14 +28,16 @@ ReportList::ReportList(QWidget* parent) : QTreeWidget(parent) {
     });
 }
 
-void ReportList::SetColumns(const QStringList& titles, const QList<int>& widths) {
+void ReportList::SetColumns(const QStringList& titles, const QList<int>& widths)
+{
     setColumnCount(int(titles.size()));
     setHeaderLabels(titles);
     for (int i = 0; i < widths.size(); ++i)
         setColumnWidth(i, widths[i]);
 }
 
-int ReportList::AddRow(const QStringList& cells, bool checked) {
+int ReportList::AddRow(const QStringList& cells, bool checked)
+{
     auto* item = new QTreeWidgetItem(cells);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     updating_ = true;
@@ -46,17 +50,20 @@ int ReportList::AddRow(const QStringList& cells, bool checked) {
     return row;
 }
 
-bool ReportList::IsChecked(int row) const {
+bool ReportList::IsChecked(int row) const
+{
     const QTreeWidgetItem* item = topLevelItem(row);
     return item && item->checkState(0) == Qt::Checked;
 }
 
-void ReportList::SetChecked(int row, bool checked) {
+void ReportList::SetChecked(int row, bool checked)
+{
     if (QTreeWidgetItem* item = topLevelItem(row))
         item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 
-int ReportList::CheckedRow() const {
+int ReportList::CheckedRow() const
+{
     for (int i = 0; i < topLevelItemCount(); ++i)
         if (IsChecked(i))
             return i;
