@@ -1,7 +1,7 @@
 # Sourced by ./run and ./test: installs the Debian 12 packages the build needs, with sudo
 # when not root, and only when something is missing.
 VEXLO_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-  libbenchmark-dev qt6-base-dev qt6-base-dev-tools libgl-dev)
+  libbenchmark-dev qt6-base-dev qt6-base-dev-tools libgl-dev clang-format)
 
 vexlo_install_deps() {
   local missing=()
