@@ -447,19 +447,19 @@ void CVexloDlg::OnCommand(int id)
     case IDC_PROFILE1 + 1:
     case IDC_PROFILE1 + 2:
         if (session_) {
-            session_->OnProfileButton(id - IDC_PROFILE1);
+            session_->Switching().OnProfileButton(id - IDC_PROFILE1);
             RefreshFromSession();
         }
         break;
     case IDC_APPLY:
         if (session_) {
-            session_->ApplyChanges();
+            session_->Transfer().ApplyChanges();
             RefreshFromSession();
         }
         break;
     case IDC_DEFAULT:
         if (session_) {
-            session_->ResetProfileToDefault();
+            session_->Transfer().ResetProfileToDefault();
             RefreshFromSession();
         }
         break;
@@ -468,11 +468,11 @@ void CVexloDlg::OnCommand(int id)
         break;
     case ID_MENU_BACKUP:
         if (session_)
-            session_->Backup();
+            session_->Transfer().Backup();
         break;
     case ID_MENU_RESTORE:
         if (session_) {
-            session_->Restore();
+            session_->Transfer().Restore();
             RefreshFromSession();
         }
         break;
@@ -486,7 +486,7 @@ void CVexloDlg::OnCommand(int id)
     default:
         for (int k = 0; k < 4; ++k)
             if (id == kFirstReportButton[k] && session_) {
-                session_->OnReportRateButton(k);
+                session_->Lighting().OnReportRateButton(k);
                 RefreshFromSession();
                 return;
             }
@@ -642,7 +642,7 @@ void CVexloDlg::keyPressEvent(QKeyEvent* event)
 void CVexloDlg::OnOK()
 {
     if (session_) {
-        session_->ApplyChanges();
+        session_->Transfer().ApplyChanges();
         RefreshFromSession();
     }
     hide();
@@ -671,7 +671,7 @@ void CVexloDlg::BindLightingControls()
         connect(modes, &QComboBox::activated, this, [this](int index) {
             if (!session_)
                 return;
-            session_->OnModeSelected(index);
+            session_->Lighting().OnModeSelected(index);
             RefreshFromSession();
         });
     }
@@ -680,7 +680,7 @@ void CVexloDlg::BindLightingControls()
             connect(slider, &ImageSlider::sliderPosition, this, [this](uint32_t id, int position) {
                 if (!session_)
                     return;
-                session_->OnSliderPosition(int(id), position);
+                session_->Lighting().OnSliderPosition(int(id), position);
                 RefreshFromSession();
             });
     for (const char* key :
@@ -690,25 +690,25 @@ void CVexloDlg::BindLightingControls()
                 if (!session_)
                     return;
                 if (id == 1160)
-                    session_->OnPaintColourChosen(FromQColor(colour));
+                    session_->UserModes().OnPaintColourChosen(FromQColor(colour));
                 else if (id == 1162)
-                    session_->OnBaseColourChosen(FromQColor(colour));
+                    session_->UserModes().OnBaseColourChosen(FromQColor(colour));
                 else
-                    session_->OnColourChosen(FromQColor(colour));
+                    session_->Lighting().OnColourChosen(FromQColor(colour));
                 RefreshFromSession();
             });
     if (auto* userModes = qobject_cast<QComboBox*>(Control("CONTROL_umCombo"))) {
         connect(userModes, &QComboBox::activated, this, [this](int index) {
             if (!session_)
                 return;
-            session_->OnUserModeSelected(index);
+            session_->UserModes().OnUserModeSelected(index);
             RefreshFromSession();
         });
         if (QLineEdit* edit = userModes->lineEdit())
             connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
                 if (!session_)
                     return;
-                session_->OnUserModeRenamed(edit->text().toStdString());
+                session_->UserModes().OnUserModeRenamed(edit->text().toStdString());
                 RefreshFromSession();
             });
     }
@@ -723,29 +723,29 @@ void CVexloDlg::OnLightingCommand(int id)
         session_->OnLightingPanelSwitch();
         break;
     case 1149:
-        session_->OnDirectionClicked(lighting::kDirectionForward);
+        session_->Lighting().OnDirectionClicked(lighting::kDirectionForward);
         break;
     case 1150:
-        session_->OnDirectionClicked(lighting::kDirectionBackward);
+        session_->Lighting().OnDirectionClicked(lighting::kDirectionBackward);
         break;
     case 1156:
     case 1175:
-        session_->OnMulticolourToggled();
+        session_->Lighting().OnMulticolourToggled();
         break;
     case 1194:
     case 1195:
     case 1196:
     case 1197:
-        session_->OnFourColourChosen(id - 1194);
+        session_->Lighting().OnFourColourChosen(id - 1194);
         break;
     case 1164:
-        session_->OnToolChosen(0);
+        session_->UserModes().OnToolChosen(0);
         break;
     case 1165:
-        session_->OnToolChosen(1);
+        session_->UserModes().OnToolChosen(1);
         break;
     default:
-        if (session_->KeyButton(id) == nullptr)
+        if (session_->Keys().Button(id) == nullptr)
             return;
         // OpenEditor: the composite key editor belongs to a later step.
         session_->OnKeyButtonClicked(id);
@@ -758,18 +758,18 @@ void CVexloDlg::RefreshFromSession()
 {
     if (!session_)
         return;
-    const int pressed = session_->PressedProfileButton();
+    const int pressed = session_->Switching().PressedProfileButton();
     for (int n = 0; n < 3; ++n)
         if (CPngButton* b = Button(IDC_PROFILE1 + n))
             b->SetSelected(pressed == n);
     if (CPngButton* apply = Button(IDC_APPLY))
-        apply->setEnabled(session_->ApplyEnabled());
+        apply->setEnabled(session_->Context().ApplyEnabled());
     if (CPngButton* profiles = Button(IDC_PROFILES)) {
-        profiles->setText(QString::fromStdString(session_->ProfileButtonCaption()));
-        profiles->SetToolTip(QString::fromStdString(session_->ProfileButtonToolTip()),
-            !session_->ProfileButtonToolTip().empty());
+        profiles->setText(QString::fromStdString(session_->Switching().ProfileButtonCaption()));
+        profiles->SetToolTip(QString::fromStdString(session_->Switching().ProfileButtonToolTip()),
+            !session_->Switching().ProfileButtonToolTip().empty());
     }
-    const int rate = session_->Lighting().reportRateButton;
+    const int rate = session_->Lighting().View().reportRateButton;
     for (int k = 0; k < 4; ++k)
         if (CPngButton* b = Button(kFirstReportButton[k]))
             b->SetSelected(rate == k);
@@ -798,7 +798,8 @@ void CVexloDlg::SetVisible(const QString& skinKey, bool visible)
 
 void CVexloDlg::RefreshLighting()
 {
-    const session::LightingView& v = session_->Lighting();
+    const session::LightingView& v = session_->Lighting().View();
+    const session::UserModeView& u = session_->UserModes().View();
     const session::LightingControlsVisible& on = v.visible;
     SetPicture("CONTROL_DengStaPic", v.panelImage);
 
@@ -871,7 +872,7 @@ void CVexloDlg::RefreshLighting()
     if (auto* userModes = qobject_cast<QComboBox*>(Control("CONTROL_umCombo"))) {
         const QSignalBlocker block(userModes);
         QStringList names;
-        for (const std::string& name : v.userModeNames)
+        for (const std::string& name : u.userModeNames)
             names << QString::fromStdString(name);
         QStringList shown;
         for (int i = 0; i < userModes->count(); ++i)
@@ -880,21 +881,21 @@ void CVexloDlg::RefreshLighting()
             userModes->clear();
             userModes->addItems(names);
         }
-        userModes->setCurrentIndex(v.userModeIndex);
+        userModes->setCurrentIndex(u.userModeIndex);
     }
     if (auto* paint = qobject_cast<ColourButton*>(Control("CONTROL_USERysButton")))
-        paint->SetColour(ToQColor(v.paintColour));
+        paint->SetColour(ToQColor(u.paintColour));
     if (auto* base = qobject_cast<ColourButton*>(Control("CONTROL_USERjsButton")))
-        base->SetColour(ToQColor(v.baseColour));
-    SetPicture("CONTROL_USERgjStaPic1", v.tool0Image);
-    SetPicture("CONTROL_USERgjStaPic2", v.tool1Image);
+        base->SetColour(ToQColor(u.baseColour));
+    SetPicture("CONTROL_USERgjStaPic1", u.tool0Image);
+    SetPicture("CONTROL_USERgjStaPic2", u.tool1Image);
 }
 
 void CVexloDlg::RefreshKeyButtons()
 {
     if (!session_)
         return;
-    const auto& keys = session_->KeyButtons();
+    const auto& keys = session_->Keys().All();
     if (shownKeys_.size() != keys.size()) {
         session::KeyButtonView unknown;
         unknown.controlId = -1; // nothing shown yet: every field is set on the first pass
@@ -938,7 +939,7 @@ void CVexloDlg::OnPreviewTimer()
 {
     if (!session_)
         return;
-    session_->PreviewTick();
+    session_->Lighting().PreviewTick();
     RefreshKeyButtons();
 }
 
