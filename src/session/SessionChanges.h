@@ -37,6 +37,11 @@ private:
     std::uint32_t bits_ = 0;
 };
 
+constexpr ChangeSet operator|(SessionChange a, SessionChange b)
+{
+    return ChangeSet(a) | ChangeSet(b);
+}
+
 // Learns what each public operation of the session changed: called once when the operation
 // ends, on the thread that called the session, with the state already updated.
 class SessionObserver {
