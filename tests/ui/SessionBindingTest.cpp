@@ -11,9 +11,9 @@
 #include "settings/UserDataFolder.h"
 #include "sim/SimHidBackend.h"
 #include "sim/SimKeyboard.h"
-#include "ui/app/WindowMessages.h"
+#include "ui/common/WindowMessages.h"
 #include "ui/mainwindow/CVexloDlg.h"
-#include "ui/mainwindow/MainSkinLayout.h"
+#include "ui/mainwindow/MainControls.h"
 #include "ui/widgets/ColourButton.h"
 #include "ui/widgets/ImageSlider.h"
 
@@ -97,8 +97,8 @@ protected:
         window_ = std::make_unique<CVexloDlg>(std::move(env));
         window_->OnInitDialog();
         QCoreApplication::processEvents();
-        session_ = std::make_unique<session::ConfigSession>(session::SessionEnvironment { link_, *window_,
-            *texts_, *store_, settings::UserDataFolder::At(root / "data"),
+        session_ = std::make_unique<session::ConfigSession>(session::SessionEnvironment { link_,
+            window_->Prompts(), *texts_, *store_, settings::UserDataFolder::At(root / "data"),
             settings::AppPaths::ForProgramFolder(kProgramDir.toStdString()) });
         window_->AttachSession(session_.get(), &link_);
     }
@@ -431,7 +431,7 @@ TEST_F(BoundWindow, YesNoQuestionDefaultsToNo)
         if (QWidget* box = QApplication::activeModalWidget())
             QTest::keyClick(box, Qt::Key_Return);
     });
-    EXPECT_FALSE(window_->AskYesNo("MAIN_APPLY_PROMPT"));
+    EXPECT_FALSE(window_->Prompts().AskYesNo("MAIN_APPLY_PROMPT"));
 }
 
 } // namespace
