@@ -1,3 +1,4 @@
+#include "ScriptedWindowPrompts.h"
 #include "UiTestMain.h"
 
 #include "device/CommandSet.h"
@@ -97,10 +98,30 @@ protected:
         window_ = std::make_unique<CVexloDlg>(std::move(env));
         window_->OnInitDialog();
         QCoreApplication::processEvents();
+        MakeSession();
+    }
+
+    // A session over the window's current prompts, bound to the window.
+    void MakeSession()
+    {
+        const std::filesystem::path root = folder_.path().toStdString();
+        window_->AttachSession(nullptr, nullptr);
+        session_.reset();
         session_ = std::make_unique<session::ConfigSession>(session::SessionEnvironment { link_,
             window_->Prompts(), *texts_, *store_, settings::UserDataFolder::At(root / "data"),
             settings::AppPaths::ForProgramFolder(kProgramDir.toStdString()) });
         window_->AttachSession(session_.get(), &link_);
+    }
+
+    // Scripted answers in place of the window's dialogs, for a new session.
+    ScriptedWindowPrompts& UseScriptedPrompts()
+    {
+        auto scripted
+            = std::make_unique<ScriptedWindowPrompts>(window_.get(), texts_.get(), [] { return 0; });
+        ScriptedWindowPrompts& prompts = *scripted;
+        window_->SetPrompts(std::move(scripted));
+        MakeSession();
+        return prompts;
     }
 
     void TearDown() override
@@ -432,6 +453,54 @@ TEST_F(BoundWindow, YesNoQuestionDefaultsToNo)
             QTest::keyClick(box, Qt::Key_Return);
     });
     EXPECT_FALSE(window_->Prompts().AskYesNo("MAIN_APPLY_PROMPT"));
+}
+
+TEST_F(BoundWindow, ChangesMadeOutsideTheControlsShowWithoutARefresh)
+{
+    ScriptedWindowPrompts& prompts = UseScriptedPrompts();
+    Attach();
+    ASSERT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
+    keys::KeyEntry disabled;
+    disabled.kind = keys::KIND_DISABLED;
+    session_->Transfer().StoreAssignment(
+        keyboard_->ActiveProfile(), keys::KeyIndexOf(keys::MainKeyList[0].code), disabled);
+    EXPECT_TRUE(window_->Button(IDC_APPLY)->isEnabled());
+
+    session_->Switching().SelectProfile(2); // answered No: the edit is dropped
+    EXPECT_EQ(prompts.asked.back(), "PROFILE_SELECT_PROMPT");
+    EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
+    session_->Lighting().OnReportRateButton(3);
+    EXPECT_TRUE(window_->Button(kReportRateButtons[3])->isSelected());
+}
+
+TEST_F(BoundWindow, ScriptedPromptsAnswerResetAndRestoreWhileTheWindowShowsProgress)
+{
+    ScriptedWindowPrompts& prompts = UseScriptedPrompts();
+    Attach();
+    const int profile = keyboard_->ActiveProfile();
+    const std::vector<uint8_t> factory = keyboard_->Keymap(profile);
+    keys::KeyEntry disabled;
+    disabled.kind = keys::KIND_DISABLED;
+    session_->Transfer().StoreAssignment(profile, keys::KeyIndexOf(keys::MainKeyList[0].code), disabled);
+    const QString file = folder_.filePath("backup.vxl");
+    prompts.fileAnswers.push_back(std::filesystem::path(file.toStdString()));
+    window_->OnCommand(CVexloDlg::ID_MENU_BACKUP);
+    ASSERT_TRUE(QFileInfo::exists(file));
+
+    // Reset asks first; No keeps the edit.
+    QTest::mouseClick(window_->Button(IDC_DEFAULT), Qt::LeftButton);
+    EXPECT_EQ(prompts.asked.back(), "MAIN_PROMPT_DEFAULT");
+    EXPECT_TRUE(window_->Button(IDC_APPLY)->isEnabled());
+    prompts.yesNoAnswers.push_back(true);
+    QTest::mouseClick(window_->Button(IDC_DEFAULT), Qt::LeftButton);
+    EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
+    EXPECT_EQ(keyboard_->Keymap(profile), factory);
+    EXPECT_FALSE(Visible("CONTROL_JDTStatic"));
+
+    prompts.fileAnswers.push_back(std::filesystem::path(file.toStdString()));
+    window_->OnCommand(CVexloDlg::ID_MENU_RESTORE);
+    EXPECT_NE(keyboard_->Keymap(profile), factory);
+    EXPECT_TRUE(window_->Button(keys::MainKeyList[0].controlId)->isSelected());
 }
 
 } // namespace
