@@ -10,32 +10,13 @@
 #include "profiles/ProfileFile.h"
 #include "session/KeyButtons.h"
 #include "session/LightingPanel.h"
+#include "session/ProfileFileChoice.h"
 #include "session/SessionContext.h"
 #include "session/TextConversion.h"
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
 
 namespace vexlo::session {
-
-namespace {
-
-constexpr const char* kProfileFileExtension = "vxl";
-constexpr const char* kProfileFileInitialName = "*.vxl";
-constexpr const char* kProfileFileFilter = "(*.vxl)|*.vxl|(*.*)|*.*||";
-
-// The file dialog of the backup and restore commands.
-FileChoice ProfileFileChoice(FileChoice::Kind kind)
-{
-    FileChoice choice;
-    choice.kind = kind;
-    choice.defaultExtension = kProfileFileExtension;
-    choice.initialName = kProfileFileInitialName;
-    choice.filter = kProfileFileFilter;
-    choice.hideReadOnly = true;
-    return choice;
-}
-
-} // namespace
 
 ImageTransfer::ImageTransfer(SessionContext& context, KeyButtons& keys, LightingPanel& lighting)
     : context_(context)
@@ -178,9 +159,7 @@ void ImageTransfer::ResetProfileToDefault()
 
 BackupResult ImageTransfer::Backup()
 {
-    FileChoice choice = ProfileFileChoice(FileChoice::Kind::Save);
-    choice.overwritePrompt = true;
-    const auto path = context_.Prompts().ChooseFile(choice);
+    const auto path = context_.Prompts().ChooseFile(ProfileFileChoice(FileChoice::Kind::Save));
     if (!path)
         return BackupResult::Cancelled;
     return Backup(*path);

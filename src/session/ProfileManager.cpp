@@ -2,6 +2,7 @@
 
 #include "device/CommandSet.h"
 #include "profiles/ProfileFile.h"
+#include "session/ProfileFileChoice.h"
 #include "session/SessionContext.h"
 #include "settings/SettingsStore.h"
 #include "settings/TextKeys.h"
@@ -15,25 +16,12 @@ namespace vexlo::session {
 namespace {
 
 constexpr const char* kProfileValuePrefix = "PROFILE";
-constexpr const char* kProfileFileSuffix = ".vxl";
 
 std::string ProfileValueName(int number)
 {
     char name[32];
     std::snprintf(name, sizeof name, "%s%02d", kProfileValuePrefix, number);
     return name;
-}
-
-FileChoice ProfileFileChoice(FileChoice::Kind kind, std::string initialName)
-{
-    FileChoice choice;
-    choice.kind = kind;
-    choice.defaultExtension = "vxl";
-    choice.initialName = std::move(initialName);
-    choice.filter = "(*.vxl)|*.vxl|(*.*)|*.*||";
-    choice.overwritePrompt = kind == FileChoice::Kind::Save;
-    choice.hideReadOnly = true;
-    return choice;
 }
 
 } // namespace
@@ -120,7 +108,7 @@ void ProfileManager::Add()
 void ProfileManager::Load()
 {
     settings::EnsureUserDataFolder(context_.UserData(), context_.Paths());
-    const std::filesystem::path initial = context_.UserData().folder / "*.vxl";
+    const std::filesystem::path initial = context_.UserData().folder / kProfileFilePattern;
     const auto path
         = context_.Prompts().ChooseFile(ProfileFileChoice(FileChoice::Kind::Open, initial.string()));
     if (!path)
