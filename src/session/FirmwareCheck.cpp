@@ -2,6 +2,7 @@
 
 #include "device/CommandSet.h"
 #include "device/DeviceLink.h"
+#include "settings/SettingsStore.h"
 
 #include <array>
 #include <chrono>
@@ -14,6 +15,23 @@ namespace {
 constexpr auto kPauseBeforeBox = std::chrono::milliseconds(10);
 
 } // namespace
+
+FirmwareCheckSettings ReadFirmwareCheckSettings(
+    const settings::FrameworkStore& store, const std::filesystem::path& helpFolder)
+{
+    FirmwareCheckSettings settings;
+    settings.updater = store.GetProfileString(kFirmwareSection, kUpdaterEntry);
+    settings.updaterFolder
+        = store.GetProfileString(kFirmwareSection, kUpdaterFolderEntry, helpFolder.string());
+    const int count = store.GetProfileInt(kFirmwareSection, kUpdaterArgumentCountEntry, -1);
+    if (count >= 0) {
+        settings.updaterArguments.clear();
+        for (int i = 1; i <= count; ++i)
+            settings.updaterArguments.push_back(
+                store.GetProfileString(kFirmwareSection, kUpdaterArgumentEntry + std::to_string(i)));
+    }
+    return settings;
+}
 
 FirmwareCheckResult CheckFirmwareVersion(
     device::DeviceLink& link, SessionPrompts& prompts, const FirmwareCheckSettings& settings)
@@ -31,6 +49,10 @@ FirmwareCheckResult CheckFirmwareVersion(
         return FirmwareCheckResult::NotAsked;
     if (version < 1 || version >= settings.versionBound)
         return FirmwareCheckResult::NotAsked;
+    // Without an updater, OK could do nothing and Cancel would end the program at every
+    // showing: the window tells of the old firmware instead of asking.
+    if (settings.updater.empty())
+        return FirmwareCheckResult::NoUpdater;
 
     std::this_thread::sleep_for(kPauseBeforeBox);
     if (!prompts.AskOkCancel(kFirmwareQuestion, kFirmwareCaption)) {
@@ -38,8 +60,8 @@ FirmwareCheckResult CheckFirmwareVersion(
         return FirmwareCheckResult::Refused;
     }
     std::this_thread::sleep_for(kPauseBeforeBox);
-    prompts.StartProgram({ kUpdaterVerb, settings.updaterFolder / settings.updaterFile,
-        settings.updaterParameter, settings.updaterFolder });
+    prompts.StartProgram(
+        { settings.updaterFolder / settings.updater, settings.updaterArguments, settings.updaterFolder });
     return FirmwareCheckResult::UpdaterStarted;
 }
 

@@ -3,38 +3,58 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "session/SessionPrompts.h"
 
 namespace vexlo::device {
 class DeviceLink;
 }
+namespace vexlo::settings {
+class FrameworkStore;
+}
 
 namespace vexlo::session {
 
+// Where the firmware updater is set up: section "FIRMWARE" of the framework store.
+// "Updater": the program (absolute, or a name in the updater folder); missing or empty: none.
+// "UpdaterFolder": its working folder (default: the program's "Help" folder).
+// "UpdaterArguments": the number n of arguments, given as "UpdaterArgument1" .. n; without
+// it the arguments are "Im" and "Upgrade".
+inline constexpr const char* kFirmwareSection = "FIRMWARE";
+inline constexpr const char* kUpdaterEntry = "Updater";
+inline constexpr const char* kUpdaterFolderEntry = "UpdaterFolder";
+inline constexpr const char* kUpdaterArgumentCountEntry = "UpdaterArguments";
+inline constexpr const char* kUpdaterArgumentEntry = "UpdaterArgument"; // + 1, 2, ...
+
 // Settings of the firmware version check, with their defaults.
 struct FirmwareCheckSettings {
-    std::string updaterFile = "V0108-QX15M02B-1-US-UK-CSF8E9-20191221.exe";
+    std::filesystem::path updater; // empty: no updater is set up
     std::filesystem::path updaterFolder; // the "Help" folder of the program
-    std::string updaterParameter = "Im Upgrade";
+    std::vector<std::string> updaterArguments { "Im", "Upgrade" };
     std::uint16_t versionBound = 0x0108; // versions 1 .. bound - 1 are too old
     std::uint16_t vendorId = 0x0C45; // only this keyboard is checked
     std::uint16_t productId = 0x5004;
 };
 
+// The updater settings of the store over the defaults; helpFolder is the default folder.
+FirmwareCheckSettings ReadFirmwareCheckSettings(
+    const settings::FrameworkStore& store, const std::filesystem::path& helpFolder);
+
 inline constexpr const char* kFirmwareQuestion = "Die aktuelle Version ist zu niedrig!";
 inline constexpr const char* kFirmwareCaption = "Aktualisierung der Version";
-inline constexpr const char* kUpdaterVerb = "Open";
 
 enum class FirmwareCheckResult {
     NotAsked, // no keyboard, failed read, other model, or a firmware new enough
     Refused, // the user refused: the program was asked to end (exit code 0)
     UpdaterStarted, // the user agreed: the updater was asked to start
+    NoUpdater, // the firmware is too old but no updater is set up: nothing was asked
 };
 
 // Reads the status block and, for the checked model with a firmware older than the bound,
-// asks the user (OK/Cancel). Cancel asks the window to end the program; OK asks it to start
-// the updater. Blocks for one status read and the question; keeps no state.
+// asks the user (OK/Cancel) when an updater is set up. Cancel asks the window to end the
+// program; OK asks it to start the updater with its arguments. Blocks for one status read
+// and the question; keeps no state.
 FirmwareCheckResult CheckFirmwareVersion(
     device::DeviceLink& link, SessionPrompts& prompts, const FirmwareCheckSettings& settings);
 

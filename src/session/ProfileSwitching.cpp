@@ -26,13 +26,7 @@ void ProfileSwitching::OnProfileButton(int n)
     if (n < 0 || n >= device::kProfileCount)
         return;
     const SessionContext::Batch batch(context_);
-    context_.SetShownProfile(n);
-    lighting_.ReadLightingConfiguration(false);
-    if (context_.OffersUserMode())
-        userModes_.FillUserModeList();
-    lighting_.RefreshLightingControls();
-    if (lighting_.PanelOn())
-        lighting_.SetLightingPanelOff();
+    ShowProfile(n);
     if (context_.ActiveProfile() == n)
         return;
     if (SelectProfile(n) == 0)
@@ -80,7 +74,28 @@ void ProfileSwitching::OnProfileMenuCommand(int command)
 {
     if (command < kProfileMenuFirstCommand || command > kProfileMenuLastCommand)
         return;
-    SelectProfile(command - kProfileMenuProfileCommand);
+    const SessionContext::Batch batch(context_);
+    if (SelectProfile(command - kProfileMenuProfileCommand) == 1)
+        ShowActiveProfile();
+}
+
+void ProfileSwitching::ShowProfile(int n)
+{
+    context_.SetShownProfile(n);
+    lighting_.ReadLightingConfiguration(false);
+    if (context_.OffersUserMode())
+        userModes_.FillUserModeList();
+    lighting_.RefreshLightingControls();
+    if (lighting_.PanelOn())
+        lighting_.SetLightingPanelOff();
+}
+
+void ProfileSwitching::ShowActiveProfile()
+{
+    const int active = context_.ActiveProfile();
+    if (active >= 0)
+        ShowProfile(active);
+    SetPressedProfile(active);
 }
 
 void ProfileSwitching::RebuildProfileMenu()
@@ -111,7 +126,7 @@ void ProfileSwitching::ShowKeyboardProfile()
 {
     const SessionContext::Batch batch(context_);
     transfer_.RefreshFromKeyboard(false);
-    SetPressedProfile(context_.ActiveProfile());
+    ShowActiveProfile();
     RebuildProfileMenu();
 }
 

@@ -47,14 +47,15 @@ public:
     // discards). n >= 3 counts as 0; a negative n changes no profile. Returns 1 when the switch
     // was made, 0 when refused (the key editor is open).
     int SelectProfile(int n);
-    // Commands 9000..9200 of the profile popup menu; others are ignored.
+    // Commands 9000..9200 of the profile popup menu (SelectProfile with command - 9001); a
+    // switch made shows the active profile as the profile buttons do. Others are ignored.
     void OnProfileMenuCommand(int command);
     // Refills the profile popup menu and the profile manager button's caption and tool tip.
     void RebuildProfileMenu();
     // The pressed profile button (-1: none).
     void SetPressedProfile(int n);
-    // Rebuilds the image from the keyboard and shows its active profile as pressed and in
-    // the menu.
+    // Rebuilds the image from the keyboard and shows its active profile: its lighting, as
+    // pressed and in the menu.
     void ShowKeyboardProfile();
 
     int PressedProfileButton() const { return pressedProfile_; }
@@ -63,6 +64,11 @@ public:
     const std::string& ProfileButtonToolTip() const { return profileButtonToolTip_; }
 
 private:
+    // Profile n's lighting and user modes on the panel; the panel switched off.
+    void ShowProfile(int n);
+    // ShowProfile of the active profile (when known), pressed on the profile buttons.
+    void ShowActiveProfile();
+
     SessionContext& context_;
     KeyButtons& keys_;
     UserModes& userModes_;

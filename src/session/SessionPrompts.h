@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vexlo::session {
 
@@ -18,11 +19,11 @@ struct FileChoice {
     bool hideReadOnly = true;
 };
 
-// A program the user agreed to start (the firmware updater). Started detached; never waited for.
+// A program the user agreed to start (the firmware updater): started detached, without a
+// shell, each argument passed as it is; never waited for.
 struct ProgramStart {
-    std::string verb;
     std::filesystem::path file;
-    std::string parameters;
+    std::vector<std::string> arguments;
     std::filesystem::path workingFolder;
 };
 
@@ -59,7 +60,8 @@ public:
     // The progress indicator of Apply: shown when a transfer starts, hidden when it ends.
     virtual void ShowProgress(bool shown) = 0;
 
-    // Closes the about box and the composite key editor if they are open (keyboard removed).
+    // Closes every open dialog (About box, profile manager, key editor) without applying
+    // (keyboard removed).
     virtual void CloseEditingDialogs() = 0;
 };
 

@@ -117,10 +117,15 @@ FrameworkStore::FrameworkStore(const fs::path& storeFile, std::string_view appli
 {
 }
 
+std::string FrameworkStore::SectionPath(std::string_view section) const
+{
+    return keyPath_ + "\\" + std::string(section);
+}
+
 RegistryKey FrameworkStore::SectionKey(std::string_view section) const
 {
     RegistryKey key;
-    key.OpenOrCreate(storeFile_, keyPath_ + "\\" + std::string(section));
+    key.OpenOrCreate(storeFile_, SectionPath(section));
     return key;
 }
 

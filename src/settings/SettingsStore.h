@@ -61,6 +61,10 @@ public:
     bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view value) const;
     bool WriteProfileInt(std::string_view section, std::string_view entry, int value) const;
 
+    // Where a section's entries are kept: the store file and the INI section name in it.
+    const std::filesystem::path& StoreFile() const { return storeFile_; }
+    std::string SectionPath(std::string_view section) const;
+
 private:
     RegistryKey SectionKey(std::string_view section) const;
 

@@ -48,6 +48,10 @@ inline constexpr std::string_view PROFILE_FORMAT_ERROR = "PROFILE_FORMAT_ERROR";
 inline constexpr std::string_view DEFAULT_PROFILE_NAME = "DEFAULT_PROFILE_NAME";
 inline constexpr std::string_view PROFILE_NEW = "PROFILE_NEW";
 inline constexpr std::string_view PROFILE_TIP = "PROFILE_TIP";
+inline constexpr std::string_view PROFILE_MANAGER_TITLE = "PROFILE_MANAGER_TITLE";
+
+// The window's notice of an old firmware without an updater; takes the setting's place (%s).
+inline constexpr std::string_view FIRMWARE_NO_UPDATER = "FIRMWARE_NO_UPDATER";
 
 // Key editor
 inline constexpr std::string_view SINGLE_KEY = "SINGLE_KEY";
@@ -101,7 +105,7 @@ inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 } // namespace textkey
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 75> kTextKeys = {
+inline constexpr std::array<std::string_view, 77> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -135,6 +139,8 @@ inline constexpr std::array<std::string_view, 75> kTextKeys = {
     textkey::DEFAULT_PROFILE_NAME,
     textkey::PROFILE_NEW,
     textkey::PROFILE_TIP,
+    textkey::PROFILE_MANAGER_TITLE,
+    textkey::FIRMWARE_NO_UPDATER,
     textkey::SINGLE_KEY,
     textkey::MACRO_SETTING,
     textkey::MULTI_MEDIA,

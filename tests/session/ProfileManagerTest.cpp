@@ -139,7 +139,13 @@ TEST_P(FirmwareCheckTest, AsksOnlyForTheCheckedModelWithAnOldFirmware)
 {
     keyboard->SetFirmwareVersion(GetParam().version);
     Attach();
+    // Without an updater set up nothing is asked; an old firmware is only reported.
+    EXPECT_EQ(CheckFirmwareVersion(link, prompts, {}),
+        GetParam().asks ? FirmwareCheckResult::NoUpdater : FirmwareCheckResult::NotAsked);
+    EXPECT_TRUE(prompts.shown.empty());
+
     FirmwareCheckSettings settings;
+    settings.updater = "flash-keyboard";
     settings.updaterFolder = paths.helpFolder;
     prompts.okCancelAnswers.push_back(true);
     const FirmwareCheckResult result = CheckFirmwareVersion(link, prompts, settings);
@@ -150,10 +156,9 @@ TEST_P(FirmwareCheckTest, AsksOnlyForTheCheckedModelWithAnOldFirmware)
     }
     EXPECT_EQ(result, FirmwareCheckResult::UpdaterStarted);
     ASSERT_EQ(prompts.started.size(), 1u);
-    EXPECT_EQ(prompts.started[0].verb, "Open");
-    EXPECT_EQ(prompts.started[0].parameters, "Im Upgrade");
+    EXPECT_EQ(prompts.started[0].arguments, (std::vector<std::string> { "Im", "Upgrade" }));
     EXPECT_EQ(prompts.started[0].workingFolder, paths.helpFolder);
-    EXPECT_EQ(prompts.started[0].file, paths.helpFolder / "V0108-QX15M02B-1-US-UK-CSF8E9-20191221.exe");
+    EXPECT_EQ(prompts.started[0].file, paths.helpFolder / "flash-keyboard");
     EXPECT_EQ(prompts.shown[0].text, "Die aktuelle Version ist zu niedrig!");
     EXPECT_EQ(prompts.shown[0].argument, "Aktualisierung der Version");
 
@@ -173,6 +178,28 @@ TEST_F(SessionTest, FirmwareCheckWithoutKeyboardAsksNothing)
     keyboard->SetFirmwareVersion(0x0100);
     EXPECT_EQ(CheckFirmwareVersion(link, prompts, {}), FirmwareCheckResult::NotAsked);
     EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(SessionTest, UpdaterSettingsComeFromTheStoreWithTheirArgumentsAsAList)
+{
+    const std::filesystem::path help = paths.helpFolder;
+    FirmwareCheckSettings read = ReadFirmwareCheckSettings(*store, help);
+    EXPECT_TRUE(read.updater.empty());
+    EXPECT_EQ(read.updaterFolder, help);
+    EXPECT_EQ(read.updaterArguments, (std::vector<std::string> { "Im", "Upgrade" }));
+
+    store->WriteProfileString(kFirmwareSection, kUpdaterEntry, "/opt/flash/flash tool");
+    store->WriteProfileString(kFirmwareSection, kUpdaterFolderEntry, "/opt/flash");
+    store->WriteProfileInt(kFirmwareSection, kUpdaterArgumentCountEntry, 2);
+    store->WriteProfileString(kFirmwareSection, "UpdaterArgument1", "--image=a b.bin");
+    store->WriteProfileString(kFirmwareSection, "UpdaterArgument2", "$(reboot); *");
+    read = ReadFirmwareCheckSettings(*store, help);
+    EXPECT_EQ(read.updater, "/opt/flash/flash tool");
+    EXPECT_EQ(read.updaterFolder, "/opt/flash");
+    EXPECT_EQ(read.updaterArguments, (std::vector<std::string> { "--image=a b.bin", "$(reboot); *" }));
+
+    store->WriteProfileInt(kFirmwareSection, kUpdaterArgumentCountEntry, 0);
+    EXPECT_TRUE(ReadFirmwareCheckSettings(*store, help).updaterArguments.empty());
 }
 
 } // namespace

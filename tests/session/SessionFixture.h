@@ -83,7 +83,7 @@ public:
     }
     void StartProgram(const ProgramStart& program) override
     {
-        Record("start", program.file.string(), program.parameters);
+        Record("start", program.file.string());
         started.push_back(program);
     }
     void ExitProgram(int exitCode) override { Record("exit", std::to_string(exitCode)); }

@@ -9,15 +9,18 @@
 namespace vexlo::ui {
 
 // The window's prompts with scripted answers in place of modal dialogs: the questions are
-// recorded and answered from the queues (missing answers: No, cancelled), while progress,
-// exit and dialog closing still reach the window.
+// recorded and answered from the queues (missing answers: No, cancelled, Cancel), while
+// progress, exit, dialog closing and program starts still reach the window and the system.
 class ScriptedWindowPrompts : public WindowPrompts {
 public:
     using WindowPrompts::WindowPrompts;
 
     std::deque<bool> yesNoAnswers;
     std::deque<std::optional<std::filesystem::path>> fileAnswers;
+    std::deque<bool> okCancelAnswers;
     std::vector<std::string> asked; // text keys of questions and messages, in order
+    std::vector<session::FileChoice> fileChoices;
+    std::vector<session::ProgramStart> started;
 
     bool AskYesNo(std::string_view textKey) override
     {
@@ -32,9 +35,10 @@ public:
     {
         asked.emplace_back(textKey);
     }
-    std::optional<std::filesystem::path> ChooseFile(const session::FileChoice&) override
+    std::optional<std::filesystem::path> ChooseFile(const session::FileChoice& choice) override
     {
         asked.emplace_back("file");
+        fileChoices.push_back(choice);
         if (fileAnswers.empty())
             return std::nullopt;
         auto answer = fileAnswers.front();
@@ -44,9 +48,17 @@ public:
     bool AskOkCancel(std::string_view text, std::string_view) override
     {
         asked.emplace_back(text);
-        return false;
+        if (okCancelAnswers.empty())
+            return false;
+        const bool answer = okCancelAnswers.front();
+        okCancelAnswers.pop_front();
+        return answer;
     }
-    void StartProgram(const session::ProgramStart&) override { }
+    void StartProgram(const session::ProgramStart& program) override
+    {
+        started.push_back(program);
+        WindowPrompts::StartProgram(program);
+    }
 };
 
 } // namespace vexlo::ui

@@ -1,24 +1,10 @@
-#include "ScriptedWindowPrompts.h"
-#include "UiTestMain.h"
+#include "BoundWindow.h"
 
-#include "device/CommandSet.h"
-#include "device/DeviceLink.h"
 #include "device/PresenceSink.h"
 #include "keys/KeyTables.h"
-#include "session/ConfigSession.h"
-#include "settings/AppPaths.h"
-#include "settings/SettingsStore.h"
-#include "settings/Texts.h"
-#include "settings/UserDataFolder.h"
-#include "sim/SimHidBackend.h"
-#include "sim/SimKeyboard.h"
-#include "ui/common/WindowMessages.h"
-#include "ui/mainwindow/CVexloDlg.h"
-#include "ui/mainwindow/MainControls.h"
 #include "ui/widgets/ColourButton.h"
 #include "ui/widgets/ImageSlider.h"
 
-#include "session/FirmwareCheck.h"
 #include "ui/tray/CAboutDlg.h"
 
 #include <QAbstractButton>
@@ -26,150 +12,10 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
-#include <gtest/gtest.h>
 
 namespace vexlo::ui {
 namespace {
-
-const QString kProgramDir = VEXLO_PROGRAM_DIR;
-
-// The answering timers of a test; destroyed with the test so none outlives it.
-QObject& Answerers()
-{
-    static QObject* owner = new QObject;
-    return *owner;
-}
-
-// Runs `answer` on the next modal dialog as soon as it shows; counts the dialogs answered.
-void AnswerNextModal(std::function<void(QWidget*)> answer, int* answered = nullptr)
-{
-    auto* timer = new QTimer(&Answerers());
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer, answered] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            if (answered)
-                ++*answered;
-            answer(w);
-        }
-    });
-    timer->start();
-}
-
-void ClickBoxButton(QWidget* w, QMessageBox::StandardButton which)
-{
-    auto* box = qobject_cast<QMessageBox*>(w);
-    ASSERT_NE(box, nullptr);
-    box->button(which)->click();
-}
-
-// The main window on the built skin, bound to a session over a simulated keyboard that is
-// attached as the presence monitor leaves it.
-class BoundWindow : public ::testing::Test {
-protected:
-    BoundWindow()
-        : keyboard_(sim::SimKeyboard::Create())
-        , backend_(keyboard_)
-        , link_(backend_)
-    {
-    }
-
-    void SetUp() override
-    {
-        TestApp();
-        ASSERT_TRUE(folder_.isValid());
-        const std::filesystem::path root = folder_.path().toStdString();
-        texts_ = std::make_unique<settings::Texts>(kProgramDir.toStdString());
-        store_ = std::make_unique<settings::FrameworkStore>(root / "registry.ini", "vexlo");
-        MainWindowEnv env;
-        env.programFolder = kProgramDir;
-        env.mainSkinFile = kProgramDir + "/Skins/Main.ini";
-        env.skinFolder = kProgramDir + "/Skins";
-        env.helpFolder = kProgramDir + "/Help";
-        env.texts = texts_.get();
-        env.store = store_.get();
-        env.languageIndex = [] { return 0; };
-        window_ = std::make_unique<CVexloDlg>(std::move(env));
-        window_->OnInitDialog();
-        QCoreApplication::processEvents();
-        MakeSession();
-    }
-
-    // A session over the window's current prompts, bound to the window.
-    void MakeSession()
-    {
-        const std::filesystem::path root = folder_.path().toStdString();
-        window_->AttachSession(nullptr, nullptr);
-        session_.reset();
-        session_ = std::make_unique<session::ConfigSession>(session::SessionEnvironment { link_,
-            window_->Prompts(), *texts_, *store_, settings::UserDataFolder::At(root / "data"),
-            settings::AppPaths::ForProgramFolder(kProgramDir.toStdString()) });
-        window_->AttachSession(session_.get(), &link_);
-    }
-
-    // Scripted answers in place of the window's dialogs, for a new session.
-    ScriptedWindowPrompts& UseScriptedPrompts()
-    {
-        auto scripted
-            = std::make_unique<ScriptedWindowPrompts>(window_.get(), texts_.get(), [] { return 0; });
-        ScriptedWindowPrompts& prompts = *scripted;
-        window_->SetPrompts(std::move(scripted));
-        MakeSession();
-        return prompts;
-    }
-
-    void TearDown() override
-    {
-        for (QTimer* t : Answerers().findChildren<QTimer*>())
-            delete t;
-        if (window_)
-            window_->AttachSession(nullptr, nullptr);
-        session_.reset();
-        window_.reset();
-    }
-
-    // Open, model, factory key map and capacity as on attach; then WM_PROFILE_SYNC.
-    void Attach()
-    {
-        ASSERT_TRUE(link_.CommandDevice().Open(sim::SimHidBackend::CommandPath(0, *keyboard_), true, true));
-        link_.SetKeyboardConnected(true);
-        link_.SetKeyboardModel(keyboard_->VendorId(), keyboard_->ProductId());
-        std::array<uint8_t, device::kKeymapBufferSize> keymap {};
-        ASSERT_EQ(device::CmdReadDefaultKeymap(link_, keymap), 1);
-        link_.SetDefaultKeymap(keymap);
-        std::array<uint8_t, device::kStatusBlockSize> status {};
-        ASSERT_EQ(device::CmdGetStatus(link_, status), 1);
-        link_.SetMacroCapacity(uint32_t(status[device::kStatusMacroCapacityOffset]) * 128);
-        ASSERT_TRUE(window_->SendMessage(WM_PROFILE_SYNC, kTagProf));
-    }
-
-    // Turns the lighting panel on with a click on its switch picture.
-    void PanelOn()
-    {
-        auto* panel = window_->Control("CONTROL_DengStaPic");
-        ASSERT_NE(panel, nullptr);
-        if (!window_->Control("CONTROL_XGcombox")->isVisibleTo(window_.get()))
-            QTest::mouseClick(panel, Qt::LeftButton);
-        ASSERT_TRUE(window_->Control("CONTROL_XGcombox")->isVisibleTo(window_.get()));
-    }
-
-    bool Visible(const char* key) const { return window_->Control(key)->isVisibleTo(window_.get()); }
-
-    QTemporaryDir folder_;
-    std::shared_ptr<sim::SimKeyboard> keyboard_;
-    sim::SimHidBackend backend_;
-    device::DeviceLink link_;
-    std::unique_ptr<settings::Texts> texts_;
-    std::unique_ptr<settings::FrameworkStore> store_;
-    std::unique_ptr<CVexloDlg> window_;
-    std::unique_ptr<session::ConfigSession> session_;
-};
 
 TEST_F(BoundWindow, ProfileButtonsSwitchTheKeyboardAndShowThePressedOne)
 {
@@ -391,41 +237,6 @@ TEST_F(BoundWindow, BackupAndRestoreGoThroughTheFileDialogs)
     const std::vector<uint8_t> restored = keyboard_->Keymap(profile);
     window_->OnCommand(CVexloDlg::ID_MENU_RESTORE);
     EXPECT_EQ(keyboard_->Keymap(profile), restored);
-}
-
-TEST_F(BoundWindow, FirstShowAsksAboutOldFirmwareOnceAndRefusingEndsTheProgram)
-{
-    keyboard_->SetFirmwareVersion(0x0100);
-    Attach();
-    int asked = 0;
-    QString question;
-    AnswerNextModal(
-        [&question](QWidget* w) {
-            question = static_cast<QMessageBox*>(w)->text();
-            ClickBoxButton(w, QMessageBox::Ok);
-        },
-        &asked);
-    window_->SendMessage(WM_SHOW_MAIN, kTagOpen);
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(question, session::kFirmwareQuestion);
-    EXPECT_FALSE(window_->exiting());
-    // Asked once per run: a second box would be answered and counted here.
-    AnswerNextModal([](QWidget* w) { ClickBoxButton(w, QMessageBox::Ok); }, &asked);
-    window_->SendMessage(WM_SHOW_MAIN, kTagOpen);
-    QTest::qWait(50);
-    EXPECT_EQ(asked, 1);
-}
-
-TEST_F(BoundWindow, RefusedFirmwareUpdateRunsTheExitSequence)
-{
-    keyboard_->SetFirmwareVersion(0x0100);
-    Attach();
-    QSignalSpy exits(window_.get(), &CVexloDlg::exitRequested);
-    AnswerNextModal([](QWidget* w) { ClickBoxButton(w, QMessageBox::Cancel); });
-    window_->SendMessage(WM_SHOW_MAIN, kTagOpen);
-    EXPECT_EQ(exits.count(), 1);
-    EXPECT_EQ(window_->exitCode(), 0);
-    EXPECT_FALSE(window_->isVisible());
 }
 
 TEST_F(BoundWindow, KeyboardSideChangesAndRemovalReachTheSession)

@@ -88,10 +88,11 @@ bool WindowPrompts::AskOkCancel(std::string_view text, std::string_view caption)
 
 void WindowPrompts::StartProgram(const session::ProgramStart& program)
 {
-    // The program and its parameters go to the system as separate arguments: nothing in
-    // them is read by a shell.
-    QProcess::startDetached(QString::fromStdString(program.file.string()),
-        QProcess::splitCommand(QString::fromStdString(program.parameters)),
+    // Started directly, never through a shell: each argument reaches the program as it is.
+    QStringList arguments;
+    for (const std::string& argument : program.arguments)
+        arguments << QString::fromStdString(argument);
+    QProcess::startDetached(QString::fromStdString(program.file.string()), arguments,
         QString::fromStdString(program.workingFolder.string()));
 }
 

@@ -2,15 +2,20 @@
 
 #include "session/ConfigSession.h"
 #include "session/FirmwareCheck.h"
+#include "settings/AppPaths.h"
 #include "settings/SettingsStore.h"
+#include "settings/TextFormat.h"
+#include "settings/TextKeys.h"
 #include "settings/Texts.h"
 #include "ui/common/WindowMessages.h"
+#include "ui/mainwindow/FirmwareNotice.h"
 #include "ui/mainwindow/FlipView.h"
 #include "ui/mainwindow/KeyButtonsView.h"
 #include "ui/mainwindow/LightingPanelView.h"
 #include "ui/mainwindow/MainControls.h"
 #include "ui/mainwindow/MainWidgets.h"
 #include "ui/mainwindow/ProfileBarView.h"
+#include "ui/mainwindow/ProfileManagerView.h"
 #include "ui/skin/SkinReaders.h"
 #include "ui/skin/StatePicture.h"
 #include "ui/tray/CAboutDlg.h"
@@ -74,6 +79,11 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     SetHelpHandler(env_.openHelp);
     connect(widgets_, &MainWidgets::clicked, this, &CVexloDlg::OnCommand);
+    firmwareNotice_ = new FirmwareNotice(this);
+    profileManager_ = new ProfileManagerView(*widgets_, signals_, *this,
+        ProfileDialogEnv { env_.programFolder, QDir(env_.skinFolder).filePath(settings::kProfileSkinFileName),
+            env_.skinFolder, env_.texts, env_.languageIndex, env_.openHelp });
+    dialogs_.Join(profileManager_->Dialog(), DialogRank::ProfileManager);
     SetPrompts(std::make_unique<WindowPrompts>(this, env_.texts, env_.languageIndex));
 }
 
@@ -94,10 +104,7 @@ void CVexloDlg::SetPrompts(std::unique_ptr<WindowPrompts> prompts)
             ExitSequence();
         },
         [this](bool shown) { profileBar_->ShowProgress(shown); },
-        [this] {
-            if (about_)
-                about_->close();
-        },
+        [this] { dialogs_.CloseAll(); },
     });
 }
 
@@ -150,6 +157,7 @@ void CVexloDlg::OnInitDialog()
         QString::fromStdString(skinFile().GetString("SCREEN", "Link", "https://vexlo.example.org/", 260)));
     PlaceButtons();
     widgets_->BuildControls(pictures_);
+    PlaceSkinControl(*firmwareNotice_, skinFile(), "BUTTONINFO", "FIRMWARE_NOTICE");
     lightingPanel_->Bind();
     flip_->ShowSetting();
     const int index = env_.languageIndex ? env_.languageIndex() : 0;
@@ -158,6 +166,7 @@ void CVexloDlg::OnInitDialog()
         help->SetToolTip(Text("MAIN_HELP_PROMPT", index), true);
     tray_ = new CTrayIcon(this);
     connect(tray_, &CTrayIcon::command, this, &CVexloDlg::OnCommand);
+    tray_->AddSubmenu(&profileManager_->Menu());
     tray_->Create(
         env_.texts ? QString::fromStdString(env_.texts->GetText("KEYBOARD_TRAY_DESC", index)) : QString(),
         device::kTrayIconDisconnected);
@@ -201,8 +210,7 @@ void CVexloDlg::PlaceButtons()
 
 void CVexloDlg::OnLanguageChanged(int index)
 {
-    if (about_)
-        about_->OnLanguageChanged(index);
+    dialogs_.ForwardLanguage(index);
     for (const TextOf& t : kButtonTexts)
         if (CPngButton* b = Button(t.controlId))
             b->setText(Text(t.key, index));
@@ -234,10 +242,7 @@ bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam)
         if (wParam != kTagOpen)
             return false;
         OpenMain();
-        if (keyboardPresent_.load() && !firmwareChecked_) {
-            firmwareChecked_ = true;
-            RunFirmwareCheck();
-        }
+        RunFirmwareCheck();
         return true;
     case WM_EXIT_APP:
         if (wParam != kTagKill)
@@ -321,7 +326,8 @@ void CVexloDlg::OnCommand(int id)
                 env_.openUrl(QUrl(kWebAddresses[id - IDC_WEB_FIRST]));
             break;
         }
-        if (!flip_->OnCommand(id) && !profileBar_->OnCommand(id) && !lightingPanel_->OnCommand(id))
+        if (!flip_->OnCommand(id) && !profileBar_->OnCommand(id) && !profileManager_->OnCommand(id)
+            && !lightingPanel_->OnCommand(id))
             keyButtons_->OnCommand(id);
         break;
     }
@@ -357,6 +363,7 @@ void CVexloDlg::OpenAbout()
     }
     about_ = new CAboutDlg(*env_.texts, link_);
     about_->SetHelpHandler(env_.openHelp);
+    dialogs_.Join(*about_, DialogRank::About);
     about_->show();
     about_->OnLanguageChanged(env_.languageIndex ? env_.languageIndex() : 0);
 }
@@ -367,8 +374,8 @@ void CVexloDlg::ExitSequence()
         return;
     exiting_ = true;
     hide();
-    if (about_)
-        delete about_;
+    dialogs_.CloseAll();
+    delete about_;
     if (noDevicePrompt_)
         noDevicePrompt_->close();
     previewTimer().stop();
@@ -461,13 +468,12 @@ void CVexloDlg::AttachSession(session::ConfigSession* session, device::DeviceLin
     deviceLink_ = link;
     if (session_)
         session_->SetObserver(&signals_);
-    profileBar_->SetSession(session_);
-    lightingPanel_->SetSession(session_);
-    keyButtons_->SetSession(session_);
+    RefreshFromSession();
 }
 
 void CVexloDlg::RefreshFromSession()
 {
+    profileManager_->SetSession(session_);
     profileBar_->SetSession(session_);
     lightingPanel_->SetSession(session_);
     keyButtons_->SetSession(session_);
@@ -485,9 +491,23 @@ void CVexloDlg::RunFirmwareCheck()
 {
     if (!deviceLink_)
         return;
+    const std::filesystem::path helpFolder = env_.helpFolder.toStdString();
     session::FirmwareCheckSettings settings;
-    settings.updaterFolder = env_.helpFolder.toStdString();
-    session::CheckFirmwareVersion(*deviceLink_, *prompts_, settings);
+    settings.updaterFolder = helpFolder;
+    if (env_.store)
+        settings = session::ReadFirmwareCheckSettings(*env_.store, helpFolder);
+    if (session::CheckFirmwareVersion(*deviceLink_, *prompts_, settings)
+        != session::FirmwareCheckResult::NoUpdater) {
+        firmwareNotice_->hide();
+        return;
+    }
+    // Where the updater is set up: the entry, its section and the store file.
+    std::string where = std::string("\"") + session::kUpdaterEntry + "\"";
+    if (env_.store)
+        where += " in [" + env_.store->SectionPath(session::kFirmwareSection) + "] of "
+            + env_.store->StoreFile().string();
+    firmwareNotice_->Show(QString::fromStdString(
+        settings::FormatWithString(Text(settings::textkey::FIRMWARE_NO_UPDATER).toStdString(), where)));
 }
 
 } // namespace vexlo::ui

@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/common/OpenDialogs.h"
 #include "ui/common/SessionSignals.h"
 #include "ui/common/WindowPrompts.h"
 #include "ui/skin/CBaseDialog.h"
@@ -30,11 +31,13 @@ class FrameworkStore;
 namespace vexlo::ui {
 
 class CTrayIcon;
+class FirmwareNotice;
 class FlipView;
 class KeyButtonsView;
 class LightingPanelView;
 class MainWidgets;
 class ProfileBarView;
+class ProfileManagerView;
 
 // What the main window needs from the application object.
 struct MainWindowEnv {
@@ -57,7 +60,8 @@ struct MainWindowEnv {
 // The program's one main window: a skinned dialog, hidden at start (a tool window until
 // first shown), shown by the tray's Open, by WM_SHOW_MAIN and by the first keyboard attach,
 // hidden by Cancel, OK, the system close request and the keyboard's removal. It owns the
-// tray icon and the About box and runs the exit sequence.
+// tray icon, the About box and the list of open dialogs, and runs the exit sequence. Every
+// WM_SHOW_MAIN checks the keyboard's firmware.
 //
 // The shell builds its controls from MainControls(), handles window messages and its own
 // commands, and hands the rest to its views (profile bar, lighting panel, key buttons),
@@ -119,6 +123,10 @@ public:
     CTrayIcon* tray() const { return tray_; }
     CAboutDlg* aboutBox() const { return about_; }
     QMessageBox* noDevicePrompt() const { return noDevicePrompt_; }
+    ProfileManagerView& profileManager() const { return *profileManager_; }
+    FirmwareNotice* firmwareNotice() const { return firmwareNotice_; }
+    // The dialogs closed at exit and on the keyboard's removal, told of language changes.
+    OpenDialogs& dialogs() { return dialogs_; }
     const std::array<QImage, 4>& statePictures() const { return pictures_; }
     bool exiting() const { return exiting_; }
 
@@ -152,7 +160,10 @@ private:
     MainWidgets* widgets_ = nullptr;
     SessionSignals signals_;
     std::unique_ptr<WindowPrompts> prompts_;
+    OpenDialogs dialogs_;
     ProfileBarView* profileBar_ = nullptr;
+    ProfileManagerView* profileManager_ = nullptr;
+    FirmwareNotice* firmwareNotice_ = nullptr;
     LightingPanelView* lightingPanel_ = nullptr;
     KeyButtonsView* keyButtons_ = nullptr;
     FlipView* flip_ = nullptr;
@@ -167,7 +178,6 @@ private:
 
     session::ConfigSession* session_ = nullptr;
     device::DeviceLink* deviceLink_ = nullptr;
-    bool firmwareChecked_ = false;
     int exitCode_ = 0;
 };
 

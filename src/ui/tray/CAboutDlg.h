@@ -24,6 +24,8 @@ public:
     // WM_LANGUAGE_CHANGED: sets every text again from the language of `index`.
     void OnLanguageChanged(int index);
     void SetHelpHandler(std::function<void()> handler) { helpHandler_ = std::move(handler); }
+    // Hides the box when it is showing (keyboard removed, exit).
+    void CloseIfOpen() { hide(); }
     LinkLabel* link() const { return link_; }
 
 protected:

@@ -10,12 +10,19 @@ namespace vexlo::ui {
 
 CTrayIcon::CTrayIcon(QObject* parent)
     : QObject(parent)
+    , menu_(new QMenu())
 {
+    open_ = menu_->addAction("Open", this, [this] { emit command(ID_TRAY_OPEN); });
+    menu_->addAction("About", this, [this] { emit command(ID_TRAY_ABOUT); });
+    menu_->addSeparator();
+    menu_->addAction("Exit", this, [this] { emit command(ID_TRAY_EXIT); });
+    menu_->setDefaultAction(open_);
 }
 
 CTrayIcon::~CTrayIcon()
 {
     Remove();
+    delete menu_;
 }
 
 bool CTrayIcon::Create(const QString& tip, int iconId)
@@ -26,12 +33,6 @@ bool CTrayIcon::Create(const QString& tip, int iconId)
         return false;
     iconId_ = iconId;
     tip_ = tip;
-    menu_ = new QMenu();
-    QAction* open = menu_->addAction("Open", this, [this] { emit command(ID_TRAY_OPEN); });
-    menu_->addAction("About", this, [this] { emit command(ID_TRAY_ABOUT); });
-    menu_->addSeparator();
-    menu_->addAction("Exit", this, [this] { emit command(ID_TRAY_EXIT); });
-    menu_->setDefaultAction(open);
     tray_ = new QSystemTrayIcon(TrayIconFor(iconId), this);
     tray_->setToolTip(tip);
     tray_->setContextMenu(menu_);
@@ -41,6 +42,13 @@ bool CTrayIcon::Create(const QString& tip, int iconId)
     });
     tray_->show();
     return true;
+}
+
+void CTrayIcon::AddSubmenu(QMenu* submenu)
+{
+    const QList<QAction*> actions = menu_->actions();
+    const qsizetype open = actions.indexOf(open_);
+    menu_->insertMenu(actions.value(open + 1), submenu);
 }
 
 void CTrayIcon::SetIcon(int iconId)
@@ -57,8 +65,6 @@ void CTrayIcon::Remove()
         delete tray_;
         tray_ = nullptr;
     }
-    delete menu_;
-    menu_ = nullptr;
 }
 
 } // namespace vexlo::ui

@@ -2,15 +2,16 @@
 #include <QObject>
 #include <QString>
 
+class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
 namespace vexlo::ui {
 
 // The program's notification-area icon: an icon, a tip, and the menu Open / About / Exit
-// (Open the default item). A chosen item, and a double click (Open), reach the owner as
-// command(id). A single left click does nothing. When the shell's tray comes back after a
-// restart, Qt adds the icon again with the icon and tip it had.
+// (Open the default item), with an optional submenu after Open. A chosen item, and a double
+// click (Open), reach the owner as command(id). A single left click does nothing. When the
+// shell's tray comes back after a restart, Qt adds the icon again with the icon and tip it had.
 class CTrayIcon : public QObject {
     Q_OBJECT
 public:
@@ -23,10 +24,13 @@ public:
     void SetIcon(int iconId);
     // Deletes the icon.
     void Remove();
+    // Puts `submenu` (owned by the caller, outliving the tray) right after Open.
+    void AddSubmenu(QMenu* submenu);
 
     bool IsAdded() const { return tray_ != nullptr; }
     int iconId() const { return iconId_; }
     QString tip() const { return tip_; }
+    // The context menu; it exists also when the desktop has no tray.
     QMenu* menu() const { return menu_; }
 
 signals:
@@ -34,7 +38,8 @@ signals:
 
 private:
     QSystemTrayIcon* tray_ = nullptr;
-    QMenu* menu_ = nullptr;
+    QMenu* menu_;
+    QAction* open_;
     int iconId_ = 0;
     QString tip_;
 };

@@ -4,24 +4,37 @@
 
 namespace vexlo::ui {
 
+namespace {
+
+constexpr int kRowHeight = 24;
+
+} // namespace
+
 ReportList::ReportList(QWidget* parent)
-    : QTreeWidget(parent)
+    : QTableWidget(parent)
 {
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setAlternatingRowColors(true);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(kRowHeight);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setStretchLastSection(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    header()->setStretchLastSection(true);
-    connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-        if (updating_ || column != 0)
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (updating_ || item->column() != 0)
             return;
-        const int row = indexOfTopLevelItem(item);
-        const bool checked = item->checkState(0) == Qt::Checked;
+        const int row = item->row();
+        const bool checked = item->checkState() == Qt::Checked;
         if (checked && singleCheck_) {
             updating_ = true;
-            for (int i = 0; i < topLevelItemCount(); ++i)
-                if (i != row)
-                    topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+            for (int i = 0; i < rowCount(); ++i)
+                if (i != row && this->item(i, 0))
+                    this->item(i, 0)->setCheckState(Qt::Unchecked);
             updating_ = false;
         }
         emit checkChanged(row, checked);
@@ -31,43 +44,73 @@ ReportList::ReportList(QWidget* parent)
 void ReportList::SetColumns(const QStringList& titles, const QList<int>& widths)
 {
     setColumnCount(int(titles.size()));
-    setHeaderLabels(titles);
-    for (int i = 0; i < widths.size(); ++i)
+    setHorizontalHeaderLabels(titles);
+    for (int i = 0; i < widths.size(); ++i) {
+        horizontalHeader()->setSectionResizeMode(i, QHeaderView::Fixed);
         setColumnWidth(i, widths[i]);
+    }
 }
 
 int ReportList::AddRow(const QStringList& cells, bool checked)
 {
-    auto* item = new QTreeWidgetItem(cells);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    updating_ = true;
-    item->setCheckState(0, Qt::Unchecked);
-    addTopLevelItem(item);
-    updating_ = false;
-    const int row = indexOfTopLevelItem(item);
+    const int row = rowCount();
+    insertRow(row);
+    SetRow(row, cells, false);
     if (checked)
         SetChecked(row, true);
     return row;
 }
 
+void ReportList::SetRow(int row, const QStringList& cells, bool checked)
+{
+    updating_ = true;
+    for (int column = 0; column < columnCount(); ++column) {
+        QTableWidgetItem* cell = item(row, column);
+        if (!cell) {
+            cell = new QTableWidgetItem;
+            cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable
+                | (column == 0 ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
+            setItem(row, column, cell);
+        }
+        cell->setText(cells.value(column));
+        if (column == 0)
+            cell->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+    updating_ = false;
+}
+
 bool ReportList::IsChecked(int row) const
 {
-    const QTreeWidgetItem* item = topLevelItem(row);
-    return item && item->checkState(0) == Qt::Checked;
+    const QTableWidgetItem* cell = item(row, 0);
+    return cell && cell->checkState() == Qt::Checked;
 }
 
 void ReportList::SetChecked(int row, bool checked)
 {
-    if (QTreeWidgetItem* item = topLevelItem(row))
-        item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    if (QTableWidgetItem* cell = item(row, 0))
+        cell->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
 int ReportList::CheckedRow() const
 {
-    for (int i = 0; i < topLevelItemCount(); ++i)
+    for (int i = 0; i < rowCount(); ++i)
         if (IsChecked(i))
             return i;
     return -1;
+}
+
+int ReportList::SelectedRow() const
+{
+    const QModelIndexList rows = selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void ReportList::SelectRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        clearSelection();
+    else
+        selectRow(row);
 }
 
 } // namespace vexlo::ui

@@ -1,0 +1,91 @@
+#include "ui/mainwindow/ProfileManagerView.h"
+
+#include "session/ConfigSession.h"
+#include "ui/common/SessionSignals.h"
+#include "ui/mainwindow/MainWidgets.h"
+#include "ui/skin/CPngButton.h"
+
+#include <QCursor>
+
+namespace vexlo::ui {
+
+namespace {
+
+constexpr const char* kMenuTitle = "Profiles"; // as a submenu of the tray menu
+
+} // namespace
+
+ProfileManagerView::ProfileManagerView(
+    MainWidgets& widgets, SessionSignals& changes, QWidget& window, ProfileDialogEnv dialogEnv)
+    : QObject(&window)
+    , widgets_(widgets)
+    , dialog_(new CVexlo_DlgProfile(std::move(dialogEnv), changes, &window))
+{
+    menu_.setTitle(kMenuTitle);
+    connect(&changes, &SessionSignals::profilesChanged, this, &ProfileManagerView::RefreshMenu);
+}
+
+void ProfileManagerView::SetSession(session::ConfigSession* session)
+{
+    session_ = session;
+    dialog_->SetManager(session_ ? &session_->Profiles() : nullptr);
+    RefreshMenu();
+    // The button exists once the window has placed its buttons.
+    if (CPngButton* button = widgets_.Button(IDC_PROFILES);
+        button && button->contextMenuPolicy() != Qt::CustomContextMenu) {
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &QWidget::customContextMenuRequested, this,
+            [this, button](const QPoint& at) { menu_.popup(button->mapToGlobal(at)); });
+    }
+}
+
+void ProfileManagerView::RefreshMenu()
+{
+    if (!session_)
+        return;
+    const std::vector<session::ProfileMenuItem>& items = session_->Switching().ProfileMenu();
+    // The items are updated in place: a menu command refreshes the menu while its action is
+    // still reporting the click.
+    const QList<QAction*> actions = menu_.actions();
+    bool same = actions.size() == qsizetype(items.size());
+    for (std::size_t i = 0; same && i < items.size(); ++i)
+        same = actions[qsizetype(i)]->data().toInt() == items[i].command;
+    if (!same) {
+        menu_.clear();
+        for (const session::ProfileMenuItem& item : items) {
+            QAction* action = item.command == 0 ? menu_.addSeparator() : menu_.addAction(QString());
+            action->setData(item.command);
+            action->setCheckable(item.command != 0);
+            if (item.command != 0)
+                connect(action, &QAction::triggered, this, [this, id = item.command] { OnCommand(id); });
+        }
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        QAction* action = menu_.actions()[qsizetype(i)];
+        if (items[i].command == 0)
+            continue;
+        action->setText(QString::fromStdString(items[i].text).replace('&', "&&"));
+        action->setChecked(items[i].checked);
+    }
+}
+
+bool ProfileManagerView::OnCommand(int id)
+{
+    if (id == IDC_PROFILES) {
+        if (!dialog_->isVisible())
+            dialog_->OpenModal();
+        return true;
+    }
+    if (id == IDC_PROFILE_MENU) {
+        menu_.popup(QCursor::pos());
+        return true;
+    }
+    if (id >= session::kProfileMenuFirstCommand && id <= session::kProfileMenuLastCommand) {
+        if (session_)
+            session_->Switching().OnProfileMenuCommand(id);
+        return true;
+    }
+    return false;
+}
+
+} // namespace vexlo::ui

@@ -1,0 +1,48 @@
+#pragma once
+#include "ui/profiles/CVexlo_DlgProfile.h"
+
+#include <QMenu>
+#include <QObject>
+
+namespace vexlo::session {
+class ConfigSession;
+}
+
+namespace vexlo::ui {
+
+class MainWidgets;
+class SessionSignals;
+
+// The profile manager button (1005) and what hangs on it: a click opens the profile
+// manager modally; a right click, command 1009 and the tray's "Profiles" submenu show the
+// profile popup menu (default profile, separator, the three profiles, the active one
+// checked), whose commands 9000..9200 switch the keyboard's profile through the session.
+// The menu exists from the start and follows the session's profile notices. The window's
+// thread only.
+class ProfileManagerView : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int IDC_PROFILE_MENU = 1009;
+
+    ProfileManagerView(
+        MainWidgets& widgets, SessionSignals& changes, QWidget& window, ProfileDialogEnv dialogEnv);
+
+    // The session shown and driven (null: none; the menu stays as it is).
+    void SetSession(session::ConfigSession* session);
+    // Rebuilds the menu from the session's profile menu.
+    void RefreshMenu();
+    // 1005 opens the manager, 1009 shows the menu at the mouse, 9000..9200 switch. Returns
+    // false for other commands.
+    bool OnCommand(int id);
+
+    QMenu& Menu() { return menu_; }
+    CVexlo_DlgProfile& Dialog() { return *dialog_; }
+
+private:
+    MainWidgets& widgets_;
+    session::ConfigSession* session_ = nullptr;
+    QMenu menu_;
+    CVexlo_DlgProfile* dialog_;
+};
+
+} // namespace vexlo::ui

@@ -1,0 +1,382 @@
+#include "BoundWindow.h"
+
+#include "device/PresenceSink.h"
+#include "keys/KeyTables.h"
+#include "session/ProfileFileChoice.h"
+#include "ui/common/OpenDialogs.h"
+#include "ui/mainwindow/ProfileManagerView.h"
+#include "ui/profiles/CVexlo_DlgProfile.h"
+#include "ui/skin/CPngButton.h"
+#include "ui/tray/CAboutDlg.h"
+#include "ui/tray/CTrayIcon.h"
+#include "ui/widgets/ReportList.h"
+
+#include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSignalSpy>
+
+namespace vexlo::ui {
+namespace {
+
+using Dlg = CVexlo_DlgProfile;
+
+class ProfileManagerWindow : public BoundWindow {
+protected:
+    void SetUp() override
+    {
+        BoundWindow::SetUp();
+        prompts_ = &UseScriptedPrompts();
+    }
+
+    Dlg& Dialog() { return window_->profileManager().Dialog(); }
+    ReportList& List() { return *Dialog().List(); }
+    QMenu& Menu() { return window_->profileManager().Menu(); }
+    session::ProfileManager& Manager() { return session_->Profiles(); }
+    void Click(int id) { Dialog().Button(id)->click(); }
+    void OpenManager()
+    {
+        window_->OnCommand(IDC_PROFILES);
+        ASSERT_TRUE(Dialog().isVisible());
+    }
+    std::string Stored(const std::string& name) const
+    {
+        return store_->GetProfileString(settings::kProfilesSection, name, "<none>");
+    }
+    std::string CacheFile() const { return folder_.filePath("data/$Profile0.vxl").toStdString(); }
+    // The menu action of a command.
+    QAction* MenuAction(int command)
+    {
+        for (QAction* action : Menu().actions())
+            if (action->data().toInt() == command && !action->isSeparator())
+                return action;
+        ADD_FAILURE() << "no menu item " << command;
+        return nullptr;
+    }
+    // The keyboard, the profile buttons, the menu's check mark and (when open) the manager's
+    // checked row all show `profile`.
+    void ExpectInStep(int profile, const char* after)
+    {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(keyboard_->ActiveProfile(), profile);
+        for (int n = 0; n < 3; ++n) {
+            EXPECT_EQ(window_->Button(IDC_PROFILE1 + n)->isSelected(), n == profile) << "button " << n;
+            EXPECT_EQ(MenuAction(session::kProfileMenuProfileCommand + n)->isChecked(), n == profile)
+                << "menu item " << n;
+        }
+        if (Dialog().isVisible()) {
+            EXPECT_EQ(List().CheckedRow(), profile);
+            EXPECT_FALSE(Dialog().Button(Dlg::IDC_APPLY)->isEnabled());
+        }
+    }
+
+    ScriptedWindowPrompts* prompts_ = nullptr;
+};
+
+TEST_F(ProfileManagerWindow, ItsButtonOpensItModallyWithTheKeyboardsProfilesInAFixedReportList)
+{
+    CPngButton* button = window_->Button(IDC_PROFILES);
+    EXPECT_EQ(button->text(), "Keyboard profile"); // no profile known yet
+    EXPECT_EQ(button->toolTipText(), "Active profile: Keyboard profile");
+    keyboard_->SetActiveProfile(2);
+    Attach();
+    EXPECT_EQ(button->text(), "$Profile0");
+    EXPECT_EQ(button->toolTipText(), "Active profile: $Profile0");
+
+    OpenManager();
+    EXPECT_EQ(Dialog().windowModality(), Qt::WindowModal);
+    EXPECT_EQ(Dialog().parentWidget(), window_.get());
+    EXPECT_TRUE(Manager().IsOpen());
+    EXPECT_EQ(Dialog().size(), Dialog().background().size());
+    EXPECT_EQ(List().geometry(), QRect(16, 60, 428, 256));
+
+    ASSERT_EQ(List().columnCount(), 3);
+    const QString titles[] = { "激活", "名称", "路径" };
+    const int widths[] = { 60, 120, 230 };
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(List().horizontalHeaderItem(c)->text(), titles[c]);
+        EXPECT_EQ(List().columnWidth(c), widths[c]);
+    }
+    EXPECT_FALSE(List().horizontalHeader()->sectionsClickable());
+    EXPECT_TRUE(List().showGrid());
+    EXPECT_EQ(List().selectionBehavior(), QAbstractItemView::SelectRows);
+
+    ASSERT_EQ(List().rowCount(), 3);
+    const QString folder = folder_.filePath("data") + "/";
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(List().item(r, 0)->text(), QString());
+        EXPECT_EQ(List().item(r, 1)->text(), "$Profile0");
+        EXPECT_EQ(List().item(r, 2)->text(), folder);
+    }
+    EXPECT_EQ(List().CheckedRow(), 2);
+    EXPECT_FALSE(Dialog().Button(Dlg::IDC_APPLY)->isEnabled());
+
+    // Checking a row unchecks the others and enables Apply.
+    List().SetChecked(0, true);
+    EXPECT_FALSE(List().IsChecked(2));
+    EXPECT_TRUE(Dialog().Button(Dlg::IDC_APPLY)->isEnabled());
+
+    // A second press while it shows opens nothing more.
+    window_->OnCommand(IDC_PROFILES);
+    EXPECT_TRUE(List().IsChecked(0));
+}
+
+TEST_F(ProfileManagerWindow, AddTwoDeleteOneApplyThenLoadAndOk)
+{
+    Attach();
+    ASSERT_EQ(keyboard_->ActiveProfile(), 0);
+    OpenManager();
+    const std::string first = folder_.filePath("first.vxl").toStdString();
+    const std::string second = folder_.filePath("second.vxl").toStdString();
+    prompts_->fileAnswers = { first, second };
+    Click(Dlg::IDC_ADD);
+    Click(Dlg::IDC_ADD);
+    ASSERT_EQ(List().rowCount(), 5);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(first)));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(second)));
+    const session::FileChoice& save = prompts_->fileChoices.at(0);
+    EXPECT_EQ(save.kind, session::FileChoice::Kind::Save);
+    EXPECT_TRUE(save.overwritePrompt);
+    EXPECT_EQ(save.initialName, folder_.filePath("data/New profile.vxl").toStdString());
+    EXPECT_EQ(save.defaultExtension, "vxl");
+    EXPECT_EQ(List().item(3, 1)->text(), "first");
+    EXPECT_EQ(List().item(4, 2)->text(), folder_.path() + "/");
+    EXPECT_TRUE(Dialog().Button(Dlg::IDC_APPLY)->isEnabled());
+
+    List().SelectRow(3);
+    Click(Dlg::IDC_DELETE);
+    ASSERT_EQ(List().rowCount(), 4);
+    EXPECT_EQ(List().item(3, 1)->text(), "second");
+    Click(Dlg::IDC_DELETE); // nothing selected any more: nothing deleted
+    EXPECT_EQ(List().rowCount(), 4);
+
+    List().SetChecked(1, true);
+    Click(Dlg::IDC_APPLY);
+    EXPECT_EQ(Stored("PROFILE00"), "4");
+    for (const char* name : { "PROFILE01", "PROFILE02", "PROFILE03" })
+        EXPECT_EQ(Stored(name), CacheFile()) << name;
+    EXPECT_EQ(Stored("PROFILE04"), second);
+    EXPECT_EQ(Stored("PROFILE05"), "<none>");
+    EXPECT_EQ(keyboard_->ActiveProfile(), 1);
+    EXPECT_FALSE(Dialog().Button(Dlg::IDC_APPLY)->isEnabled());
+    EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
+    EXPECT_TRUE(Dialog().isVisible());
+    EXPECT_TRUE(window_->Button(IDC_PROFILE1 + 1)->isSelected());
+
+    // Load lists any chosen file without reading it; a checked row past the third selects
+    // profile 0.
+    const std::string missing = folder_.filePath("never written.vxl").toStdString();
+    prompts_->fileAnswers = { missing };
+    Click(Dlg::IDC_LOAD);
+    EXPECT_EQ(prompts_->fileChoices.back().kind, session::FileChoice::Kind::Open);
+    EXPECT_EQ(prompts_->fileChoices.back().initialName,
+        folder_.filePath("data/").toStdString() + session::kProfileFilePattern);
+    ASSERT_EQ(List().rowCount(), 5);
+    EXPECT_EQ(List().item(4, 1)->text(), "never written");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(missing)));
+    List().SetChecked(3, true);
+    Click(Dlg::IDC_OK);
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_FALSE(Manager().IsOpen());
+    EXPECT_EQ(Stored("PROFILE00"), "5");
+    EXPECT_EQ(Stored("PROFILE05"), missing);
+    EXPECT_EQ(keyboard_->ActiveProfile(), 0);
+}
+
+TEST_F(ProfileManagerWindow, CancelWritesNothingAndTheNextOpeningStartsAfresh)
+{
+    Attach();
+    OpenManager();
+    prompts_->fileAnswers = { folder_.filePath("extra.vxl").toStdString() };
+    Click(Dlg::IDC_ADD);
+    List().SetChecked(2, true);
+    Click(Dlg::IDC_CANCEL);
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_FALSE(Manager().IsOpen());
+    EXPECT_EQ(Stored("PROFILE00"), "<none>");
+    EXPECT_EQ(keyboard_->ActiveProfile(), 0);
+
+    OpenManager();
+    EXPECT_EQ(List().rowCount(), 3);
+    EXPECT_EQ(List().CheckedRow(), 0);
+    EXPECT_FALSE(Dialog().Button(Dlg::IDC_APPLY)->isEnabled());
+}
+
+TEST_F(ProfileManagerWindow, RemovalAndExitCloseTheOpenDialogsWithoutApplying)
+{
+    Attach();
+    window_->OnCommand(ID_TRAY_ABOUT);
+    OpenManager();
+    List().SetChecked(2, true);
+    window_->SendMessage(WM_KEYBOARD_REMOVED, 0);
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_FALSE(Manager().IsOpen());
+    EXPECT_FALSE(window_->aboutBox()->isVisible());
+    EXPECT_EQ(Stored("PROFILE00"), "<none>");
+    EXPECT_EQ(keyboard_->ActiveProfile(), 0);
+
+    window_->SendMessage(WM_PROFILE_SYNC, kTagProf);
+    window_->OnCommand(ID_TRAY_ABOUT);
+    OpenManager();
+    List().SetChecked(1, true);
+    QSignalSpy exits(window_.get(), &CVexloDlg::exitRequested);
+    window_->SendMessage(WM_EXIT_APP, kTagKill);
+    EXPECT_EQ(exits.count(), 1);
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_FALSE(Manager().IsOpen());
+    EXPECT_EQ(window_->aboutBox(), nullptr);
+    EXPECT_EQ(keyboard_->ActiveProfile(), 0);
+}
+
+TEST_F(ProfileManagerWindow, ALanguageChangeReachesEveryOpenDialog)
+{
+    Attach();
+    window_->OnCommand(ID_TRAY_ABOUT);
+    OpenManager();
+    Dialog().Button(Dlg::IDC_OK)->setText("stale");
+    Dialog().Button(Dlg::IDC_APPLY)->setText("stale");
+    window_->aboutBox()->setWindowTitle("stale");
+    window_->SendMessage(WM_LANGUAGE_CHANGED, kTagLang, 0);
+    EXPECT_EQ(Dialog().Button(Dlg::IDC_OK)->text(), "OK");
+    EXPECT_EQ(Dialog().Button(Dlg::IDC_APPLY)->text(), "Apply");
+    EXPECT_NE(window_->aboutBox()->windowTitle(), "stale");
+}
+
+TEST_F(ProfileManagerWindow, MenuCommandsSwitchAsSelectProfileDoesAskingFirstWhenEditsArePending)
+{
+    Attach();
+    const QList<QAction*> items = Menu().actions();
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items[0]->text(), "Keyboard profile");
+    EXPECT_TRUE(items[1]->isSeparator());
+    EXPECT_EQ(items[2]->text(), "$Profile0");
+    EXPECT_TRUE(items[2]->isChecked());
+
+    const struct {
+        int command;
+        int profile;
+    } switches[] = { { 9003, 2 }, { 9002, 1 }, { 9000, 1 }, { 9001, 0 } };
+    for (const auto& s : switches) {
+        MenuAction(s.command)->trigger();
+        ExpectInStep(s.profile, std::to_string(s.command).c_str());
+    }
+    EXPECT_TRUE(prompts_->asked.empty());
+
+    // Pending edits: the question first; No drops them, Yes applies them to the profile
+    // they were made in; either way the switch follows (9000 switches nothing).
+    const auto edit = [this] {
+        keys::KeyEntry disabled;
+        disabled.kind = keys::KIND_DISABLED;
+        session_->Transfer().StoreAssignment(
+            keyboard_->ActiveProfile(), keys::KeyIndexOf(keys::MainKeyList[0].code), disabled);
+        ASSERT_TRUE(window_->Button(IDC_APPLY)->isEnabled());
+    };
+    const std::vector<uint8_t> factory = keyboard_->Keymap(0);
+    edit();
+    prompts_->yesNoAnswers = { false };
+    MenuAction(9002)->trigger();
+    EXPECT_EQ(prompts_->asked, (std::vector<std::string> { "PROFILE_SELECT_PROMPT" }));
+    ExpectInStep(1, "No");
+    EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
+    EXPECT_EQ(keyboard_->Keymap(0), factory);
+
+    const std::vector<uint8_t> before = keyboard_->Keymap(1);
+    edit();
+    prompts_->yesNoAnswers = { true };
+    MenuAction(9000)->trigger();
+    EXPECT_EQ(prompts_->asked.size(), 2u);
+    ExpectInStep(1, "Yes on 9000");
+    EXPECT_NE(keyboard_->Keymap(1), before);
+    EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
+}
+
+TEST_F(ProfileManagerWindow, TheMenuShowsFromItsCommandTheButtonsRightClickAndTheTray)
+{
+    Attach();
+    window_->OnCommand(ProfileManagerView::IDC_PROFILE_MENU);
+    EXPECT_TRUE(Menu().isVisible());
+    Menu().hide();
+
+    CPngButton* button = window_->Button(IDC_PROFILES);
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(button, &rightClick);
+    EXPECT_TRUE(Menu().isVisible());
+    Menu().hide();
+
+    // Tray menu: Open first and default, then the profiles, then About and Exit.
+    ASSERT_NE(window_->tray(), nullptr);
+    QMenu* tray = window_->tray()->menu();
+    const QList<QAction*> items = tray->actions();
+    ASSERT_GE(items.size(), 4);
+    EXPECT_EQ(items.front()->text(), "Open");
+    EXPECT_EQ(tray->defaultAction(), items.front());
+    EXPECT_EQ(items[1]->menu(), &Menu());
+    EXPECT_EQ(items[1]->text(), "Profiles");
+    EXPECT_EQ(items[2]->text(), "About");
+    EXPECT_EQ(items.back()->text(), "Exit");
+}
+
+TEST_F(ProfileManagerWindow, SwitchesFromAnyOfTheFourPlacesKeepTheOtherThreeInStep)
+{
+    Attach();
+    OpenManager();
+    List().SetChecked(2, true);
+    Click(Dlg::IDC_APPLY);
+    ExpectInStep(2, "the manager's Apply");
+
+    MenuAction(9002)->trigger();
+    ExpectInStep(1, "the menu");
+
+    window_->Button(IDC_PROFILE1)->click();
+    ExpectInStep(0, "a profile button");
+
+    keyboard_->PressProfileKey();
+    window_->OnKeyboardTimer(device::kTimerProfileChanged);
+    ExpectInStep(1, "the keyboard's profile key");
+
+    EXPECT_TRUE(prompts_->asked.empty());
+    Click(Dlg::IDC_CANCEL);
+    window_->Button(IDC_PROFILE1 + 2)->click();
+    OpenManager();
+    ExpectInStep(2, "reopening the manager");
+}
+
+// A dialog that records what the list asks of it.
+class RecordingDialog : public QObject {
+public:
+    RecordingDialog(std::string name, std::vector<std::string>& log)
+        : name_(std::move(name))
+        , log_(log)
+    {
+    }
+    void CloseIfOpen() { log_.push_back("close " + name_); }
+    void OnLanguageChanged(int index) { log_.push_back(name_ + " " + std::to_string(index)); }
+
+private:
+    std::string name_;
+    std::vector<std::string>& log_;
+};
+
+TEST(OpenDialogsTest, ClosesInRankOrderAndForgetsDestroyedDialogs)
+{
+    std::vector<std::string> log;
+    OpenDialogs dialogs;
+    RecordingDialog editor("editor", log), manager("manager", log);
+    auto about = std::make_unique<RecordingDialog>("about", log);
+    dialogs.Join(editor, DialogRank::KeyEditor);
+    dialogs.Join(*about, DialogRank::About);
+    dialogs.Join(manager, DialogRank::ProfileManager);
+    dialogs.CloseAll();
+    dialogs.ForwardLanguage(1);
+    EXPECT_EQ(log,
+        (std::vector<std::string> {
+            "close about", "close manager", "close editor", "about 1", "manager 1", "editor 1" }));
+    log.clear();
+    about.reset();
+    dialogs.CloseAll();
+    EXPECT_EQ(log, (std::vector<std::string> { "close manager", "close editor" }));
+}
+
+} // namespace
+} // namespace vexlo::ui
