@@ -9,6 +9,9 @@ namespace vexlo::skingen {
 namespace {
 
 constexpr const char* kFace = "DejaVu Sans";
+// The set whose pressed picture is also its disabled look (the profile manager's): pressed
+// buttons there sink into the panel without the accent, so a disabled one does not glow.
+constexpr const char* kPressedIsDisabledSet = "Profile";
 
 QFont MakeFont(int pixelSize, bool bold)
 {
@@ -162,10 +165,10 @@ void SkinPainter::TextButton(const QRect& cell, const QString& legend, bool reco
     if (look_ == Look::Hover) {
         fill = QColor(0x2b, 0x33, 0x41);
         border = pal_.accent;
-    } else if (look_ == Look::Pressed) {
+    } else if (look_ == Look::Pressed && flavour_ != kPressedIsDisabledSet) {
         fill = pal_.accentDeep;
         border = pal_.accent;
-    } else if (look_ == Look::Disabled) {
+    } else if (look_ == Look::Pressed || look_ == Look::Disabled) {
         fill = QColor(0x1a, 0x1d, 0x23);
         border = QColor(0x26, 0x2a, 0x32);
         text = QColor(0x5a, 0x60, 0x6b);

@@ -32,6 +32,9 @@ QPushButton:hover { border-color: #3da5ff; }
 QPushButton:pressed { background: #174a7a; }
 QTreeWidget, QListWidget { background: #161a20; alternate-background-color: #1a1f26;
   border: 1px solid #2f3642; border-radius: 6px; }
+QTableWidget { background: #161a20; alternate-background-color: #1a1f26; border: 1px solid #2f3642;
+  gridline-color: #262c36; color: #e4e4e4; selection-background-color: #1f3b5c; selection-color: #ffffff; }
+QHeaderView { background: #1f242d; }
 QHeaderView::section { background: #1f242d; color: #9aa3b1; border: none; padding: 4px 6px; }
 QToolTip { background: #20252e; color: #e8ebf0; border: 1px solid #3da5ff; padding: 4px; }
 QCheckBox { background: transparent; }

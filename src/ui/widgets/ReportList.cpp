@@ -1,12 +1,61 @@
 #include "ui/widgets/ReportList.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyledItemDelegate>
 
 namespace vexlo::ui {
 
 namespace {
 
 constexpr int kRowHeight = 24;
+
+// Draws the check boxes itself, in the list's text and highlight colours, so that they
+// show on any background the style sheet gives the list; the style still places them and
+// takes the clicks.
+class CheckBoxDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (!(opt.features & QStyleOptionViewItem::HasCheckIndicator)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : nullptr;
+        const QRect box = style ? style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, widget)
+                                : QRect(opt.rect.topLeft(), QSize(13, 13));
+        const bool checked = opt.checkState == Qt::Checked;
+        opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        if (style)
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+        const QRectF r = QRectF(box).adjusted(1.5, 1.5, -1.5, -1.5);
+        QColor frame = opt.palette.color(QPalette::Text);
+        frame.setAlphaF(checked ? 1.0 : 0.55);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(checked ? opt.palette.color(QPalette::Highlight).lighter(160) : frame, 1));
+        painter->setBrush(checked ? opt.palette.color(QPalette::Highlight) : Qt::transparent);
+        painter->drawRoundedRect(r, 2.5, 2.5);
+        if (checked) {
+            QPainterPath tick;
+            tick.moveTo(r.left() + r.width() * 0.22, r.top() + r.height() * 0.52);
+            tick.lineTo(r.left() + r.width() * 0.43, r.top() + r.height() * 0.74);
+            tick.lineTo(r.left() + r.width() * 0.80, r.top() + r.height() * 0.28);
+            painter->setPen(QPen(opt.palette.color(QPalette::HighlightedText), 1.6, Qt::SolidLine,
+                Qt::RoundCap, Qt::RoundJoin));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawPath(tick);
+        }
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -25,6 +74,7 @@ ReportList::ReportList(QWidget* parent)
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setItemDelegate(new CheckBoxDelegate(this));
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (updating_ || item->column() != 0)
             return;
