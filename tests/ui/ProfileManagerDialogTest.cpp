@@ -203,6 +203,29 @@ TEST_F(ProfileManagerWindow, CancelWritesNothingAndTheNextOpeningStartsAfresh)
     EXPECT_FALSE(Dialog().Button(Dlg::IDC_APPLY)->isEnabled());
 }
 
+TEST_F(ProfileManagerWindow, F1AsksForHelpEscapeCancelsAndEnterIsOk)
+{
+    Attach();
+    int helpRequests = 0;
+    Dialog().SetHelpHandler([&helpRequests] { ++helpRequests; });
+    OpenManager();
+    QTest::keyClick(&Dialog(), Qt::Key_F1);
+    EXPECT_EQ(helpRequests, 1);
+    EXPECT_TRUE(Dialog().isVisible());
+
+    List().SetChecked(1, true);
+    QTest::keyClick(&Dialog(), Qt::Key_Escape);
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_EQ(Stored("PROFILE00"), "<none>");
+
+    OpenManager();
+    List().SetChecked(2, true);
+    QTest::keyClick(&Dialog(), Qt::Key_Return);
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_EQ(Stored("PROFILE00"), "3");
+    EXPECT_EQ(keyboard_->ActiveProfile(), 2);
+}
+
 TEST_F(ProfileManagerWindow, RemovalAndExitCloseTheOpenDialogsWithoutApplying)
 {
     Attach();
