@@ -1,5 +1,9 @@
 # Shared build settings and helpers for every layer.
 
+# The application's reverse-DNS id: the desktop entry, the metainfo and the window's
+# desktop file name all carry it.
+set(VEXLO_APP_ID "io.github.vexlo.Vexlo")
+
 set(VEXLO_WARNINGS -Wall -Wextra -Wpedantic)
 if(VEXLO_WERROR)
   list(APPEND VEXLO_WARNINGS -Werror)

@@ -208,12 +208,22 @@ TEST_F(DialogSkinTest, MissingOrBrokenScreenPictureFails)
     const QImage bg(10, 10, QImage::Format_RGB32);
     Save(bg, "bg.bmp");
     std::ofstream(dir_.filePath("broken.png").toStdString()) << "not a picture";
-    for (const char* screen :
-        { "", "Main=absent.png\n", "Main=broken.png\n", "Main=bg.bmp\nMask=absent.bmp\n" }) {
-        SCOPED_TRACE(screen);
-        WriteIni(std::string("[SCREEN]\n") + screen);
+    // What failed is named: the skin file without "Main", else the picture.
+    const struct {
+        const char* screen;
+        const char* missing;
+    } cases[] = {
+        { "", "skin.ini" },
+        { "Main=absent.png\n", "absent.png" },
+        { "Main=broken.png\n", "broken.png" },
+        { "Main=bg.bmp\nMask=absent.bmp\n", "absent.bmp" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        WriteIni(std::string("[SCREEN]\n") + c.screen);
         CBaseDialog dialog(1, nullptr, dir_.filePath("skin.ini"), dir_.path());
         EXPECT_FALSE(dialog.ApplySkin());
+        EXPECT_EQ(dialog.missingFile(), dir_.filePath(c.missing));
     }
 }
 

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
 
 namespace vexlo::ui {
 
@@ -154,6 +155,9 @@ int CVexloApp::Run(QApplication& app)
     env.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     env.closeInstance = [instance = s.instance.get()] { instance->Close(); };
     s.window = std::make_unique<CVexloDlg>(std::move(env));
+    s.window->SetMissingFileHandler([&paths = s.paths](const QString& file) {
+        std::fprintf(stderr, "%s\n", paths.MissingFileMessage(file.toStdString()).c_str());
+    });
     QObject::connect(s.instance.get(), &SingleInstance::messageReceived, s.window.get(),
         [w = s.window.get()](uint32_t message, uint32_t tag) { w->SendMessage(message, tag); });
     QObject::connect(s.window.get(), &CVexloDlg::exitRequested, &app,

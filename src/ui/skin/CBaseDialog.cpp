@@ -16,6 +16,8 @@ CBaseDialog::CBaseDialog(int dialogId, QWidget* parent, QString skinIniPath, QSt
     , skinFolder_(std::move(skinFolder))
 {
     setAttribute(Qt::WA_NoSystemBackground, true);
+    if (const auto* owner = qobject_cast<const CBaseDialog*>(parent))
+        missingFileHandler_ = owner->missingFileHandler_;
 }
 
 bool CBaseDialog::ApplySkin()
@@ -24,9 +26,18 @@ bool CBaseDialog::ApplySkin()
     const std::string main = skin_.GetString("SCREEN", "Main", "", 2048);
     const std::string mask = skin_.GetString("SCREEN", "Mask", main, 2048);
     const QDir folder(skinFolder_);
+    const QString mainFile = folder.filePath(QString::fromStdString(main));
+    const QString maskFile = folder.filePath(QString::fromStdString(mask));
     QImage background, shape;
-    const bool ok = !main.empty() && background.load(folder.filePath(QString::fromStdString(main)))
-        && !mask.empty() && shape.load(folder.filePath(QString::fromStdString(mask)));
+    if (main.empty())
+        missingFile_ = QString::fromStdString(skin_.path().string());
+    else if (!background.load(mainFile))
+        missingFile_ = mainFile;
+    else if (!shape.load(maskFile))
+        missingFile_ = maskFile;
+    else
+        missingFile_.clear();
+    const bool ok = missingFile_.isEmpty();
     if (ok) {
         background_ = background;
         mask_ = shape;
@@ -40,8 +51,11 @@ bool CBaseDialog::ApplySkin()
 void CBaseDialog::OnInitDialog()
 {
     // At once, without running destructors: the device threads may be running already.
-    if (!ApplySkin())
+    if (!ApplySkin()) {
+        if (missingFileHandler_)
+            missingFileHandler_(missingFile_);
         std::_Exit(0);
+    }
 }
 
 void CBaseDialog::ReleasePictures()
