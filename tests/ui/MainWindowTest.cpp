@@ -6,6 +6,7 @@
 #include "ui/mainwindow/CVexloDlg.h"
 #include "ui/mainwindow/MainSkinLayout.h"
 #include "ui/mainwindow/PresenceBridge.h"
+#include "ui/tray/CTrayIcon.h"
 #include "ui/tray/TrayIcons.h"
 
 #include <QCloseEvent>
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -253,6 +255,23 @@ TEST_F(RunningInstance, DeviceThreadReportsReachTheWindowUntilClosed)
     QCoreApplication::processEvents();
     EXPECT_TRUE(window_->keyboardPresent());
     EXPECT_TRUE(window_->isVisible());
+}
+
+TEST_F(RunningInstance, TheTrayIconIsShownEvenBeforeADesktopTrayExists)
+{
+    // The offscreen platform has no tray, as a desktop whose panel starts after the program:
+    // the icon is still made and shown, so that a tray appearing later docks it.
+    ASSERT_NE(window_->tray(), nullptr);
+    EXPECT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    EXPECT_TRUE(window_->tray()->IsAdded());
+    auto* icon = window_->tray()->findChild<QSystemTrayIcon*>();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(icon->toolTip().toStdString(), texts_->GetText("KEYBOARD_TRAY_DESC", 0));
+    window_->RequestTrayIcon(device::kTrayIconConnected);
+    EXPECT_EQ(window_->tray()->iconId(), device::kTrayIconConnected);
+    window_->OnCommand(ID_TRAY_EXIT);
+    EXPECT_FALSE(window_->tray()->IsAdded());
 }
 
 TEST(TrayIconArt, TheThreeIconsLookDifferent)
