@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 #include <cstdlib>
 #include <vector>
 
@@ -96,9 +97,13 @@ void CBaseDialog::paintEvent(QPaintEvent*)
 void CBaseDialog::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
+        event->accept();
+        // The window manager moves the window (Wayland ignores move()); where it cannot,
+        // the window follows the mouse itself.
+        if (QWindow* window = windowHandle(); window && window->startSystemMove())
+            return;
         dragging_ = true;
         dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        event->accept();
         return;
     }
     QDialog::mousePressEvent(event);
