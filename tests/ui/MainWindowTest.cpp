@@ -174,6 +174,49 @@ TEST(SingleInstanceSocket, AStaleSocketFileMeansNoRunningInstance)
     EXPECT_TRUE(second.Listen());
 }
 
+TEST(SingleInstanceSocket, ASocketSomeoneAnswersOnIsNeverTaken)
+{
+    TestApp();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("instance");
+    SingleInstance first(path);
+    ASSERT_TRUE(first.Listen());
+    SingleInstance second(path);
+    EXPECT_FALSE(second.Listen());
+    EXPECT_FALSE(second.IsListening());
+    // The first instance still gets the message of a later start.
+    QSignalSpy received(&first, &SingleInstance::messageReceived);
+    std::thread later([&] { SingleInstance(path).SignalRunning(WM_SHOW_MAIN, kTagOpen, 3000); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
+    later.join();
+}
+
+TEST(SingleInstanceSocket, OfStartsAtTheSameMomentExactlyOneListens)
+{
+    TestApp();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("instance");
+    // A stale socket file of a crashed instance makes every start try to replace it.
+    ::close(::open(path.toLocal8Bit().constData(), O_CREAT | O_WRONLY, 0600));
+    constexpr int kStarts = 6;
+    std::atomic<int> listening { 0 };
+    std::atomic<int> done { 0 };
+    std::vector<std::thread> starts;
+    for (int i = 0; i < kStarts; ++i)
+        starts.emplace_back([&] {
+            SingleInstance instance(path);
+            if (instance.Listen())
+                ++listening;
+            ++done;
+            // The one that listens keeps listening until every other start has looked.
+            while (done.load() < kStarts)
+                std::this_thread::yield();
+        });
+    for (std::thread& t : starts)
+        t.join();
+    EXPECT_EQ(listening.load(), 1);
+}
+
 TEST_F(RunningInstance, AMissingBackgroundPictureEndsTheProgramWithZero)
 {
     // A copy of the program whose skin names a background that is not there; it must end
