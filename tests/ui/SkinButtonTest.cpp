@@ -197,10 +197,14 @@ TEST_F(DialogSkinTest, WithoutMaskTheShapeComesFromTheBackground)
     background.fill(Qt::white);
     QPainter(&background).fillRect(QRect(0, 0, 60, 20), Qt::blue);
     Save(background, "bg.bmp");
-    WriteIni("[SCREEN]\nMain=bg.bmp\n");
-    CBaseDialog dialog(1, nullptr, dir_.filePath("skin.ini"), dir_.path());
-    ASSERT_TRUE(dialog.ApplySkin());
-    EXPECT_TRUE((dialog.mask() ^ QRegion(0, 0, 60, 20)).isEmpty());
+    // A missing and an empty "Mask" both mean the background picture.
+    for (const char* screen : { "Main=bg.bmp\n", "Main=bg.bmp\nMask=\n", "Mask=\nMain=bg.bmp\n" }) {
+        SCOPED_TRACE(screen);
+        WriteIni(std::string("[SCREEN]\n") + screen);
+        CBaseDialog dialog(1, nullptr, dir_.filePath("skin.ini"), dir_.path());
+        ASSERT_TRUE(dialog.ApplySkin());
+        EXPECT_TRUE((dialog.mask() ^ QRegion(0, 0, 60, 20)).isEmpty());
+    }
 }
 
 TEST_F(DialogSkinTest, MissingOrBrokenScreenPictureFails)

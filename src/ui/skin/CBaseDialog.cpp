@@ -1,6 +1,7 @@
 #include "ui/skin/CBaseDialog.h"
 
-#include <QDir>
+#include "settings/SkinValues.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,12 +23,14 @@ CBaseDialog::CBaseDialog(int dialogId, QWidget* parent, QString skinIniPath, QSt
 bool CBaseDialog::ApplySkin()
 {
     loading_ = true;
-    const std::string main = skin_.GetString("SCREEN", "Main", "", 2048);
-    const std::string mask = skin_.GetString("SCREEN", "Mask", main, 2048);
-    const QDir folder(skinFolder_);
+    // An empty or missing "Mask" takes the "Main" picture; an empty "Main" is no picture.
+    const settings::SkinScreen screen = settings::ReadSkinScreen(skin_.path());
+    const std::filesystem::path folder = skinFolder_.toStdString();
+    const auto mainPath = screen.MainPath(folder);
+    const auto maskPath = screen.MaskPath(folder);
     QImage background, shape;
-    const bool ok = !main.empty() && background.load(folder.filePath(QString::fromStdString(main)))
-        && !mask.empty() && shape.load(folder.filePath(QString::fromStdString(mask)));
+    const bool ok = mainPath && background.load(QString::fromStdString(mainPath->string())) && maskPath
+        && shape.load(QString::fromStdString(maskPath->string()));
     if (ok) {
         background_ = background;
         mask_ = shape;
