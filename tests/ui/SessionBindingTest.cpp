@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace vexlo::ui {
@@ -423,6 +424,32 @@ TEST_F(BoundWindow, KeyboardSideChangesAndRemovalReachTheSession)
     window_->SendMessage(WM_KEYBOARD_REMOVED, 0);
     EXPECT_FALSE(window_->keyboardPresent());
     EXPECT_TRUE(window_->aboutBox() == nullptr || !window_->aboutBox()->isVisible());
+}
+
+TEST_F(BoundWindow, MessagesFillTheirArgumentLikeEveryTextAndShowItAsPlainText)
+{
+    QTemporaryDir language;
+    ASSERT_TRUE(language.isValid());
+    std::ofstream(language.filePath("Lang0409.ini").toStdString())
+        << "[TEXT]\nMAIN_CAPTION=Vexlo\nPROFILE_FORMAT_ERROR=100%% sure: [%-12s]\n"
+           "MAIN_PROMPT_DEFAULT=<b>Reset</b>?\n";
+    *texts_ = settings::Texts(language.path().toStdString());
+    struct Shown {
+        QString text;
+        Qt::TextFormat format = Qt::AutoText;
+    };
+    auto read = [](Shown* shown) {
+        return [shown](QWidget* w) {
+            auto* label = w->findChild<QLabel*>("qt_msgbox_label");
+            ASSERT_NE(label, nullptr);
+            *shown = { label->text(), label->textFormat() };
+            static_cast<QDialog*>(w)->reject();
+        };
+    };
+    Shown message;
+    AnswerNextModal(read(&message));
+    window_->ShowMessage("PROFILE_FORMAT_ERROR", "<b>x</b>");
+    EXPECT_EQ(message.text.toStdString(), "100% sure: [<b>x</b>    ]");
 }
 
 TEST_F(BoundWindow, YesNoQuestionDefaultsToNo)

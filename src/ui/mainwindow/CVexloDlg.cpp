@@ -3,6 +3,7 @@
 #include "session/ConfigSession.h"
 #include "session/FirmwareCheck.h"
 #include "settings/SettingsStore.h"
+#include "settings/TextFormat.h"
 #include "settings/Texts.h"
 #include "ui/app/WindowMessages.h"
 #include "ui/mainwindow/MainSkinLayout.h"
@@ -961,12 +962,9 @@ bool CVexloDlg::AskYesNo(std::string_view textKey)
 void CVexloDlg::ShowMessage(std::string_view textKey, std::string_view argument, bool topmost)
 {
     QString text = Text(textKey);
-    if (!argument.empty()) {
-        // The argument is inserted as plain text, never read as a format of its own.
-        const qsizetype at = text.indexOf("%s");
-        if (at >= 0)
-            text.replace(at, 2, QString::fromStdString(std::string(argument)));
-    }
+    if (!argument.empty() && env_.texts)
+        text = QString::fromStdString(
+            settings::FormatWithString(env_.texts->GetText(textKey, LanguageIndex()), argument));
     QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
     if (topmost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
