@@ -446,10 +446,15 @@ TEST_F(BoundWindow, MessagesFillTheirArgumentLikeEveryTextAndShowItAsPlainText)
             static_cast<QDialog*>(w)->reject();
         };
     };
-    Shown message;
+    Shown message, question;
     AnswerNextModal(read(&message));
     window_->ShowMessage("PROFILE_FORMAT_ERROR", "<b>x</b>");
     EXPECT_EQ(message.text.toStdString(), "100% sure: [<b>x</b>    ]");
+    EXPECT_EQ(message.format, Qt::PlainText);
+    AnswerNextModal(read(&question));
+    window_->AskYesNo("MAIN_PROMPT_DEFAULT");
+    EXPECT_EQ(question.text.toStdString(), "<b>Reset</b>?");
+    EXPECT_EQ(question.format, Qt::PlainText);
 }
 
 TEST_F(BoundWindow, YesNoQuestionDefaultsToNo)

@@ -504,6 +504,7 @@ void CVexloDlg::OpenMain()
             noDevicePrompt_ = new QMessageBox(QMessageBox::NoIcon, QString(),
                 Text("MAIN_NO_DEVICE_PROMPT", env_.languageIndex ? env_.languageIndex() : 0),
                 QMessageBox::Ok);
+            noDevicePrompt_->setTextFormat(Qt::PlainText);
             noDevicePrompt_->setAttribute(Qt::WA_DeleteOnClose);
         }
         noDevicePrompt_->show();
@@ -578,6 +579,7 @@ void CVexloDlg::AskDefaultMatrix()
 {
     QMessageBox box(QMessageBox::NoIcon, QString(),
         Text("MAIN_DEFAULT_MATRIX_PROMPT", env_.languageIndex ? env_.languageIndex() : 0), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -955,6 +957,7 @@ bool CVexloDlg::AskYesNo(std::string_view textKey)
 {
     QMessageBox box(
         QMessageBox::Question, windowTitle(), Text(textKey), QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
@@ -966,6 +969,8 @@ void CVexloDlg::ShowMessage(std::string_view textKey, std::string_view argument,
         text = QString::fromStdString(
             settings::FormatWithString(env_.texts->GetText(textKey, LanguageIndex()), argument));
     QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
+    // The argument (a file path) and the texts are shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     if (topmost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
@@ -993,6 +998,7 @@ bool CVexloDlg::AskOkCancel(std::string_view text, std::string_view caption)
 {
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(std::string(caption)),
         QString::fromStdString(std::string(text)), QMessageBox::Ok | QMessageBox::Cancel);
+    box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Ok;
 }
 
