@@ -170,7 +170,8 @@ public:
     void OnMulticolourToggled();
     // Four-colour choice 0..3 (1194..1197).
     void OnFourColourChosen(int choice);
-    // The panel switch (1167). Switching on settles unsaved edits first and may be refused.
+    // The panel switch (1167). Switching on settles unsaved edits first and may be refused;
+    // the preview then goes on from the step where switching off left it.
     void OnLightingPanelSwitch();
     void SetLightingPanelOff();
     // The lighting half of reset to default.

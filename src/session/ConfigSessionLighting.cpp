@@ -243,7 +243,6 @@ void ConfigSession::OnLightingPanelSwitch()
         if (code == lighting::kUserMode)
             PaintKeysFromTable();
     }
-    preview_.RestartPreview();
 }
 
 void ConfigSession::SetLightingPanelOff()

@@ -183,6 +183,39 @@ TEST_F(SessionTest, PanelSwitchShowsTheModesControlsAndHidesThemAgain)
         EXPECT_FALSE(b.overlayOn);
 }
 
+TEST_F(SessionTest, SwitchingThePanelOnAgainGoesOnWithThePreviewWhereItStood)
+{
+    // The corner ripple (16) in one colour: the same steps after every start of the preview.
+    constexpr std::uint8_t kCornerRipple = 16;
+    const std::uint8_t modes[] = { 1, kCornerRipple };
+    keyboard->SetModeList(modes);
+    ConfigSession& s = Synced();
+    using Overlays = std::vector<std::pair<Colour, bool>>;
+    auto step = [&s] {
+        s.PreviewTick();
+        Overlays shown;
+        for (const KeyButtonView& b : s.KeyButtons())
+            shown.emplace_back(b.overlayColour, b.overlayOn);
+        return shown;
+    };
+    s.OnLightingPanelSwitch();
+    if (s.LightingState().multicolour)
+        s.OnMulticolourToggled();
+    const int ripple = s.ModeTable().PositionOf(kCornerRipple);
+    s.OnModeSelected(ripple); // the preview starts afresh
+    std::vector<Overlays> steps;
+    for (int i = 0; i < 6; ++i)
+        steps.push_back(step());
+    ASSERT_NE(steps[5], steps[0]);
+
+    s.OnModeSelected(ripple);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(step(), steps[std::size_t(i)]);
+    s.SetLightingPanelOff();
+    s.OnLightingPanelSwitch();
+    EXPECT_EQ(step(), steps[5]);
+}
+
 TEST_F(SessionTest, ChoosingAnUnknownModeWritesNothingAndHidesEveryControl)
 {
     const std::uint8_t modes[] = { 1, 19 };
