@@ -228,7 +228,8 @@ TEST_F(BoundWindow, NumberBoxesCapAt255AndLeaveOtherTextsAlone)
         const char* typed;
         const char* shown;
     } cases[] = { { "200", "200" }, { "256", "255" }, { "99999999999999999999", "255" }, { "", "" },
-        { "x1", "x1" } };
+        { "x1", "x1" }, { "0001", "0001" }, { "000255", "000255" }, { "0256", "255" },
+        { "0000000000000000000000009", "0000000000000000000000009" } };
     for (const auto& c : cases) {
         box->setText(c.typed);
         EXPECT_EQ(box->text(), c.shown) << c.typed;
