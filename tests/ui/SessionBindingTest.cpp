@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <deque>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -69,6 +70,46 @@ void ClickBoxButton(QWidget* w, QMessageBox::StandardButton which)
     box->button(which)->click();
 }
 
+// The window's answers to the session's questions, except the file question, which the test
+// answers itself: a live file dialog reads its folder in the background and takes a chosen
+// name only while its name box has no focus, so its answer would depend on timing.
+class WindowPromptsWithFileAnswers : public session::SessionPrompts {
+public:
+    explicit WindowPromptsWithFileAnswers(CVexloDlg& window)
+        : window_(window)
+    {
+    }
+
+    std::deque<std::optional<std::filesystem::path>> fileAnswers; // missing: cancelled
+    std::vector<session::FileChoice> fileChoices;
+
+    bool AskYesNo(std::string_view textKey) override { return window_.AskYesNo(textKey); }
+    void ShowMessage(std::string_view textKey, std::string_view argument, bool topmost) override
+    {
+        window_.ShowMessage(textKey, argument, topmost);
+    }
+    std::optional<std::filesystem::path> ChooseFile(const session::FileChoice& choice) override
+    {
+        fileChoices.push_back(choice);
+        if (fileAnswers.empty())
+            return std::nullopt;
+        auto answer = fileAnswers.front();
+        fileAnswers.pop_front();
+        return answer;
+    }
+    bool AskOkCancel(std::string_view text, std::string_view caption) override
+    {
+        return window_.AskOkCancel(text, caption);
+    }
+    void StartProgram(const session::ProgramStart& program) override { window_.StartProgram(program); }
+    void ExitProgram(int exitCode) override { window_.ExitProgram(exitCode); }
+    void ShowProgress(bool shown) override { window_.ShowProgress(shown); }
+    void CloseEditingDialogs() override { window_.CloseEditingDialogs(); }
+
+private:
+    CVexloDlg& window_;
+};
+
 // The main window on the built skin, bound to a session over a simulated keyboard that is
 // attached as the presence monitor leaves it.
 class BoundWindow : public ::testing::Test {
@@ -98,7 +139,8 @@ protected:
         window_ = std::make_unique<CVexloDlg>(std::move(env));
         window_->OnInitDialog();
         QCoreApplication::processEvents();
-        session_ = std::make_unique<session::ConfigSession>(session::SessionEnvironment { link_, *window_,
+        prompts_ = std::make_unique<WindowPromptsWithFileAnswers>(*window_);
+        session_ = std::make_unique<session::ConfigSession>(session::SessionEnvironment { link_, *prompts_,
             *texts_, *store_, settings::UserDataFolder::At(root / "data"),
             settings::AppPaths::ForProgramFolder(kProgramDir.toStdString()) });
         window_->AttachSession(session_.get(), &link_);
@@ -148,6 +190,7 @@ protected:
     std::unique_ptr<settings::Texts> texts_;
     std::unique_ptr<settings::FrameworkStore> store_;
     std::unique_ptr<CVexloDlg> window_;
+    std::unique_ptr<WindowPromptsWithFileAnswers> prompts_;
     std::unique_ptr<session::ConfigSession> session_;
 };
 
@@ -341,7 +384,7 @@ TEST_F(BoundWindow, KeyButtonsTakeThePreviewOverlayAndTheAssignmentFace)
     EXPECT_GT(compared, 100);
 }
 
-TEST_F(BoundWindow, BackupAndRestoreGoThroughTheFileDialogs)
+TEST_F(BoundWindow, BackupAndRestoreCommandsWriteTheChosenFiles)
 {
     Attach();
     const int profile = keyboard_->ActiveProfile();
@@ -351,27 +394,64 @@ TEST_F(BoundWindow, BackupAndRestoreGoThroughTheFileDialogs)
     session_->StoreAssignment(profile, keys::KeyIndexOf(keys::MainKeyList[0].code), disabled);
 
     const QString file = folder_.filePath("backup.vxl");
-    auto choose = [file](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(file);
-        static_cast<QDialog*>(dialog)->done(QDialog::Accepted); // not accept(): no file-system checks
-    };
-    AnswerNextModal(choose);
+    prompts_->fileAnswers.push_back(file.toStdString());
     window_->OnCommand(CVexloDlg::ID_MENU_BACKUP);
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(keyboard_->Keymap(profile), factory); // a backup writes nothing to the keyboard
+    ASSERT_EQ(prompts_->fileChoices.size(), 1u);
+    EXPECT_EQ(prompts_->fileChoices[0].kind, session::FileChoice::Kind::Save);
 
-    AnswerNextModal(choose);
+    prompts_->fileAnswers.push_back(file.toStdString());
     window_->OnCommand(CVexloDlg::ID_MENU_RESTORE);
     EXPECT_NE(keyboard_->Keymap(profile), factory);
     EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
 
-    // A cancelled dialog changes nothing.
-    AnswerNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    // A cancelled choice changes nothing and says nothing.
     const std::vector<uint8_t> restored = keyboard_->Keymap(profile);
     window_->OnCommand(CVexloDlg::ID_MENU_RESTORE);
+    window_->OnCommand(CVexloDlg::ID_MENU_BACKUP);
     EXPECT_EQ(keyboard_->Keymap(profile), restored);
+}
+
+TEST_F(BoundWindow, TheFileQuestionIsAProfileFileDialogThatGivesTheChosenPath)
+{
+    const QString existing = folder_.filePath("chosen.vxl");
+    std::ofstream(existing.toStdString()) << "x";
+    session::FileChoice choice;
+    choice.kind = session::FileChoice::Kind::Open;
+    choice.defaultExtension = "vxl";
+    choice.initialName = "*.vxl";
+    choice.filter = "(*.vxl)|*.vxl|(*.*)|*.*||";
+
+    // The name is typed into the name box: the dialog takes it whether or not the box has
+    // the focus, and it is checked to be taken before the dialog closes.
+    QStringList filters;
+    QString suffix;
+    auto type = [&](const QString& name) {
+        return [&, name](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            filters = dialog->nameFilters();
+            suffix = dialog->defaultSuffix();
+            auto* box = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(box, nullptr);
+            box->setText(name);
+            ASSERT_EQ(dialog->selectedFiles(), QStringList { name });
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted); // not accept(): no file-system checks
+        };
+    };
+    AnswerNextModal(type(existing));
+    EXPECT_EQ(window_->ChooseFile(choice), std::optional<std::filesystem::path>(existing.toStdString()));
+    EXPECT_EQ(filters, (QStringList { "(*.vxl) (*.vxl)", "(*.*) (*.*)" }));
+    EXPECT_EQ(suffix, "vxl");
+
+    choice.kind = session::FileChoice::Kind::Save;
+    const QString fresh = folder_.filePath("fresh.vxl");
+    AnswerNextModal(type(fresh));
+    EXPECT_EQ(window_->ChooseFile(choice), std::optional<std::filesystem::path>(fresh.toStdString()));
+
+    AnswerNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(window_->ChooseFile(choice), std::nullopt);
 }
 
 TEST_F(BoundWindow, FirstShowAsksAboutOldFirmwareOnceAndRefusingEndsTheProgram)
