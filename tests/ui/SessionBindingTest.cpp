@@ -22,6 +22,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -384,7 +385,7 @@ TEST_F(BoundWindow, KeyButtonsTakeThePreviewOverlayAndTheAssignmentFace)
     EXPECT_GT(compared, 100);
 }
 
-TEST_F(BoundWindow, BackupAndRestoreCommandsWriteTheChosenFiles)
+TEST_F(BoundWindow, BackupAndRestoreCommandsWriteTheChosenFilesAndSayWhatFailed)
 {
     Attach();
     const int profile = keyboard_->ActiveProfile();
@@ -411,6 +412,18 @@ TEST_F(BoundWindow, BackupAndRestoreCommandsWriteTheChosenFiles)
     window_->OnCommand(CVexloDlg::ID_MENU_RESTORE);
     window_->OnCommand(CVexloDlg::ID_MENU_BACKUP);
     EXPECT_EQ(keyboard_->Keymap(profile), restored);
+
+    // A backup that cannot be written (a folder stands at the chosen name) is reported.
+    QString said;
+    auto read = [&said](QWidget* w) {
+        said = static_cast<QMessageBox*>(w)->text();
+        ClickBoxButton(w, QMessageBox::Ok);
+    };
+    ASSERT_TRUE(QDir(folder_.path()).mkdir("taken.vxl"));
+    prompts_->fileAnswers.push_back(folder_.filePath("taken.vxl").toStdString());
+    AnswerNextModal(read);
+    window_->OnCommand(CVexloDlg::ID_MENU_BACKUP);
+    EXPECT_EQ(said.toStdString(), texts_->GetText("MAIN_PROMPT_BACKUP_FAILED", 0));
 }
 
 TEST_F(BoundWindow, TheFileQuestionIsAProfileFileDialogThatGivesTheChosenPath)

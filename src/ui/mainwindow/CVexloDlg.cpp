@@ -4,6 +4,7 @@
 #include "session/FirmwareCheck.h"
 #include "settings/SettingsStore.h"
 #include "settings/TextFormat.h"
+#include "settings/TextKeys.h"
 #include "settings/Texts.h"
 #include "ui/app/WindowMessages.h"
 #include "ui/mainwindow/MainSkinLayout.h"
@@ -471,8 +472,8 @@ void CVexloDlg::OnCommand(int id)
         OpenButtonMenu();
         break;
     case ID_MENU_BACKUP:
-        if (session_)
-            session_->Backup();
+        if (session_ && session_->Backup() == session::BackupResult::WriteFailed)
+            ShowMessage(settings::textkey::MAIN_PROMPT_BACKUP_FAILED);
         break;
     case ID_MENU_RESTORE:
         if (session_) {
