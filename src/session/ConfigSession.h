@@ -127,7 +127,8 @@ public:
     // --- Staged assignment edits --------------------------------------------------------------
 
     // Saves the cache file and uploads the active profile's key map and the macro area when
-    // there are pending edits; shows the progress indicator meanwhile.
+    // there are pending edits (all three key maps when a restore is pending); shows the
+    // progress indicator meanwhile.
     void ApplyChanges();
     // Writes the macro area and the active profile's key map (allProfiles: all three).
     // Returns 1 when the last key-map write succeeded; 0 when the macros do not fit (nothing
@@ -144,7 +145,8 @@ public:
     BackupResult Backup(const std::filesystem::path& path);
     // Checks and reads the file aside (a bad file shows its message, then MAIN_PROMPT_INPORT,
     // and changes nothing), then makes it the image, saves the cache file and uploads the
-    // macros and all three key maps. Blocks for the transfers.
+    // macros and all three key maps. An upload that fails or is refused leaves the restore
+    // pending: Apply is enabled and uploads all three key maps. Blocks for the transfers.
     RestoreResult Restore(const std::filesystem::path& path);
     // An editor changed an assignment in the image (under CfgLock): Apply becomes enabled.
     void MarkAssignmentsChanged();
@@ -237,7 +239,12 @@ public:
 private:
     friend class ProfileManager;
 
-    void SetPendingChanges(bool pending) { pendingChanges_ = pending; }
+    // Clearing also drops a pending restore.
+    void SetPendingChanges(bool pending)
+    {
+        pendingChanges_ = pending;
+        pendingRestore_ = pendingRestore_ && pending;
+    }
     enum class UploadResult { Written, MacrosTooLong, Failed };
     UploadResult Upload(bool allProfiles);
     bool ReloadImageFromCache();
@@ -283,6 +290,7 @@ private:
     lighting::LightingPreview preview_;
     int shownProfile_ = 0;
     bool pendingChanges_ = false;
+    bool pendingRestore_ = false; // a restore not yet on the keyboard: Apply writes all profiles
     bool keyEditorOpen_ = false;
     bool selectPromptShown_ = false;
 

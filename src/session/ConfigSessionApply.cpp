@@ -37,7 +37,7 @@ void ConfigSession::ApplyChanges()
     if (pendingChanges_) {
         std::lock_guard lock(config_.CfgLock);
         const int saved = profiles::SaveProfileCache(config_, ProfileCachePath());
-        const int uploaded = UploadProfileImage(false);
+        const int uploaded = UploadProfileImage(pendingRestore_);
         if (saved == 1 && uploaded == 1)
             SetPendingChanges(false);
     }
@@ -176,7 +176,9 @@ RestoreResult ConfigSession::Restore(const std::filesystem::path& path)
         uploaded = Upload(true);
         RefreshKeyButtons(ActiveProfile());
     }
-    SetPendingChanges(false);
+    // Until the keyboard holds the file, the restore stays pending for Apply to try again.
+    SetPendingChanges(uploaded != UploadResult::Written);
+    pendingRestore_ = uploaded != UploadResult::Written;
     switch (uploaded) {
     case UploadResult::Written:
         return RestoreResult::Done;

@@ -424,6 +424,18 @@ TEST_F(BoundWindow, BackupAndRestoreCommandsWriteTheChosenFilesAndSayWhatFailed)
     AnswerNextModal(read);
     window_->OnCommand(CVexloDlg::ID_MENU_BACKUP);
     EXPECT_EQ(said.toStdString(), texts_->GetText("MAIN_PROMPT_BACKUP_FAILED", 0));
+
+    // A restore the keyboard refuses stays pending, and the window says so.
+    said.clear();
+    keyboard_->FailReplies(1000, 0xFE);
+    prompts_->fileAnswers.push_back(file.toStdString());
+    AnswerNextModal(read);
+    window_->OnCommand(CVexloDlg::ID_MENU_RESTORE);
+    EXPECT_EQ(said.toStdString(), texts_->GetText("MAIN_PROMPT_RESTORE_PENDING", 0));
+    EXPECT_TRUE(window_->Button(IDC_APPLY)->isEnabled());
+    keyboard_->ClearFaults();
+    QTest::mouseClick(window_->Button(IDC_APPLY), Qt::LeftButton);
+    EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
 }
 
 TEST_F(BoundWindow, TheFileQuestionIsAProfileFileDialogThatGivesTheChosenPath)

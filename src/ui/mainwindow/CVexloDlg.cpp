@@ -477,8 +477,11 @@ void CVexloDlg::OnCommand(int id)
         break;
     case ID_MENU_RESTORE:
         if (session_) {
-            session_->Restore();
+            const session::RestoreResult restored = session_->Restore();
             RefreshFromSession();
+            if (restored == session::RestoreResult::KeyboardFailed
+                || restored == session::RestoreResult::MacrosTooLong)
+                ShowMessage(settings::textkey::MAIN_PROMPT_RESTORE_PENDING);
         }
         break;
     case IDC_FLIP1:
