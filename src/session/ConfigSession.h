@@ -185,6 +185,9 @@ public:
 
     KeyClickResult OnKeyButtonClicked(int controlId);
     void OnUserModeSelected(int index);
+    // Stores the name of the selected user mode, then shows it in the list. A name with a
+    // line break is refused (USER_MODE_NAME_REFUSED), a failed write is reported
+    // (USER_MODE_NAME_NOT_SAVED); either way the list keeps the stored name.
     void OnUserModeRenamed(const std::string& name);
     void OnPaintColourChosen(Colour colour);
     void OnBaseColourChosen(Colour colour);

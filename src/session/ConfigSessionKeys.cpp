@@ -274,8 +274,17 @@ void ConfigSession::OnUserModeRenamed(const std::string& name)
 {
     if (userModeIndex_ < 0 || userModeIndex_ >= int(view_.userModeNames.size()))
         return;
-    view_.userModeNames[std::size_t(userModeIndex_)] = name;
-    lighting::UserColourFile(ColourFileOf(shownProfile_)).WriteModeName(userModeIndex_, name);
+    // The list changes only once the file holds the name, and then shows what the file holds.
+    if (name.find_first_of("\r\n") != std::string::npos) {
+        prompts_.ShowMessage(settings::textkey::USER_MODE_NAME_REFUSED);
+        return;
+    }
+    const lighting::UserColourFile file(ColourFileOf(shownProfile_));
+    if (!file.WriteModeName(userModeIndex_, name)) {
+        prompts_.ShowMessage(settings::textkey::USER_MODE_NAME_NOT_SAVED);
+        return;
+    }
+    view_.userModeNames[std::size_t(userModeIndex_)] = file.ReadModeName(userModeIndex_);
 }
 
 void ConfigSession::OnPaintColourChosen(Colour colour)
