@@ -116,7 +116,9 @@ int CVexloApp::Run(QApplication& app)
     }
     if (s.instance->SignalRunning(WM_SHOW_MAIN, kTagOpen))
         return 0;
-    s.instance->Listen();
+    // An instance started at the same moment may have taken the socket meanwhile.
+    if (!s.instance->Listen() && s.instance->SignalRunning(WM_SHOW_MAIN, kTagOpen))
+        return 0;
     if (QFileInfo(QString::fromStdString(s.paths.daemonFile.string())).isExecutable())
         QProcess::startDetached(QString::fromStdString(s.paths.daemonFile.string()), {});
 

@@ -1,9 +1,11 @@
 #include "ui/skin/CBaseDialog.h"
 
-#include <QDir>
+#include "settings/SkinValues.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 #include <cstdlib>
 #include <vector>
 
@@ -23,18 +25,18 @@ CBaseDialog::CBaseDialog(int dialogId, QWidget* parent, QString skinIniPath, QSt
 bool CBaseDialog::ApplySkin()
 {
     loading_ = true;
-    const std::string main = skin_.GetString("SCREEN", "Main", "", 2048);
-    const std::string mask = skin_.GetString("SCREEN", "Mask", main, 2048);
-    const QDir folder(skinFolder_);
-    const QString mainFile = folder.filePath(QString::fromStdString(main));
-    const QString maskFile = folder.filePath(QString::fromStdString(mask));
+    // An empty or missing "Mask" takes the "Main" picture; an empty "Main" is no picture.
+    const settings::SkinScreen screen = settings::ReadSkinScreen(skin_.path());
+    const std::filesystem::path folder = skinFolder_.toStdString();
+    const auto mainPath = screen.MainPath(folder);
+    const auto maskPath = screen.MaskPath(folder);
     QImage background, shape;
-    if (main.empty())
+    if (!mainPath || !maskPath)
         missingFile_ = QString::fromStdString(skin_.path().string());
-    else if (!background.load(mainFile))
-        missingFile_ = mainFile;
-    else if (!shape.load(maskFile))
-        missingFile_ = maskFile;
+    else if (!background.load(QString::fromStdString(mainPath->string())))
+        missingFile_ = QString::fromStdString(mainPath->string());
+    else if (!shape.load(QString::fromStdString(maskPath->string())))
+        missingFile_ = QString::fromStdString(maskPath->string());
     else
         missingFile_.clear();
     const bool ok = missingFile_.isEmpty();
@@ -110,9 +112,13 @@ void CBaseDialog::paintEvent(QPaintEvent*)
 void CBaseDialog::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
+        event->accept();
+        // The window manager moves the window (Wayland ignores move()); where it cannot,
+        // the window follows the mouse itself.
+        if (QWindow* window = windowHandle(); window && window->startSystemMove())
+            return;
         dragging_ = true;
         dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        event->accept();
         return;
     }
     QDialog::mousePressEvent(event);

@@ -12,7 +12,8 @@ namespace vexlo::ui {
 
 // Skinned dialog base: a frameless window drawn over the "Main" picture of its skin's
 // section SCREEN, shaped by the "Mask" picture (default: the "Main" picture) with pure white
-// cut out, and moved by dragging its background. F1 asks the help handler.
+// cut out, and moved by dragging its background (by the window manager where it can, as
+// Wayland requires; else by following the mouse). F1 asks the help handler.
 class CBaseDialog : public QDialog {
     Q_OBJECT
 public:
