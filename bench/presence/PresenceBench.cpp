@@ -3,6 +3,7 @@
 // enumeration pass over 20 hidraw interfaces.
 #include "device/DeviceLink.h"
 #include "device/HidDevice.h"
+#include "device/KeyboardIds.h"
 #include "device/PresenceMonitor.h"
 #include "device/PresenceSink.h"
 #include "device/PresenceState.h"
@@ -63,7 +64,7 @@ double ThreadCpuSeconds()
 
 void BM_PresenceProbeCycle(benchmark::State& state)
 {
-    TempTree t(1, 0x0C45, 0x5004);
+    TempTree t(1, device::kModel5004.vendorId, device::kModel5004.productId);
     auto backend = device::hidraw::MakeHidrawBackend(t.root);
     device::DeviceLink link(*backend);
     device::PresenceState presence;
@@ -87,7 +88,8 @@ BENCHMARK(BM_PresenceProbeCycle)->Unit(benchmark::kMicrosecond);
 
 void BM_EnumerateTwentyInterfaces(benchmark::State& state)
 {
-    TempTree t(10, 0x0C45, 0x5004); // ten keyboards, two interfaces each
+    // Ten keyboards, two interfaces each.
+    TempTree t(10, device::kModel5004.vendorId, device::kModel5004.productId);
     auto backend = device::hidraw::MakeHidrawBackend(t.root);
     device::CHidDevice device(*backend);
     std::size_t paths = 0;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/KeyboardIds.h"
 #include "device/PresenceState.h"
 
 namespace vexlo::device {
@@ -42,7 +43,8 @@ enum ExitCode : int {
 struct GlobalOptions {
     bool simulate = false;
     std::filesystem::path stateFile; // --simulate=STATE; empty: the memory is not kept
-    std::uint16_t modelProduct = 0x5004; // --model: product id of the simulated keyboard
+    // --model: product id of the simulated keyboard.
+    std::uint16_t modelProduct = device::kModel5004.productId;
     bool trace = false;
     bool json = false;
 };

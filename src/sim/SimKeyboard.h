@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "device/KeyboardIds.h"
 #include "sim/SimPort.h"
 
 namespace vexlo::sim {
@@ -37,7 +38,8 @@ public:
 
     // A keyboard of one of the two models (vendor, product); other ids are allowed and get the
     // larger layout. Memory starts in its factory state.
-    static std::shared_ptr<SimKeyboard> Create(uint16_t vendorId = 0x0C45, uint16_t productId = 0x5004);
+    static std::shared_ptr<SimKeyboard> Create(
+        uint16_t vendorId = device::kModel5004.vendorId, uint16_t productId = device::kModel5004.productId);
     ~SimKeyboard();
 
     uint16_t VendorId() const { return vendorId_; }

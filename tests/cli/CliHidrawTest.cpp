@@ -1,5 +1,6 @@
 #include "cli/CliRunner.h"
 
+#include "device/KeyboardIds.h"
 #include "sim/SimKeyboard.h"
 #include "sim/tree/SimHidrawTree.h"
 
@@ -37,8 +38,8 @@ protected:
 
 TEST_F(CliHidrawTest, ListShowsTheCommandInterfaceOfEachModel)
 {
-    Serve(0x0C45, 0x5004);
-    Serve(0x320F, 0x5000);
+    Serve(device::kModel5004.vendorId, device::kModel5004.productId);
+    Serve(device::kModel5000.vendorId, device::kModel5000.productId);
     StartTree();
     const RunResult run = RunOnTree({ "list" });
     ASSERT_EQ(run.code, 0) << run.err;
@@ -55,7 +56,7 @@ TEST_F(CliHidrawTest, ListShowsTheCommandInterfaceOfEachModel)
 
 TEST_F(CliHidrawTest, WritesReachTheKeyboardThroughHidraw)
 {
-    Serve(0x0C45, 0x5004);
+    Serve(device::kModel5004.vendorId, device::kModel5004.productId);
     StartTree();
     ASSERT_EQ(RunOnTree({ "lighting", "--report-rate", "2", "--choice", "green" }).code, 0);
     ASSERT_EQ(RunOnTree({ "assign", "Esc", "key:F1" }).code, 0);
@@ -67,7 +68,7 @@ TEST_F(CliHidrawTest, WritesReachTheKeyboardThroughHidraw)
 
 TEST_F(CliHidrawTest, RefusedRequestsExitOneAndNameTheCause)
 {
-    Serve(0x0C45, 0x5004);
+    Serve(device::kModel5004.vendorId, device::kModel5004.productId);
     StartTree();
     ASSERT_EQ(RunOnTree({ "status" }).code, 0);
 

@@ -7,6 +7,7 @@
 #include "sim/tree/SimControl.h"
 
 #include "device/HidrawTestTree.h"
+#include "device/KeyboardIds.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ std::vector<int> Commands(const sim::SimKeyboard& keyboard)
 
 // A keyboard tree, the real hidraw backend, a DeviceLink and both device threads.
 struct PresenceRig {
-    explicit PresenceRig(uint16_t vendorId = 0x0C45, uint16_t productId = 0x5004)
+    explicit PresenceRig(uint16_t vendorId = kModel5004.vendorId, uint16_t productId = kModel5004.productId)
         : tree(vendorId, productId)
         , link(*tree.backend)
         , monitor(link, state, sink)
@@ -147,7 +148,7 @@ TEST(PresenceMonitor, KeyboardPresentAtStartIsProbedAttachedAndShownOnce)
 
 TEST(PresenceMonitor, KeyboardAbsentAtStartShowsNothingAndAttachesLater)
 {
-    PresenceRig rig(0x320F, 0x5000);
+    PresenceRig rig(kModel5000.vendorId, kModel5000.productId);
     rig.tree.keyboard->Unplug();
     rig.tree.Serve();
     rig.monitor.Start();
@@ -178,7 +179,7 @@ TEST(PresenceMonitor, InterfacesThatAreNotTheKeyboardsAreNeverReportedPresent)
             rig.tree.tree->SetReportDescriptor(0, SimInterface::Command, { event.begin(), event.end() });
         }
         if (c.otherAttributes)
-            rig.tree.keyboard->SetReportedIds(0x0C45, 0x5005);
+            rig.tree.keyboard->SetReportedIds(kModel5004.vendorId, kModel5004.productId + 1);
         rig.tree.Serve();
         rig.monitor.Start();
         ASSERT_TRUE(rig.FirstScanDone()) << c.what;

@@ -3,6 +3,7 @@
 
 #include "device/CommandProtocol.h"
 #include "device/Commands.h"
+#include "device/KeyboardIds.h"
 #include "device/ReportDescriptor.h"
 #include "keys/KeyTables.h"
 #include "keys/KeymapCodec.h"
@@ -243,7 +244,8 @@ TEST(SimKeyboard, UnplugWakesReadersAndKeepsMemory)
 TEST(SimKeyboard, FactoryKeyMapIsFullForBothModels)
 {
     for (const auto& [vendor, product, length] :
-        { std::tuple { 0x0C45, 0x5004, 378u }, std::tuple { 0x320F, 0x5000, 384u } }) {
+        { std::tuple { device::kModel5004.vendorId, device::kModel5004.productId, 378u },
+            std::tuple { device::kModel5000.vendorId, device::kModel5000.productId, 384u } }) {
         auto keyboard = SimKeyboard::Create(static_cast<uint16_t>(vendor), static_cast<uint16_t>(product));
         const std::vector<uint8_t> factory = keyboard->FactoryKeymap();
         ASSERT_EQ(factory.size(), length);
@@ -293,7 +295,7 @@ protected:
 
 TEST_F(SimState, MemorySurvivesARestart)
 {
-    auto keyboard = SimKeyboard::Create(0x320F, 0x5000);
+    auto keyboard = SimKeyboard::Create(device::kModel5000.vendorId, device::kModel5000.productId);
     keyboard->SetMacroCapacityUnits(10);
     keyboard->SetActiveProfile(2);
     const std::array<uint8_t, 3> bytes { 1, 2, 3 };
@@ -302,7 +304,7 @@ TEST_F(SimState, MemorySurvivesARestart)
     const std::string path = (dir / "state.bin").string();
     ASSERT_TRUE(keyboard->SaveState(path));
 
-    auto restarted = SimKeyboard::Create(0x320F, 0x5000);
+    auto restarted = SimKeyboard::Create(device::kModel5000.vendorId, device::kModel5000.productId);
     ASSERT_TRUE(restarted->LoadState(path));
     EXPECT_EQ(restarted->SerializeState(), keyboard->SerializeState());
     EXPECT_EQ(restarted->ActiveProfile(), 2);
@@ -323,7 +325,8 @@ TEST_F(SimState, DamagedOrForeignFilesChangeNothing)
     std::vector<uint8_t> hugeLength = good;
     hugeLength[12] = 0xFF;
     hugeLength[15] = 0xFF;
-    std::vector<uint8_t> otherModel = SimKeyboard::Create(0x320F, 0x5000)->SerializeState();
+    std::vector<uint8_t> otherModel
+        = SimKeyboard::Create(device::kModel5000.vendorId, device::kModel5000.productId)->SerializeState();
 
     auto target = SimKeyboard::Create();
     target->SetActiveProfile(1);

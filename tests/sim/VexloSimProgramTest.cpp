@@ -2,6 +2,7 @@
 // command and talked to through the real hidraw backend, as the configurator would.
 #include "device/CommandSet.h"
 #include "device/DeviceLink.h"
+#include "device/KeyboardIds.h"
 #include "device/KeyboardModels.h"
 #include "device/hidraw/HidrawBackend.h"
 
@@ -133,8 +134,8 @@ TEST_F(VexloSimProgram, ServesTheChosenModelAndFirmware)
     Serve({ "--model", "5000", "--firmware", "0x0107", "--macro-units", "40" });
     const auto interfaces = Interfaces();
     ASSERT_EQ(interfaces.size(), 2u);
-    EXPECT_EQ(interfaces[0].vendorId, 0x320F);
-    EXPECT_EQ(interfaces[0].productId, 0x5000);
+    EXPECT_EQ(interfaces[0].vendorId, kModel5000.vendorId);
+    EXPECT_EQ(interfaces[0].productId, kModel5000.productId);
 
     const auto status = ReadStatus();
     EXPECT_EQ(status[kStatusFirmwareOffset], 0x07);

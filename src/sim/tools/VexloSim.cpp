@@ -2,6 +2,7 @@
 //   vexlo-sim serve --root DIR [--model 5004|5000] [--firmware 0x0108] [--macro-units N]
 //                   [--state FILE] [--latency-us N]
 //   vexlo-sim ctl --root DIR ACTION [ARGS]
+#include "device/KeyboardIds.h"
 #include "sim/SimKeyboard.h"
 #include "sim/tree/SimControl.h"
 #include "sim/tree/SimHidrawTree.h"
@@ -47,8 +48,8 @@ bool ParseNumber(const char* text, unsigned long max, unsigned long& out)
 
 struct ServeOptions {
     std::string root;
-    uint16_t vendorId = 0x0C45;
-    uint16_t productId = 0x5004;
+    uint16_t vendorId = vexlo::device::kModel5004.vendorId;
+    uint16_t productId = vexlo::device::kModel5004.productId;
     long firmware = -1;
     long macroUnits = -1;
     long latencyUs = 0;
@@ -157,11 +158,11 @@ int main(int argc, char** argv)
             action += arg;
         } else if (arg == "--model" && value) {
             if (std::strcmp(value, "5004") == 0) {
-                options.vendorId = 0x0C45;
-                options.productId = 0x5004;
+                options.vendorId = vexlo::device::kModel5004.vendorId;
+                options.productId = vexlo::device::kModel5004.productId;
             } else if (std::strcmp(value, "5000") == 0) {
-                options.vendorId = 0x320F;
-                options.productId = 0x5000;
+                options.vendorId = vexlo::device::kModel5000.vendorId;
+                options.productId = vexlo::device::kModel5000.productId;
             } else {
                 std::fprintf(stderr, "vexlo-sim: --model takes 5004 or 5000\n");
                 return kExitUsage;
