@@ -1,14 +1,103 @@
 #include "device/DeviceLink.h"
 
+#include "device/Deadline.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace vexlo::device {
 
+DeviceLink::Hold::Hold(DeviceLink& link, std::span<const uint8_t> request)
+    : link_(link)
+    , status_(link.AcquireInterface(link.InterfaceWaitMs()))
+{
+    if (status_ != kCommandOk)
+        link.NotifyExchange(request, {}, status_);
+}
+
+DeviceLink::Hold::~Hold()
+{
+    if (status_ == kCommandOk && !kept_)
+        link_.ReleaseInterface();
+}
+
+void DeviceLink::Hold::KeepUntilTransactionEnd()
+{
+    if (status_ != kCommandOk || kept_)
+        return;
+    kept_ = true;
+    ++link_.transactionDepth_;
+    link_.transactionOwner_.store(std::this_thread::get_id());
+}
+
 DeviceLink::DeviceLink(HidBackend& backend)
     : backend_(backend)
     , commandDevice_(backend)
 {
+}
+
+CommandStatus DeviceLink::AcquireInterface(int waitMs)
+{
+    const Deadline deadline(waitMs);
+    if (deadline.Unlimited())
+        deviceIoLock_.lock();
+    else if (!deviceIoLock_.try_lock_until(deadline.When())) {
+        // Another thread of this program kept it for the whole wait.
+        std::lock_guard lock(dataMutex_);
+        busyHolder_.clear();
+        return kCommandBusy;
+    }
+    if (holdDepth_++ > 0)
+        return kCommandOk;
+    std::string holder;
+    if (commandDevice_.LockExclusive(deadline.RemainingMs(), &holder) == LockResult::Busy) {
+        --holdDepth_;
+        deviceIoLock_.unlock();
+        std::lock_guard lock(dataMutex_);
+        busyHolder_ = std::move(holder);
+        return kCommandBusy;
+    }
+    // No lock (nothing open, or a node without one) is no reason to refuse: the exchange
+    // then fails or succeeds by itself. Every open of the node got the other program's
+    // replies too; none of them belongs to this program.
+    commandDevice_.DiscardPendingInput();
+    return kCommandOk;
+}
+
+void DeviceLink::ReleaseInterface()
+{
+    if (--holdDepth_ == 0)
+        commandDevice_.UnlockExclusive();
+    deviceIoLock_.unlock();
+}
+
+void DeviceLink::EndTransaction()
+{
+    // Only the thread that kept the interface may see itself as the owner here, and that
+    // thread still holds deviceIoLock_, so the depth is its own.
+    if (transactionOwner_.load() != std::this_thread::get_id())
+        return;
+    if (--transactionDepth_ == 0)
+        transactionOwner_.store(std::thread::id());
+    ReleaseInterface();
+}
+
+std::string DeviceLink::BusyHolder() const
+{
+    std::lock_guard lock(dataMutex_);
+    return busyHolder_;
+}
+
+ScanFailure DeviceLink::LastScanFailure() const
+{
+    std::lock_guard lock(dataMutex_);
+    return scanFailure_;
+}
+
+void DeviceLink::SetLastScanFailure(ScanFailure failure)
+{
+    std::lock_guard lock(dataMutex_);
+    scanFailure_ = std::move(failure);
 }
 
 void DeviceLink::SetKeyboardModel(uint16_t vendorId, uint16_t productId)

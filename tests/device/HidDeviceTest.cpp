@@ -190,7 +190,7 @@ public:
         void Close() override { }
     };
     bool Enumerate(std::vector<HidInterfaceInfo>& interfaces) override { return interfaces.clear(), true; }
-    std::unique_ptr<HidConnection> Open(const std::string&, bool, bool) override
+    std::unique_ptr<HidConnection> Open(const std::string&, bool, bool, OpenFailure* = nullptr) override
     {
         return std::make_unique<Connection>();
     }

@@ -1,6 +1,6 @@
 // vexlo-sim: a simulated keyboard presented as a hidraw tree, and its remote control.
 //   vexlo-sim serve --root DIR [--model 5004|5000] [--firmware 0x0108] [--macro-units N]
-//                   [--state FILE] [--latency-us N]
+//                   [--state FILE] [--latency-us N] [--one-node]
 //   vexlo-sim ctl --root DIR ACTION [ARGS]
 #include "device/KeyboardIds.h"
 #include "sim/SimKeyboard.h"
@@ -26,10 +26,11 @@ void PrintUsage()
 {
     std::fputs("usage:\n"
                "  vexlo-sim serve --root DIR [--model 5004|5000] [--firmware 0x0108] [--macro-units N]\n"
-               "                  [--state FILE] [--latency-us N]\n"
+               "                  [--state FILE] [--latency-us N] [--one-node]\n"
                "  vexlo-sim ctl --root DIR ACTION\n"
+               "--one-node: both collections (vendor and consumer control) on one hidraw node.\n"
                "actions: unplug, plug, profile-key, lighting-key, event CODE, drop-replies N,\n"
-               "         late-replies N [MS], fail-status fe|ff N, state\n"
+               "         late-replies N [MS], fail-status fe|ff N, media-keys on|off, state\n"
                "Point the program at the tree with VEXLO_HIDRAW_ROOT=DIR.\n",
         stderr);
 }
@@ -53,6 +54,7 @@ struct ServeOptions {
     long firmware = -1;
     long macroUnits = -1;
     long latencyUs = 0;
+    bool oneNode = false;
     std::string state;
 };
 
@@ -60,6 +62,8 @@ int Serve(const ServeOptions& options)
 {
     auto keyboard = SimKeyboard::Create(options.vendorId, options.productId);
     keyboard->SetRecordRequests(false); // a long-running server must not grow a log
+    if (options.oneNode)
+        keyboard->SetNodeLayout(SimNodeLayout::OneNode);
     if (!options.state.empty() && std::filesystem::exists(options.state)
         && !keyboard->LoadState(options.state)) {
         std::fprintf(stderr, "vexlo-sim: %s is damaged or belongs to another model; it is left untouched\n",
@@ -177,6 +181,8 @@ int main(int argc, char** argv)
         } else if (arg == "--latency-us" && ParseNumber(value, 60000000, n)) {
             options.latencyUs = static_cast<long>(n);
             ++i;
+        } else if (arg == "--one-node") {
+            options.oneNode = true;
         } else if (arg == "--state" && value && *value) {
             options.state = value;
             ++i;

@@ -1,5 +1,6 @@
 #include "sim/tree/SimHidrawTree.h"
 
+#include "device/hidraw/HidrawBackend.h"
 #include "sim/tree/SimControl.h"
 
 #include <fcntl.h>
@@ -75,7 +76,7 @@ int Listen(const std::string& path, int type)
 struct SimHidrawTree::Client {
     int fd = -1;
     std::size_t keyboard = 0;
-    SimInterface interface = SimInterface::Command;
+    std::size_t node = 0;
     std::unique_ptr<SimPort> port;
     std::thread reader;
     std::thread writer;
@@ -105,10 +106,10 @@ std::size_t SimHidrawTree::AddKeyboard(std::shared_ptr<SimKeyboard> keyboard)
         k = entries_.size();
         Entry entry;
         entry.keyboard = keyboard;
-        const auto command = SimKeyboard::ReportDescriptor(SimInterface::Command);
-        const auto event = SimKeyboard::ReportDescriptor(SimInterface::Event);
-        entry.interfaces[0].descriptor.assign(command.begin(), command.end());
-        entry.interfaces[1].descriptor.assign(event.begin(), event.end());
+        for (SimInterface which : { SimInterface::Command, SimInterface::Event }) {
+            const auto bytes = SimKeyboard::ReportDescriptor(which);
+            entry.descriptors[Index(which)].assign(bytes.begin(), bytes.end());
+        }
         entries_.push_back(std::move(entry));
     }
     if (running_.load())
@@ -147,26 +148,32 @@ void SimHidrawTree::SetReportDescriptor(std::size_t k, SimInterface interface, s
 {
     std::lock_guard lock(mutex_);
     if (k < entries_.size())
-        entries_[k].interfaces[Index(interface)].descriptor = std::move(bytes);
+        entries_[k].descriptors[Index(interface)] = std::move(bytes);
 }
 
-std::string SimHidrawTree::NodeName(std::size_t k, SimInterface interface) const
+std::size_t SimHidrawTree::NodeIndex(std::size_t k, SimInterface interface) const
 {
-    return "hidraw" + std::to_string(2 * k + Index(interface));
+    std::shared_ptr<SimKeyboard> kb = Keyboard(k);
+    return kb ? kb->NodeOf(interface) : Index(interface);
 }
 
-std::string SimHidrawTree::DeviceFolderName(std::size_t k, SimInterface interface) const
+std::string SimHidrawTree::NodeName(std::size_t k, std::size_t node) const
+{
+    return "hidraw" + std::to_string(2 * k + node);
+}
+
+std::string SimHidrawTree::DeviceFolderName(std::size_t k, std::size_t node) const
 {
     const SimKeyboard& kb = *entries_[k].keyboard;
     char name[32];
     std::snprintf(name, sizeof name, "%04X:%04X:%04X.%04zX", kBusUsb, kb.VendorId(), kb.ProductId(),
-        (2 * k + Index(interface) + 1) & 0xFFFF);
+        (2 * k + node + 1) & 0xFFFF);
     return name;
 }
 
 std::string SimHidrawTree::NodePath(std::size_t k, SimInterface interface) const
 {
-    return root_ + "/dev/" + NodeName(k, interface);
+    return root_ + "/dev/" + NodeName(k, NodeIndex(k, interface));
 }
 
 std::string SimHidrawTree::ControlPath() const
@@ -177,29 +184,35 @@ std::string SimHidrawTree::ControlPath() const
 bool SimHidrawTree::ShowLocked(std::size_t k)
 {
     Entry& entry = entries_[k];
-    for (SimInterface which : { SimInterface::Command, SimInterface::Event }) {
-        Interface& iface = entry.interfaces[Index(which)];
-        if (iface.shown)
+    const SimKeyboard& kb = *entry.keyboard;
+    const bool oneNode = kb.NodeLayout() == SimNodeLayout::OneNode;
+    const std::size_t nodeCount = oneNode ? 1 : 2;
+    for (std::size_t n = 0; n < nodeCount; ++n) {
+        Node& node = entry.nodes[n];
+        if (node.shown)
             continue;
-        const std::string node = NodeName(k, which);
-        const std::string deviceName = DeviceFolderName(k, which);
+        // One node carries the consumer collection first, then the vendor collection.
+        std::vector<uint8_t> descriptor = oneNode ? entry.descriptors[1] : entry.descriptors[n];
+        if (oneNode)
+            descriptor.insert(descriptor.end(), entry.descriptors[0].begin(), entry.descriptors[0].end());
+        const std::string name = NodeName(k, n);
+        const std::string deviceName = DeviceFolderName(k, n);
         const fs::path deviceDir = fs::path(root_) / "devices" / deviceName;
-        const fs::path classEntry = fs::path(root_) / "class" / "hidraw" / node;
-        const SimKeyboard& kb = *entry.keyboard;
+        const fs::path classEntry = fs::path(root_) / "class" / "hidraw" / name;
+        const std::string nodePath = root_ + "/dev/" + name;
         char uevent[256];
         std::snprintf(uevent, sizeof uevent,
             "DRIVER=hid-generic\nHID_ID=%04X:%08X:%08X\nHID_NAME=vexlo-sim keyboard\n"
             "HID_PHYS=vexlo-sim-%zu/input%zu\nHID_UNIQ=\nMODALIAS=hid:b%04Xg0001v%08Xp%08X\n",
-            kBusUsb, kb.ReportedVendorId(), kb.ReportedProductId(), k, Index(which), kBusUsb,
-            kb.ReportedVendorId(), kb.ReportedProductId());
+            kBusUsb, kb.ReportedVendorId(), kb.ReportedProductId(), k, n, kBusUsb, kb.ReportedVendorId(),
+            kb.ReportedProductId());
 
         std::error_code ec;
         fs::create_directories(deviceDir, ec);
         bool ok = !ec && WriteFileAtomic(deviceDir / "uevent", uevent, std::char_traits<char>::length(uevent))
-            && WriteFileAtomic(
-                deviceDir / "report_descriptor", iface.descriptor.data(), iface.descriptor.size());
+            && WriteFileAtomic(deviceDir / "report_descriptor", descriptor.data(), descriptor.size());
         // The class entry appears whole: built under a hidden name, then renamed.
-        const fs::path staging = fs::path(root_) / "class" / "hidraw" / ("." + node + ".new");
+        const fs::path staging = fs::path(root_) / "class" / "hidraw" / ("." + name + ".new");
         if (ok) {
             fs::remove_all(staging, ec);
             fs::create_directories(staging, ec);
@@ -211,16 +224,24 @@ bool SimHidrawTree::ShowLocked(std::size_t k)
                 ok = !ec;
             }
         }
+        // The lock file every client locks (a socket node cannot be locked for all of them).
+        if (ok) {
+            const int lock = ::open((nodePath + device::hidraw::kLockFileSuffix).c_str(),
+                O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+            ok = lock >= 0;
+            if (ok)
+                ::close(lock);
+        }
         // The device node comes last, so a node never exists without its interface entry.
         if (ok)
-            iface.listenFd = Listen(root_ + "/dev/" + node, SOCK_SEQPACKET);
-        if (!ok || iface.listenFd < 0) {
+            node.listenFd = Listen(nodePath, SOCK_SEQPACKET);
+        if (!ok || node.listenFd < 0) {
             fs::remove_all(staging, ec);
             fs::remove_all(classEntry, ec);
             fs::remove_all(deviceDir, ec);
             return false;
         }
-        iface.shown = true;
+        node.shown = true;
     }
     return true;
 }
@@ -228,23 +249,25 @@ bool SimHidrawTree::ShowLocked(std::size_t k)
 void SimHidrawTree::HideLocked(std::size_t k)
 {
     Entry& entry = entries_[k];
-    for (SimInterface which : { SimInterface::Command, SimInterface::Event }) {
-        Interface& iface = entry.interfaces[Index(which)];
-        if (!iface.shown)
+    for (std::size_t n = 0; n < 2; ++n) {
+        Node& node = entry.nodes[n];
+        if (!node.shown)
             continue;
-        const std::string node = NodeName(k, which);
-        ::unlink((root_ + "/dev/" + node).c_str());
-        if (iface.listenFd >= 0)
-            closeLater_.push_back(iface.listenFd);
-        iface.listenFd = -1;
+        const std::string name = NodeName(k, n);
+        const std::string nodePath = root_ + "/dev/" + name;
+        ::unlink(nodePath.c_str());
+        ::unlink((nodePath + device::hidraw::kLockFileSuffix).c_str());
+        if (node.listenFd >= 0)
+            closeLater_.push_back(node.listenFd);
+        node.listenFd = -1;
         std::error_code ec;
-        const fs::path classEntry = fs::path(root_) / "class" / "hidraw" / node;
-        const fs::path gone = fs::path(root_) / "class" / "hidraw" / ("." + node + ".gone");
+        const fs::path classEntry = fs::path(root_) / "class" / "hidraw" / name;
+        const fs::path gone = fs::path(root_) / "class" / "hidraw" / ("." + name + ".gone");
         fs::remove_all(gone, ec);
         fs::rename(classEntry, gone, ec);
         fs::remove_all(gone, ec);
-        fs::remove_all(fs::path(root_) / "devices" / DeviceFolderName(k, which), ec);
-        iface.shown = false;
+        fs::remove_all(fs::path(root_) / "devices" / DeviceFolderName(k, n), ec);
+        node.shown = false;
     }
 }
 
@@ -379,9 +402,10 @@ std::size_t SimHidrawTree::ConnectionCount() const
 std::size_t SimHidrawTree::ConnectionCount(std::size_t k, SimInterface interface) const
 {
     std::lock_guard lock(mutex_);
+    const std::size_t node = k < entries_.size() ? entries_[k].keyboard->NodeOf(interface) : Index(interface);
     std::size_t n = 0;
     for (const auto& client : clients_)
-        if (client->keyboard == k && client->interface == interface && client->finished.load() < 2)
+        if (client->keyboard == k && client->node == node && client->finished.load() < 2)
             ++n;
     return n;
 }
@@ -391,17 +415,17 @@ void SimHidrawTree::Serve()
     struct Listener {
         int fd;
         std::size_t k;
-        SimInterface interface;
+        std::size_t node;
     };
     while (!stopping_.load()) {
         std::vector<Listener> listeners;
         {
             std::lock_guard lock(mutex_);
             for (std::size_t k = 0; k < entries_.size(); ++k)
-                for (SimInterface which : { SimInterface::Command, SimInterface::Event }) {
-                    const Interface& iface = entries_[k].interfaces[Index(which)];
-                    if (iface.shown && iface.listenFd >= 0)
-                        listeners.push_back({ iface.listenFd, k, which });
+                for (std::size_t n = 0; n < 2; ++n) {
+                    const Node& node = entries_[k].nodes[n];
+                    if (node.shown && node.listenFd >= 0)
+                        listeners.push_back({ node.listenFd, k, n });
                 }
         }
         std::vector<pollfd> fds = { { wakeFd_, POLLIN, 0 }, { controlFd_, POLLIN, 0 } };
@@ -420,7 +444,7 @@ void SimHidrawTree::Serve()
         // harmless: the port open fails while the keyboard is unplugged.
         for (std::size_t i = 0; i < listeners.size(); ++i)
             if (fds[2 + i].revents & POLLIN)
-                Accept(listeners[i].fd, listeners[i].k, listeners[i].interface);
+                Accept(listeners[i].fd, listeners[i].k, listeners[i].node);
         if (fds[1].revents & POLLIN) {
             const int fd = ::accept4(controlFd_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0)
@@ -436,13 +460,14 @@ void SimHidrawTree::Serve()
     }
 }
 
-void SimHidrawTree::Accept(int listenFd, std::size_t k, SimInterface interface)
+void SimHidrawTree::Accept(int listenFd, std::size_t k, std::size_t node)
 {
     const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0)
         return;
     std::shared_ptr<SimKeyboard> kb = Keyboard(k);
-    std::unique_ptr<SimPort> port = kb ? kb->OpenPort(interface) : nullptr;
+    const SimInterface interface = node == 0 ? SimInterface::Command : SimInterface::Event;
+    std::unique_ptr<SimPort> port = kb ? kb->OpenPort(interface, true) : nullptr;
     if (!port) {
         ::close(fd);
         return;
@@ -451,7 +476,7 @@ void SimHidrawTree::Accept(int listenFd, std::size_t k, SimInterface interface)
     Client* c = client.get();
     c->fd = fd;
     c->keyboard = k;
-    c->interface = interface;
+    c->node = node;
     c->port = std::move(port);
     c->reader = std::thread([this, c] {
         std::vector<uint8_t> buf(kMaxReportBytes);
@@ -472,6 +497,7 @@ void SimHidrawTree::Accept(int listenFd, std::size_t k, SimInterface interface)
         while (c->port->Read(report, -1)) {
             // Like the hidraw ring buffer, a reader that does not keep up loses reports.
             const ssize_t sent = ::send(c->fd, report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            c->port->Forwarded();
             if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS && errno != EINTR)
                 break;
         }
