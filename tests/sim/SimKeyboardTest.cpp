@@ -191,6 +191,59 @@ TEST(SimKeyboard, RepliesGoToEveryCommandPortButNotTheEventPort)
     EXPECT_FALSE(events->Write(dev::BuildRequest(dev::CMD_BEGIN, 0, 0)));
 }
 
+TEST(SimKeyboard, OneNodeCarriesBothCollectionsAndEveryReportOfEither)
+{
+    auto keyboard = SimKeyboard::Create();
+    keyboard->SetNodeLayout(SimNodeLayout::OneNode);
+    const auto descriptor = dev::ReportDescriptor::Parse(keyboard->NodeDescriptor(SimInterface::Command));
+    ASSERT_TRUE(descriptor.has_value());
+    ASSERT_EQ(descriptor->Collections().size(), 2u);
+    EXPECT_EQ(descriptor->Collections()[0].usagePage, 0x000C);
+    EXPECT_EQ(descriptor->Collections()[1].usagePage, 0xFF1C);
+    EXPECT_EQ(keyboard->NodeDescriptor(SimInterface::Event), keyboard->NodeDescriptor(SimInterface::Command));
+
+    auto command = keyboard->OpenPort(SimInterface::Command);
+    auto events = keyboard->OpenPort(SimInterface::Event);
+    keyboard->SetMediaKeysDuringReplies(true);
+    ASSERT_TRUE(command->Write(dev::BuildRequest(dev::CMD_GET_STATUS, 44, 0)));
+    // Media key pressed, the reply, media key released: on both ports of the node.
+    for (SimPort* port : { command.get(), events.get() }) {
+        std::vector<uint8_t> report;
+        ASSERT_TRUE(port->Read(report, 100));
+        EXPECT_EQ(report, (std::vector<uint8_t> { 3, 0xCD, 0x00 }));
+        ASSERT_TRUE(port->Read(report, 100));
+        EXPECT_EQ(report.size(), 64u);
+        EXPECT_EQ(report[3], dev::CMD_GET_STATUS);
+        ASSERT_TRUE(port->Read(report, 100));
+        EXPECT_EQ(report, (std::vector<uint8_t> { 3, 0x00, 0x00 }));
+    }
+    EXPECT_TRUE(events->Write(dev::BuildRequest(dev::CMD_BEGIN, 0, 0))) << "one node takes writes";
+}
+
+TEST(SimKeyboard, TheNodeLockIsHeldByOnePortAtATime)
+{
+    auto keyboard = SimKeyboard::Create();
+    auto first = keyboard->OpenPort(SimInterface::Command);
+    auto second = keyboard->OpenPort(SimInterface::Command);
+    auto events = keyboard->OpenPort(SimInterface::Event);
+    ASSERT_TRUE(first->Lock(0));
+    EXPECT_TRUE(first->Lock(0)) << "held already";
+    EXPECT_FALSE(second->Lock(20));
+    EXPECT_TRUE(events->Lock(0)) << "the event node has a lock of its own";
+
+    // A waiting Lock gets it when the holder lets go; closing lets go as well.
+    auto waiting = std::async(std::launch::async, [&] { return second->Lock(-1); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    first->Unlock();
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(waiting.get());
+    EXPECT_FALSE(first->Lock(0));
+    second->Close();
+    EXPECT_TRUE(first->Lock(0));
+    keyboard->Unplug();
+    EXPECT_FALSE(first->Lock(0));
+}
+
 TEST(SimKeyboard, KeyboardSideActionsSendEvents)
 {
     auto keyboard = SimKeyboard::Create();

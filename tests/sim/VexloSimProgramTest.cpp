@@ -160,6 +160,24 @@ TEST_F(VexloSimProgram, CtlActionsReachTheKeyboard)
     EXPECT_EQ(Ctl({ "drop-replies", "many" }), 1);
 }
 
+TEST_F(VexloSimProgram, OneNodeWithMediaKeysDuringReplies)
+{
+    Serve({ "--one-node" });
+    const auto interfaces = Interfaces();
+    ASSERT_EQ(interfaces.size(), 2u);
+    const std::string node = interfaces[0].path.substr(0, interfaces[0].path.find('#'));
+    EXPECT_EQ(interfaces[1].path.substr(0, interfaces[1].path.find('#')), node) << "one node";
+    EXPECT_EQ(interfaces[0].usagePage, kEventUsagePage);
+    EXPECT_EQ(interfaces[1].usagePage, kCommandUsagePage);
+
+    const auto before = ReadStatus();
+    ASSERT_EQ(Ctl({ "media-keys", "on" }), 0);
+    EXPECT_EQ(ReadStatus(), before) << "a media key is never taken for the reply";
+    EXPECT_EQ(before[kStatusFirmwareOffset + 1], 0x01);
+    ASSERT_EQ(Ctl({ "media-keys", "off" }), 0);
+    EXPECT_EQ(Ctl({ "media-keys", "sometimes" }), 1);
+}
+
 TEST_F(VexloSimProgram, StateFileKeepsTheMemoryAcrossRestarts)
 {
     const std::string state = (dir_ / "memory.state").string();
