@@ -101,7 +101,9 @@ public:
     void SetTrayIcon(int) override { }
     void AskDefaultMatrix() override
     {
-        context_.Warn(context_.Text(settings::textkey::MAIN_DEFAULT_MATRIX_PROMPT));
+        // A keyboard that another program keeps busy is said to be so once, by Attach.
+        if (context_.busyExchanges_ == 0)
+            context_.Warn(context_.Text(settings::textkey::MAIN_DEFAULT_MATRIX_PROMPT));
     }
 
 private:
