@@ -215,7 +215,8 @@ TEST(PresenceMonitor, AScanThatAttachesNothingSaysWhy)
         EXPECT_EQ(failure.reason, c.expected) << c.what;
         EXPECT_EQ(link.KeyboardConnected(), c.expected == OpenFailure::None) << c.what;
         if (c.expected == OpenFailure::NoAccess) {
-            EXPECT_NE(failure.path.find(viaHidraw ? "hidraw0#" : "&mi_00"), std::string::npos) << failure.path;
+            EXPECT_NE(failure.path.find(viaHidraw ? "hidraw0#" : "&mi_00"), std::string::npos)
+                << failure.path;
         }
     }
 }
