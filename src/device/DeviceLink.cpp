@@ -39,21 +39,34 @@ DeviceLink::DeviceLink(HidBackend& backend)
 CommandStatus DeviceLink::AcquireInterface(int waitMs)
 {
     const Deadline deadline(waitMs);
-    if (deadline.Unlimited())
-        deviceIoLock_.lock();
-    else if (!deviceIoLock_.try_lock_until(deadline.When())) {
-        // Another thread of this program kept it for the whole wait.
-        std::lock_guard lock(dataMutex_);
-        busyHolder_.clear();
-        return kCommandBusy;
+    const std::thread::id self = std::this_thread::get_id();
+    {
+        std::unique_lock lock(ioMutex_);
+        if (ioOwner_ == self) {
+            ++holdDepth_;
+            return kCommandOk;
+        }
+        const auto free = [this] { return ioOwner_ == std::thread::id(); };
+        if (deadline.Unlimited()) {
+            ioFree_.wait(lock, free);
+        } else if (!ioFree_.wait_until(lock, deadline.When(), free)) {
+            // Another thread of this program kept it for the whole wait.
+            std::lock_guard data(dataMutex_);
+            busyHolder_.clear();
+            return kCommandBusy;
+        }
+        ioOwner_ = self;
+        holdDepth_ = 1;
     }
-    if (holdDepth_++ > 0)
-        return kCommandOk;
     std::string holder;
     if (commandDevice_.LockExclusive(deadline.RemainingMs(), &holder) == LockResult::Busy) {
-        --holdDepth_;
-        deviceIoLock_.unlock();
-        std::lock_guard lock(dataMutex_);
+        {
+            std::lock_guard lock(ioMutex_);
+            ioOwner_ = std::thread::id();
+            holdDepth_ = 0;
+        }
+        ioFree_.notify_one();
+        std::lock_guard data(dataMutex_);
         busyHolder_ = std::move(holder);
         return kCommandBusy;
     }
@@ -66,15 +79,25 @@ CommandStatus DeviceLink::AcquireInterface(int waitMs)
 
 void DeviceLink::ReleaseInterface()
 {
-    if (--holdDepth_ == 0)
-        commandDevice_.UnlockExclusive();
-    deviceIoLock_.unlock();
+    {
+        std::lock_guard lock(ioMutex_);
+        if (ioOwner_ != std::this_thread::get_id() || --holdDepth_ > 0)
+            return;
+    }
+    // The node's lock goes first: the next thread of this program takes it on the same
+    // descriptor, and unlocking after that would undo its take.
+    commandDevice_.UnlockExclusive();
+    {
+        std::lock_guard lock(ioMutex_);
+        ioOwner_ = std::thread::id();
+    }
+    ioFree_.notify_one();
 }
 
 void DeviceLink::EndTransaction()
 {
     // Only the thread that kept the interface may see itself as the owner here, and that
-    // thread still holds deviceIoLock_, so the depth is its own.
+    // thread still holds the interface, so the depth is its own.
     if (transactionOwner_.load() != std::this_thread::get_id())
         return;
     if (--transactionDepth_ == 0)

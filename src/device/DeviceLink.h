@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -116,9 +117,12 @@ public:
 private:
     HidBackend& backend_;
     CHidDevice commandDevice_;
-    std::recursive_timed_mutex deviceIoLock_;
-    int holdDepth_ = 0; // takes of deviceIoLock_ by its owner; touched only by the owner
-    int transactionDepth_ = 0; // likewise
+    // DeviceIoLock: the thread that holds the interface and how often it took it.
+    std::mutex ioMutex_;
+    std::condition_variable ioFree_;
+    std::thread::id ioOwner_;
+    int holdDepth_ = 0;
+    int transactionDepth_ = 0; // touched only by the thread that holds the interface
     std::atomic<std::thread::id> transactionOwner_ {};
     std::atomic<int> interfaceWaitMs_ { kInterfaceWaitMs };
     std::atomic<bool> keyboardConnected_ { false };
