@@ -85,7 +85,8 @@ CommandStatus ExchangeReport(
     CommandStatus result = kCommandNoReply;
     std::size_t got = 0;
     for (int attempt = 0; attempt < kExchangeAttempts; ++attempt) {
-        // A reply that came after an earlier read gave up must not be taken for this one.
+        // A reply that came after an earlier read gave up, or that answered another program
+        // before this one took the keyboard, must not be taken for this one.
         device.DiscardPendingInput();
         if (!device.Write(frame, nullptr, kWriteTimeoutMs)) {
             result = kCommandWriteFailed;

@@ -71,9 +71,7 @@ CommandStatus DeviceLink::AcquireInterface(int waitMs)
         return kCommandBusy;
     }
     // No lock (nothing open, or a node without one) is no reason to refuse: the exchange
-    // then fails or succeeds by itself. Every open of the node got the other program's
-    // replies too; none of them belongs to this program.
-    commandDevice_.DiscardPendingInput();
+    // then fails or succeeds by itself.
     return kCommandOk;
 }
 

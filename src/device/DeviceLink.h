@@ -60,8 +60,7 @@ public:
     // Takes the command interface for the calling thread: DeviceIoLock (re-entrant: held for
     // each exchange from its write until its read has ended, across a chunked transfer and
     // from CMD_BEGIN to CMD_END) and, on the outermost take, the node's lock that other
-    // programs honour, after which input already waiting (another program's replies) is
-    // thrown away. Waits at most waitMs in all. Returns kCommandOk, or kCommandBusy with
+    // programs honour. Waits at most waitMs in all. Returns kCommandOk, or kCommandBusy with
     // nothing held (BusyHolder then names the other program when it can be known). Every
     // kCommandOk is ended by one ReleaseInterface on the same thread.
     CommandStatus AcquireInterface(int waitMs);

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 
@@ -141,7 +142,7 @@ std::size_t HidrawConnection::DiscardPendingInput()
     if (!Enter(setup_.canRead))
         return 0;
     std::size_t count = 0;
-    std::vector<uint8_t> scratch(kScratchBytes);
+    std::array<uint8_t, kScratchBytes> scratch;
     for (;;) {
         pollfd fd = { setup_.fd.get(), POLLIN, 0 };
         if (::poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN))
