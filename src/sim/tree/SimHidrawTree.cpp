@@ -1,20 +1,16 @@
 #include "sim/tree/SimHidrawTree.h"
 
-#include "device/hidraw/HidrawBackend.h"
 #include "sim/tree/SimControl.h"
+#include "sim/tree/SimNodeEntries.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 namespace vexlo::sim {
 
@@ -22,54 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kListenBacklog = 16;
 constexpr int kServePollMs = 1000;
 constexpr int kControlReadMs = 1000;
 constexpr std::size_t kMaxReportBytes = 4096;
 constexpr uint16_t kBusUsb = 0x0003;
-
-bool WriteFileAtomic(const fs::path& path, const void* data, std::size_t size)
-{
-    const fs::path tmp = path.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!out)
-            return false;
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    return !ec;
-}
-
-bool FillAddress(const std::string& path, sockaddr_un& addr)
-{
-    addr = {};
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path)
-        return false;
-    std::copy(path.begin(), path.end(), addr.sun_path);
-    return true;
-}
-
-// A listening socket at path, reachable by the owner only. -1 on failure.
-int Listen(const std::string& path, int type)
-{
-    sockaddr_un addr;
-    if (!FillAddress(path, addr))
-        return -1;
-    const int fd = ::socket(AF_UNIX, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return -1;
-    ::unlink(path.c_str());
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0
-        || ::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, kListenBacklog) != 0) {
-        ::close(fd);
-        ::unlink(path.c_str());
-        return -1;
-    }
-    return fd;
-}
 
 } // namespace
 
@@ -191,56 +143,22 @@ bool SimHidrawTree::ShowLocked(std::size_t k)
         Node& node = entry.nodes[n];
         if (node.shown)
             continue;
+        SimNodeEntry shown { NodeName(k, n), DeviceFolderName(k, n), {}, {} };
         // One node carries the consumer collection first, then the vendor collection.
-        std::vector<uint8_t> descriptor = oneNode ? entry.descriptors[1] : entry.descriptors[n];
+        shown.descriptor = oneNode ? entry.descriptors[1] : entry.descriptors[n];
         if (oneNode)
-            descriptor.insert(descriptor.end(), entry.descriptors[0].begin(), entry.descriptors[0].end());
-        const std::string name = NodeName(k, n);
-        const std::string deviceName = DeviceFolderName(k, n);
-        const fs::path deviceDir = fs::path(root_) / "devices" / deviceName;
-        const fs::path classEntry = fs::path(root_) / "class" / "hidraw" / name;
-        const std::string nodePath = root_ + "/dev/" + name;
+            shown.descriptor.insert(
+                shown.descriptor.end(), entry.descriptors[0].begin(), entry.descriptors[0].end());
         char uevent[256];
         std::snprintf(uevent, sizeof uevent,
             "DRIVER=hid-generic\nHID_ID=%04X:%08X:%08X\nHID_NAME=vexlo-sim keyboard\n"
             "HID_PHYS=vexlo-sim-%zu/input%zu\nHID_UNIQ=\nMODALIAS=hid:b%04Xg0001v%08Xp%08X\n",
             kBusUsb, kb.ReportedVendorId(), kb.ReportedProductId(), k, n, kBusUsb, kb.ReportedVendorId(),
             kb.ReportedProductId());
-
-        std::error_code ec;
-        fs::create_directories(deviceDir, ec);
-        bool ok = !ec && WriteFileAtomic(deviceDir / "uevent", uevent, std::char_traits<char>::length(uevent))
-            && WriteFileAtomic(deviceDir / "report_descriptor", descriptor.data(), descriptor.size());
-        // The class entry appears whole: built under a hidden name, then renamed.
-        const fs::path staging = fs::path(root_) / "class" / "hidraw" / ("." + name + ".new");
-        if (ok) {
-            fs::remove_all(staging, ec);
-            fs::create_directories(staging, ec);
-            fs::create_directory_symlink(fs::path("../../../devices") / deviceName, staging / "device", ec);
-            ok = !ec;
-            if (ok) {
-                fs::remove_all(classEntry, ec);
-                fs::rename(staging, classEntry, ec);
-                ok = !ec;
-            }
-        }
-        // The lock file every client locks (a socket node cannot be locked for all of them).
-        if (ok) {
-            const int lock = ::open((nodePath + device::hidraw::kLockFileSuffix).c_str(),
-                O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-            ok = lock >= 0;
-            if (ok)
-                ::close(lock);
-        }
-        // The device node comes last, so a node never exists without its interface entry.
-        if (ok)
-            node.listenFd = Listen(nodePath, SOCK_SEQPACKET);
-        if (!ok || node.listenFd < 0) {
-            fs::remove_all(staging, ec);
-            fs::remove_all(classEntry, ec);
-            fs::remove_all(deviceDir, ec);
+        shown.uevent = uevent;
+        node.listenFd = CreateNodeEntries(root_, shown);
+        if (node.listenFd < 0)
             return false;
-        }
         node.shown = true;
     }
     return true;
@@ -253,20 +171,10 @@ void SimHidrawTree::HideLocked(std::size_t k)
         Node& node = entry.nodes[n];
         if (!node.shown)
             continue;
-        const std::string name = NodeName(k, n);
-        const std::string nodePath = root_ + "/dev/" + name;
-        ::unlink(nodePath.c_str());
-        ::unlink((nodePath + device::hidraw::kLockFileSuffix).c_str());
+        RemoveNodeEntries(root_, NodeName(k, n), DeviceFolderName(k, n));
         if (node.listenFd >= 0)
             closeLater_.push_back(node.listenFd);
         node.listenFd = -1;
-        std::error_code ec;
-        const fs::path classEntry = fs::path(root_) / "class" / "hidraw" / name;
-        const fs::path gone = fs::path(root_) / "class" / "hidraw" / ("." + name + ".gone");
-        fs::remove_all(gone, ec);
-        fs::rename(classEntry, gone, ec);
-        fs::remove_all(gone, ec);
-        fs::remove_all(fs::path(root_) / "devices" / DeviceFolderName(k, n), ec);
         node.shown = false;
     }
 }
@@ -303,7 +211,7 @@ bool SimHidrawTree::Start(std::string* error)
         return false;
     }
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    controlFd_ = Listen(ControlPath(), SOCK_STREAM);
+    controlFd_ = ListenAt(ControlPath(), SOCK_STREAM);
     if (wakeFd_ < 0 || controlFd_ < 0) {
         err = "cannot create the control socket " + ControlPath();
         if (wakeFd_ >= 0)
