@@ -1,5 +1,6 @@
 #include "sim/SimPort.h"
 
+#include "device/Deadline.h"
 #include "sim/SimKeyboard.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@ namespace vexlo::sim {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = device::Deadline::Clock;
 
 } // namespace
 
@@ -65,8 +66,7 @@ bool SimPort::OthersStillForward(uint64_t serial) const
 bool SimPort::Read(std::vector<uint8_t>& report, int timeoutMs)
 {
     SimKeyboard& keyboard = *keyboard_;
-    const bool unlimited = timeoutMs < 0;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(unlimited ? 0 : timeoutMs);
+    const device::Deadline deadline(timeoutMs);
     std::unique_lock lock(keyboard.mutex_);
     for (;;) {
         if (closed_ || !keyboard.plugged_)
@@ -84,9 +84,9 @@ bool SimPort::Read(std::vector<uint8_t>& report, int timeoutMs)
                 return true;
             }
         }
-        if (!unlimited && now >= deadline)
+        if (deadline.Passed())
             return false;
-        Clock::time_point until = unlimited ? Clock::time_point::max() : deadline;
+        Clock::time_point until = deadline.Unlimited() ? Clock::time_point::max() : deadline.When();
         if (!held && !queue_.empty())
             until = std::min(until, queue_.front().due);
         if (until == Clock::time_point::max())
@@ -120,8 +120,7 @@ std::size_t SimPort::DiscardPending()
 bool SimPort::Lock(int timeoutMs)
 {
     SimKeyboard& keyboard = *keyboard_;
-    const bool unlimited = timeoutMs < 0;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(unlimited ? 0 : timeoutMs);
+    const device::Deadline deadline(timeoutMs);
     std::unique_lock lock(keyboard.mutex_);
     for (;;) {
         if (closed_ || !keyboard.plugged_)
@@ -131,12 +130,12 @@ bool SimPort::Lock(int timeoutMs)
             owner = this;
             return true;
         }
-        if (!unlimited && Clock::now() >= deadline)
+        if (deadline.Passed())
             return false;
-        if (unlimited)
+        if (deadline.Unlimited())
             keyboard.inputReady_.wait(lock);
         else
-            keyboard.inputReady_.wait_until(lock, deadline);
+            keyboard.inputReady_.wait_until(lock, deadline.When());
     }
 }
 
