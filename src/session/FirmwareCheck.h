@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "device/KeyboardIds.h"
 #include "session/SessionPrompts.h"
 
 namespace vexlo::device {
@@ -18,8 +19,8 @@ struct FirmwareCheckSettings {
     std::filesystem::path updaterFolder; // the "Help" folder of the program
     std::string updaterParameter = "Im Upgrade";
     std::uint16_t versionBound = 0x0108; // versions 1 .. bound - 1 are too old
-    std::uint16_t vendorId = 0x0C45; // only this keyboard is checked
-    std::uint16_t productId = 0x5004;
+    std::uint16_t vendorId = device::kModel5004.vendorId; // only this keyboard is checked
+    std::uint16_t productId = device::kModel5004.productId;
 };
 
 inline constexpr const char* kFirmwareQuestion = "Die aktuelle Version ist zu niedrig!";

@@ -1,5 +1,6 @@
 #include "SessionFixture.h"
 
+#include "device/KeyboardIds.h"
 #include "keys/KeyTables.h"
 #include "keys/KeymapCodec.h"
 #include "macros/MacroArea.h"
@@ -482,7 +483,7 @@ namespace {
 class SecondModelTest : public SessionTest {
 protected:
     SecondModelTest()
-        : SessionTest(0x320F, 0x5000)
+        : SessionTest(device::kModel5000.vendorId, device::kModel5000.productId)
     {
     }
 };
