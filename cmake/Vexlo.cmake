@@ -1,12 +1,23 @@
 # Shared build settings and helpers for every layer.
 
+# The application's reverse-DNS id: the desktop entry, the metainfo and the window's
+# desktop file name all carry it.
+set(VEXLO_APP_ID "io.github.vexlo.Vexlo")
+
 set(VEXLO_WARNINGS -Wall -Wextra -Wpedantic)
 if(VEXLO_WERROR)
   list(APPEND VEXLO_WARNINGS -Werror)
 endif()
+if(VEXLO_SANITIZE AND VEXLO_TSAN)
+  message(FATAL_ERROR "VEXLO_SANITIZE and VEXLO_TSAN cannot be combined; use two build folders")
+endif()
 if(VEXLO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(VEXLO_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 # vexlo_library(<layer> SOURCES ... [DEPENDS targets...])
@@ -50,7 +61,7 @@ function(vexlo_bench name)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 

@@ -1,15 +1,21 @@
 // What the command protocol costs on top of the keyboard: one exchange against the in-process
-// simulator without latency, and an export-sized read with 1 ms per report.
+// simulator without latency, an export-sized read with 1 ms per report, and what the lock
+// that keeps other programs out adds to one exchange on the real hidraw backend (CPU time of
+// the exchanging thread, with the lock and by hand without it; goal: under 5 us more).
 #include "device/CommandProtocol.h"
 #include "device/CommandSet.h"
 #include "device/DeviceLink.h"
+#include "device/KeyboardIds.h"
+#include "device/hidraw/HidrawBackend.h"
 #include "sim/SimHidBackend.h"
 #include "sim/SimKeyboard.h"
+#include "support/ServedTree.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include <sys/prctl.h>
@@ -80,5 +86,64 @@ void BM_ExportRead(benchmark::State& state)
     state.counters["time_ratio"] = totalSeconds / static_cast<double>(state.iterations()) / keyboardSeconds;
 }
 BENCHMARK(BM_ExportRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// A link attached to the command interface of a keyboard served as a hidraw tree.
+struct HidrawLink {
+    HidrawLink()
+        : served(1, device::kModel5004.vendorId, device::kModel5004.productId)
+        , backend(device::hidraw::MakeHidrawBackend(served.root))
+        , link(*backend)
+    {
+        std::vector<device::HidInterfaceInfo> listed;
+        backend->Enumerate(listed);
+        for (const device::HidInterfaceInfo& info : listed)
+            if (info.usagePage == device::kCommandUsagePage && info.usage == device::kCommandUsage)
+                link.CommandDevice().Open(info.path, true, true);
+        link.SetKeyboardModel(device::kModel5004.vendorId, device::kModel5004.productId);
+        link.SetKeyboardConnected(true);
+    }
+    bench::ServedTree served;
+    std::unique_ptr<device::hidraw::HidrawBackend> backend;
+    device::DeviceLink link;
+};
+
+// One status exchange; locked:1 as the program makes it, locked:0 the same drain, write and
+// read without taking the interface.
+void BM_HidrawExchange(benchmark::State& state)
+{
+    HidrawLink attached;
+    const bool locked = state.range(0) != 0;
+    const device::ReportFrame request
+        = device::BuildRequest(device::CMD_GET_STATUS, device::kStatusBlockSize, 0);
+    device::ReportFrame reply {};
+    device::CHidDevice& command = attached.link.CommandDevice();
+    for (auto _ : state) {
+        bool ok = false;
+        if (locked) {
+            ok = device::ExchangeReport(attached.link, request, reply) == device::kCommandOk;
+        } else {
+            command.DiscardPendingInput();
+            ok = command.Write(request, nullptr, device::kWriteTimeoutMs)
+                && command.Read(reply, nullptr, device::kReadTimeoutMs);
+        }
+        if (!ok)
+            state.SkipWithError("exchange failed");
+        benchmark::DoNotOptimize(reply);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HidrawExchange)->ArgName("locked")->Arg(0)->Arg(1);
+
+// Taking and letting go of the interface alone: DeviceIoLock, flock on the node, the drain.
+void BM_InterfaceLock(benchmark::State& state)
+{
+    HidrawLink attached;
+    for (auto _ : state) {
+        if (attached.link.AcquireInterface(device::kInterfaceWaitMs) != device::kCommandOk)
+            state.SkipWithError("the interface was busy");
+        attached.link.ReleaseInterface();
+    }
+}
+BENCHMARK(BM_InterfaceLock);
 
 } // namespace

@@ -3,12 +3,12 @@
 // enumeration pass over 20 hidraw interfaces.
 #include "device/DeviceLink.h"
 #include "device/HidDevice.h"
+#include "device/KeyboardIds.h"
 #include "device/PresenceMonitor.h"
 #include "device/PresenceSink.h"
 #include "device/PresenceState.h"
 #include "device/hidraw/HidrawBackend.h"
-#include "sim/SimKeyboard.h"
-#include "sim/tree/SimHidrawTree.h"
+#include "support/ServedTree.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,27 +33,6 @@ public:
     void AskDefaultMatrix() override { }
 };
 
-struct TempTree {
-    explicit TempTree(int keyboards, uint16_t vendorId, uint16_t productId)
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vexlo-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            root = pattern;
-        tree = std::make_unique<sim::SimHidrawTree>(root);
-        for (int i = 0; i < keyboards; ++i)
-            tree->AddKeyboard(sim::SimKeyboard::Create(vendorId, productId));
-        tree->Start();
-    }
-    ~TempTree()
-    {
-        tree->Stop();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::string root;
-    std::unique_ptr<sim::SimHidrawTree> tree;
-};
-
 double ThreadCpuSeconds()
 {
     timespec ts {};
@@ -63,7 +42,7 @@ double ThreadCpuSeconds()
 
 void BM_PresenceProbeCycle(benchmark::State& state)
 {
-    TempTree t(1, 0x0C45, 0x5004);
+    bench::ServedTree t(1, device::kModel5004.vendorId, device::kModel5004.productId);
     auto backend = device::hidraw::MakeHidrawBackend(t.root);
     device::DeviceLink link(*backend);
     device::PresenceState presence;
@@ -87,7 +66,8 @@ BENCHMARK(BM_PresenceProbeCycle)->Unit(benchmark::kMicrosecond);
 
 void BM_EnumerateTwentyInterfaces(benchmark::State& state)
 {
-    TempTree t(10, 0x0C45, 0x5004); // ten keyboards, two interfaces each
+    // Ten keyboards, two interfaces each.
+    bench::ServedTree t(10, device::kModel5004.vendorId, device::kModel5004.productId);
     auto backend = device::hidraw::MakeHidrawBackend(t.root);
     device::CHidDevice device(*backend);
     std::size_t paths = 0;

@@ -28,6 +28,8 @@ namespace vexlo::cli {
 namespace {
 
 constexpr std::string_view kProgramName = "vexloctl";
+// The udev rule that gives the logged-in user access to the keyboard, as shipped.
+constexpr const char* kUdevRule = "packaging/70-vexlo.rules";
 // The window's title, under which the dialog framework keeps its per-user settings.
 constexpr const char* kApplicationTitle = "Vexlo";
 
@@ -99,7 +101,9 @@ public:
     void SetTrayIcon(int) override { }
     void AskDefaultMatrix() override
     {
-        context_.Warn(context_.Text(settings::textkey::MAIN_DEFAULT_MATRIX_PROMPT));
+        // A keyboard that another program keeps busy is said to be so once, by Attach.
+        if (context_.busyExchanges_ == 0)
+            context_.Warn(context_.Text(settings::textkey::MAIN_DEFAULT_MATRIX_PROMPT));
     }
 
 private:
@@ -223,23 +227,28 @@ int CliContext::Attach()
     if (!monitor.PresenceStep())
         return Fail(kExitNoKeyboard, "the list of HID devices cannot be read");
     if (link_->KeyboardConnected()) {
+        // A keyboard that another program keeps busy has answered nothing yet: say so now
+        // instead of waiting again for every request of the command.
+        if (busyExchanges_ > 0)
+            return Fail(kExitKeyboardFailed, BusyMessage());
         tracing_ = true;
         return kExitDone;
     }
 
-    // Say why when a keyboard is listed but its vendor interface could not be used.
-    std::vector<device::HidInterfaceInfo> interfaces;
-    backend_->Enumerate(interfaces);
-    const auto listed
-        = std::find_if(interfaces.begin(), interfaces.end(), [](const device::HidInterfaceInfo& info) {
-              return device::IsSupportedKeyboard(info.vendorId, info.productId)
-                  && info.usagePage == device::kCommandUsagePage && info.usage == device::kCommandUsage;
-          });
-    if (listed != interfaces.end())
+    const device::ScanFailure failure = link_->LastScanFailure();
+    switch (failure.reason) {
+    case device::OpenFailure::NoAccess:
         return Fail(kExitNoKeyboard,
-            "the keyboard at " + listed->path
-                + " cannot be opened (is its hidraw node readable and writable for you?)");
-    return Fail(kExitNoKeyboard, Text(settings::textkey::MAIN_NO_DEVICE_PROMPT));
+            "no access to the keyboard at " + failure.path + ": install the udev rule " + kUdevRule
+                + " (cmake --install puts it in /lib/udev/rules.d), then unplug and re-plug the keyboard");
+    case device::OpenFailure::NotSupported:
+        return Fail(kExitNoKeyboard,
+            "the keyboard at " + failure.path + " does not offer its configuration interface");
+    case device::OpenFailure::Failed:
+        return Fail(kExitNoKeyboard, "the keyboard at " + failure.path + " cannot be opened");
+    default:
+        return Fail(kExitNoKeyboard, Text(settings::textkey::MAIN_NO_DEVICE_PROMPT));
+    }
 }
 
 device::DeviceLink& CliContext::Link()
@@ -305,15 +314,21 @@ void CliContext::OnExchange(
         err_ << "> " << HexBytes(request) << '\n';
         if (result == device::kCommandOk)
             err_ << "< " << HexBytes(reply) << '\n';
+        else if (result == device::kCommandBusy)
+            err_ << "! not sent: the keyboard is busy\n";
         else
             err_ << "! " << (result == device::kCommandWriteFailed ? "write failed" : "no reply") << '\n';
     }
     if (status == device::kCommandOk)
         return;
+    if (result == device::kCommandBusy)
+        ++busyExchanges_;
     if (failedExchanges_++ > 0)
         return;
     const std::string name = "command " + std::to_string(command);
-    if (result == device::kCommandWriteFailed)
+    if (result == device::kCommandBusy)
+        firstFailure_ = BusyMessage();
+    else if (result == device::kCommandWriteFailed)
         firstFailure_ = "the request of " + name + " could not be written to the keyboard";
     else if (result != device::kCommandOk)
         firstFailure_ = "the keyboard did not answer " + name;
@@ -321,6 +336,13 @@ void CliContext::OnExchange(
         firstFailure_ = "the keyboard refused " + name + " (status 0x"
             + HexByte(status == device::kCommandStatusFF ? device::kReplyStatusFF : device::kReplyStatusFE)
             + ")";
+}
+
+std::string CliContext::BusyMessage() const
+{
+    const std::string holder = link_ ? link_->BusyHolder() : std::string();
+    return "the keyboard is in use by " + (holder.empty() ? std::string("another program") : holder)
+        + "; try again when it has finished";
 }
 
 int CliContext::Finish(int code)

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/KeyboardIds.h"
 #include "device/PresenceState.h"
 
 namespace vexlo::device {
@@ -42,7 +43,8 @@ enum ExitCode : int {
 struct GlobalOptions {
     bool simulate = false;
     std::filesystem::path stateFile; // --simulate=STATE; empty: the memory is not kept
-    std::uint16_t modelProduct = 0x5004; // --model: product id of the simulated keyboard
+    // --model: product id of the simulated keyboard.
+    std::uint16_t modelProduct = device::kModel5004.productId;
     bool trace = false;
     bool json = false;
 };
@@ -87,7 +89,9 @@ public:
     device::HidBackend& Backend();
 
     // Finds and attaches the keyboard as the presence monitor does (factory key map and
-    // status read). Returns kExitDone, kExitNoKeyboard or OpenBackend's failure. The
+    // status read). Returns kExitDone, kExitNoKeyboard (with why: no keyboard, no access
+    // and the fix, no configuration interface), kExitKeyboardFailed when another program
+    // kept the keyboard busy, or OpenBackend's failure. The
     // exchanges after it are the command's own: --trace prints them (the window's attach
     // handling of SyncImage and SyncWindow excepted).
     int Attach();
@@ -119,6 +123,7 @@ private:
     class Sink;
     int Synced(const std::function<void()>& sync);
     void OnExchange(std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply, int result);
+    std::string BusyMessage() const;
 
     GlobalOptions options_;
     std::ostream& out_;
@@ -139,6 +144,7 @@ private:
 
     bool tracing_ = false;
     int failedExchanges_ = 0;
+    int busyExchanges_ = 0;
     std::string firstFailure_;
     bool keyboardFailureReported_ = false;
 };

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "device/Commands.h"
+#include "device/KeyboardIds.h"
 
 namespace vexlo::cli {
 
@@ -73,7 +74,8 @@ std::optional<Invocation> ParseInvocation(std::span<const std::string> arguments
                 value = arg.substr(kModel.size() + 1);
             }
             if (value == "5004" || value == "5000") {
-                options.modelProduct = value == "5004" ? 0x5004 : 0x5000;
+                options.modelProduct
+                    = value == "5004" ? device::kModel5004.productId : device::kModel5000.productId;
             } else {
                 *error = "--model takes 5004 or 5000, not '" + value + "'";
                 return std::nullopt;

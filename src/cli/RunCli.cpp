@@ -49,7 +49,7 @@ std::string GeneralHelp()
             "3 no keyboard found; 4 bad or unreadable file.\n"
             "\n"
             "Texts and the user colour template are read from the program folder: the folder of\n"
-            "this executable when it holds a Skins folder, else "
+            "this executable when it holds a Skins folder, else ../share/vexlo beside it, else\n"
         + settings::AppPaths::InstalledDataFolder().string()
         + ".\n"
           "Per-user files (the profile cache, colour files) are those of the window, in\n"

@@ -78,12 +78,15 @@ CommandStatus ExchangeReport(
     ReportFrame frame {};
     std::copy_n(request.begin(), std::min(request.size(), frame.size()), frame.begin());
 
+    const DeviceLink::Hold hold(link, frame);
+    if (hold.Status() != kCommandOk)
+        return hold.Status();
     CHidDevice& device = link.CommandDevice();
     CommandStatus result = kCommandNoReply;
     std::size_t got = 0;
     for (int attempt = 0; attempt < kExchangeAttempts; ++attempt) {
-        std::lock_guard lock(link.DeviceIoLock());
-        // A reply that came after an earlier read gave up must not be taken for this one.
+        // A reply that came after an earlier read gave up, or that answered another program
+        // before this one took the keyboard, must not be taken for this one.
         device.DiscardPendingInput();
         if (!device.Write(frame, nullptr, kWriteTimeoutMs)) {
             result = kCommandWriteFailed;
@@ -132,6 +135,14 @@ CommandStatus ChunkedRead(DeviceLink& link, uint8_t command, uint16_t base, std:
         return kCommandWriteFailed;
     ReportFrame request {};
     ReportFrame reply {};
+    SetHeader(request, command, static_cast<uint8_t>(std::min(kMaxDataLength, destination.size())), base);
+    StoreChecksum(request);
+    if (!link.KeyboardConnected())
+        return ExchangeReport(link, request, reply);
+    // The whole block moves while no other thread or program talks to the keyboard.
+    const DeviceLink::Hold hold(link, request);
+    if (hold.Status() != kCommandOk)
+        return hold.Status();
     for (std::size_t offset = 0; offset < destination.size(); offset += kMaxDataLength) {
         const std::size_t length = std::min(kMaxDataLength, destination.size() - offset);
         SetHeader(request, command, static_cast<uint8_t>(length), static_cast<uint16_t>(base + offset));
@@ -154,8 +165,14 @@ CommandStatus ChunkedWrite(DeviceLink& link, uint8_t command, uint16_t base, std
         return kCommandOk;
     if (!FitsAddressSpace(base, source.size()))
         return kCommandWriteFailed;
-    ReportFrame request {};
+    ReportFrame request = BuildRequest(command, static_cast<uint8_t>(std::min(kMaxDataLength, source.size())),
+        base, source.first(std::min(kMaxDataLength, source.size())));
     ReportFrame reply {};
+    if (!link.KeyboardConnected())
+        return ExchangeReport(link, request, reply);
+    const DeviceLink::Hold hold(link, request);
+    if (hold.Status() != kCommandOk)
+        return hold.Status();
     for (std::size_t offset = 0; offset < source.size(); offset += kMaxDataLength) {
         const std::size_t length = std::min(kMaxDataLength, source.size() - offset);
         SetHeader(request, command, static_cast<uint8_t>(length), static_cast<uint16_t>(base + offset));

@@ -26,6 +26,14 @@ uint8_t DataLength(std::size_t size)
 
 CommandStatus CmdBegin(DeviceLink& link)
 {
+    if (!link.KeyboardConnected())
+        return SendCommand(link, CMD_BEGIN, 0, 0);
+    // The transaction keeps the keyboard until CmdEnd, so that no other thread or program
+    // writes between its requests.
+    DeviceLink::Hold hold(link, BuildRequest(CMD_BEGIN, 0, 0));
+    if (hold.Status() != kCommandOk)
+        return hold.Status();
+    hold.KeepUntilTransactionEnd();
     return SendCommand(link, CMD_BEGIN, 0, 0);
 }
 
@@ -36,6 +44,7 @@ CommandStatus CmdEnd(DeviceLink& link)
     std::this_thread::sleep_for(std::chrono::milliseconds(kEndPauseMs));
     ReportFrame reply {};
     const CommandStatus result = ExchangeReport(link, request, reply);
+    link.EndTransaction();
     return result == kCommandOk ? ReplyStatus(reply) : result;
 }
 
@@ -156,6 +165,10 @@ CommandStatus SetCurrentProfile(DeviceLink& link, int profile)
     if (profile >= kProfileCount)
         return kCommandBadProfile;
     std::array<uint8_t, kStatusBlockSize> status {};
+    // Read, change and write back while no other program can change the block between.
+    const DeviceLink::Hold hold(link, BuildRequest(CMD_GET_STATUS, kStatusBlockSize, 0));
+    if (hold.Status() != kCommandOk)
+        return hold.Status();
     const CommandStatus read = CmdGetStatus(link, status);
     if (read != kCommandOk)
         return read;

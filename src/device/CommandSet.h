@@ -12,13 +12,16 @@ namespace vexlo::device {
 class DeviceLink;
 
 // The keyboard's commands. Each blocks for its exchanges (see ExchangeReport) and returns
-// 1 on success, 0 (no reply / no keyboard), -1 (write failed), -102 / -103 (status 0xFF /
-// 0xFE) or -201 (bad profile). Commands that return data copy it only on success (a chunked
-// read keeps the chunks read before a failure).
+// 1 on success, 0 (no reply / no keyboard), -1 (write failed), -2 (another program kept the
+// keyboard for the whole wait; nothing sent), -102 / -103 (status 0xFF / 0xFE) or -201 (bad
+// profile). Commands that return data copy it only on success (a chunked read keeps the
+// chunks read before a failure).
 
-// Opens a memory transaction.
+// Opens a memory transaction. Unless it returns -2, the calling thread keeps the keyboard
+// (DeviceLink::AcquireInterface) until its CmdEnd, whatever the keyboard answered: every
+// CmdBegin must be followed by CmdEnd on the same thread.
 CommandStatus CmdBegin(DeviceLink& link);
-// Closes it; waits 10 ms before sending.
+// Closes it; waits 10 ms before sending, then lets the keyboard go.
 CommandStatus CmdEnd(DeviceLink& link);
 
 // Reads the 44-byte status block into statusBlock.
@@ -61,9 +64,9 @@ CommandStatus CmdWriteKeyColours(DeviceLink& link, int profile, int keyIndex, st
 // (then cached); -1 when the status block cannot be read or byte 10 is not 0..2.
 int GetCurrentProfile(DeviceLink& link);
 // Makes profile the active one: reads the status block (stops when that fails), sets byte 10
-// and writes it back. The cache becomes profile on success, -1 when the write fails. A
-// negative profile does nothing and returns 1; a profile of 3 or more gives -201 without
-// traffic. Otherwise returns the result of the last command sent.
+// and writes it back, keeping the keyboard from the read to the write. The cache becomes profile on success,
+// -1 when the write fails. A negative profile does nothing and returns 1; a profile of 3 or more gives -201
+// without traffic. Otherwise returns the result of the last command sent.
 CommandStatus SetCurrentProfile(DeviceLink& link, int profile);
 
 } // namespace vexlo::device

@@ -10,6 +10,8 @@ inline constexpr CommandStatus kCommandOk = 1;
 inline constexpr CommandStatus kCommandNoReply = 0;
 // The request could not be written (or could not be framed at all; nothing was sent).
 inline constexpr CommandStatus kCommandWriteFailed = -1;
+// Another program (or thread) kept the keyboard for longer than the wait (nothing was sent).
+inline constexpr CommandStatus kCommandBusy = -2;
 // The reply's status byte was 0xFF.
 inline constexpr CommandStatus kCommandStatusFF = -102;
 // The reply's status byte was 0xFE.

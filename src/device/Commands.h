@@ -43,6 +43,8 @@ inline constexpr int kWriteTimeoutMs = 1000;
 inline constexpr int kReadTimeoutMs = 300;
 inline constexpr int kExchangeAttempts = 4;
 inline constexpr int kEndPauseMs = 10; // CMD_END waits this long before it is sent
+// How long an exchange waits while another program or thread uses the keyboard.
+inline constexpr int kInterfaceWaitMs = 5000;
 
 // Keyboard memory.
 inline constexpr int kProfileCount = 3;

@@ -1,14 +1,124 @@
 #include "device/DeviceLink.h"
 
+#include "device/Deadline.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace vexlo::device {
 
+DeviceLink::Hold::Hold(DeviceLink& link, std::span<const uint8_t> request)
+    : link_(link)
+    , status_(link.AcquireInterface(link.InterfaceWaitMs()))
+{
+    if (status_ != kCommandOk)
+        link.NotifyExchange(request, {}, status_);
+}
+
+DeviceLink::Hold::~Hold()
+{
+    if (status_ == kCommandOk && !kept_)
+        link_.ReleaseInterface();
+}
+
+void DeviceLink::Hold::KeepUntilTransactionEnd()
+{
+    if (status_ != kCommandOk || kept_)
+        return;
+    kept_ = true;
+    ++link_.transactionDepth_;
+    link_.transactionOwner_.store(std::this_thread::get_id());
+}
+
 DeviceLink::DeviceLink(HidBackend& backend)
     : backend_(backend)
     , commandDevice_(backend)
 {
+}
+
+CommandStatus DeviceLink::AcquireInterface(int waitMs)
+{
+    const Deadline deadline(waitMs);
+    const std::thread::id self = std::this_thread::get_id();
+    {
+        std::unique_lock lock(ioMutex_);
+        if (ioOwner_ == self) {
+            ++holdDepth_;
+            return kCommandOk;
+        }
+        const auto free = [this] { return ioOwner_ == std::thread::id(); };
+        if (deadline.Unlimited()) {
+            ioFree_.wait(lock, free);
+        } else if (!ioFree_.wait_until(lock, deadline.When(), free)) {
+            // Another thread of this program kept it for the whole wait.
+            std::lock_guard data(dataMutex_);
+            busyHolder_.clear();
+            return kCommandBusy;
+        }
+        ioOwner_ = self;
+        holdDepth_ = 1;
+    }
+    std::string holder;
+    if (commandDevice_.LockExclusive(deadline.RemainingMs(), &holder) == LockResult::Busy) {
+        {
+            std::lock_guard lock(ioMutex_);
+            ioOwner_ = std::thread::id();
+            holdDepth_ = 0;
+        }
+        ioFree_.notify_one();
+        std::lock_guard data(dataMutex_);
+        busyHolder_ = std::move(holder);
+        return kCommandBusy;
+    }
+    // No lock (nothing open, or a node without one) is no reason to refuse: the exchange
+    // then fails or succeeds by itself.
+    return kCommandOk;
+}
+
+void DeviceLink::ReleaseInterface()
+{
+    {
+        std::lock_guard lock(ioMutex_);
+        if (ioOwner_ != std::this_thread::get_id() || --holdDepth_ > 0)
+            return;
+    }
+    // The node's lock goes first: the next thread of this program takes it on the same
+    // descriptor, and unlocking after that would undo its take.
+    commandDevice_.UnlockExclusive();
+    {
+        std::lock_guard lock(ioMutex_);
+        ioOwner_ = std::thread::id();
+    }
+    ioFree_.notify_one();
+}
+
+void DeviceLink::EndTransaction()
+{
+    // Only the thread that kept the interface may see itself as the owner here, and that
+    // thread still holds the interface, so the depth is its own.
+    if (transactionOwner_.load() != std::this_thread::get_id())
+        return;
+    if (--transactionDepth_ == 0)
+        transactionOwner_.store(std::thread::id());
+    ReleaseInterface();
+}
+
+std::string DeviceLink::BusyHolder() const
+{
+    std::lock_guard lock(dataMutex_);
+    return busyHolder_;
+}
+
+ScanFailure DeviceLink::LastScanFailure() const
+{
+    std::lock_guard lock(dataMutex_);
+    return scanFailure_;
+}
+
+void DeviceLink::SetLastScanFailure(ScanFailure failure)
+{
+    std::lock_guard lock(dataMutex_);
+    scanFailure_ = std::move(failure);
 }
 
 void DeviceLink::SetKeyboardModel(uint16_t vendorId, uint16_t productId)

@@ -1,34 +1,82 @@
 #pragma once
 
+#include "device/CommandStatus.h"
 #include "device/Commands.h"
 #include "device/HidDevice.h"
 #include "device/KeyboardModels.h"
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <span>
+#include <string>
+#include <thread>
 
 namespace vexlo::device {
 
+// Why the last scan for the keyboard attached none. The path is the interface the reason
+// was met on (empty for Absent).
+struct ScanFailure {
+    OpenFailure reason = OpenFailure::None; // None after an attach
+    std::string path;
+};
+
 // Everything the program keeps about the link to the keyboard: the command interface
-// (CommandDevice), the lock around its reads and writes (DeviceIoLock), the presence flag
+// (CommandDevice), the lock around its use (DeviceIoLock), the presence flag
 // (KeyboardConnected), the attached model's sizes, the active-profile cache, the factory key
 // map and the macro capacity. Created once at start-up and passed by reference; tests make
 // as many as they need. The flags and sizes may be read from any thread.
 class DeviceLink {
 public:
+    // Holds the command interface for a scope (see AcquireInterface). When it cannot be
+    // taken, Status() is kCommandBusy and the exchange observer has been told so with
+    // `request`, which was not sent.
+    class Hold {
+    public:
+        Hold(DeviceLink& link, std::span<const uint8_t> request);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        CommandStatus Status() const { return status_; }
+        // Leaves the interface held after the scope, until EndTransaction on this thread.
+        void KeepUntilTransactionEnd();
+
+    private:
+        DeviceLink& link_;
+        CommandStatus status_;
+        bool kept_ = false;
+    };
+
     explicit DeviceLink(HidBackend& backend);
     DeviceLink(const DeviceLink&) = delete;
     DeviceLink& operator=(const DeviceLink&) = delete;
 
     HidBackend& Backend() { return backend_; }
     CHidDevice& CommandDevice() { return commandDevice_; }
-    // Held for each exchange from its write until its read has ended; never held while
-    // calling out of the protocol code.
-    std::mutex& DeviceIoLock() { return deviceIoLock_; }
+
+    // Takes the command interface for the calling thread: DeviceIoLock (re-entrant: held for
+    // each exchange from its write until its read has ended, across a chunked transfer and
+    // from CMD_BEGIN to CMD_END) and, on the outermost take, the node's lock that other
+    // programs honour. Waits at most waitMs in all. Returns kCommandOk, or kCommandBusy with
+    // nothing held (BusyHolder then names the other program when it can be known). Every
+    // kCommandOk is ended by one ReleaseInterface on the same thread.
+    CommandStatus AcquireInterface(int waitMs);
+    void ReleaseInterface();
+    // How long an exchange waits for the interface; kInterfaceWaitMs unless set.
+    int InterfaceWaitMs() const { return interfaceWaitMs_.load(); }
+    void SetInterfaceWaitMs(int ms) { interfaceWaitMs_.store(ms); }
+    // The program that held the interface when a wait last gave up; empty when unknown.
+    std::string BusyHolder() const;
+    // Ends the hold a transaction kept (Hold::KeepUntilTransactionEnd) when the calling
+    // thread has one; does nothing otherwise.
+    void EndTransaction();
+
+    // Why the presence scan found no keyboard to attach (kept by the presence monitor).
+    ScanFailure LastScanFailure() const;
+    void SetLastScanFailure(ScanFailure failure);
 
     bool KeyboardConnected() const { return keyboardConnected_.load(); }
     void SetKeyboardConnected(bool connected) { keyboardConnected_.store(connected); }
@@ -68,7 +116,14 @@ public:
 private:
     HidBackend& backend_;
     CHidDevice commandDevice_;
-    std::mutex deviceIoLock_;
+    // DeviceIoLock: the thread that holds the interface and how often it took it.
+    std::mutex ioMutex_;
+    std::condition_variable ioFree_;
+    std::thread::id ioOwner_;
+    int holdDepth_ = 0;
+    int transactionDepth_ = 0; // touched only by the thread that holds the interface
+    std::atomic<std::thread::id> transactionOwner_ {};
+    std::atomic<int> interfaceWaitMs_ { kInterfaceWaitMs };
     std::atomic<bool> keyboardConnected_ { false };
     std::atomic<uint32_t> keymapLength_ { kInitialKeymapLength };
     std::atomic<uint32_t> keymapStride_ { kInitialKeymapStride };
@@ -78,6 +133,8 @@ private:
     std::array<uint8_t, kKeymapBufferSize> defaultKeymap_ {};
     bool defaultKeymapSet_ = false;
     ExchangeObserver observer_;
+    std::string busyHolder_;
+    ScanFailure scanFailure_;
 };
 
 } // namespace vexlo::device

@@ -19,6 +19,22 @@ struct HidInterfaceInfo {
     uint16_t usage = 0;
 };
 
+// Why an interface could not be opened.
+enum class OpenFailure : uint8_t {
+    None,
+    Absent, // no such node or interface entry (unplugged, or not a HID node of this backend)
+    NoAccess, // the node is there but this user may not open it (EACCES, EPERM)
+    NotSupported, // opened, but its report descriptor lacks the collection asked for
+    Failed, // any other error
+};
+
+// Outcome of waiting for an interface's lock.
+enum class LockResult : uint8_t {
+    Locked,
+    Busy, // another open of the node held it for the whole wait
+    Failed, // closed meanwhile, or the lock cannot be taken at all
+};
+
 // One opened interface. Read and Write move exactly one report; byte 0 is the report id.
 // Close may be called from another thread while Read or Write waits: the wait ends at once
 // and returns false. Every call after Close fails without blocking.
@@ -44,6 +60,15 @@ public:
     // Throws away every input report already waiting, without blocking. Returns how many.
     virtual std::size_t DiscardPendingInput() = 0;
 
+    // Takes the node's exclusive advisory lock, which every open of the node honours, also
+    // those of other programs and users. Waits up to timeoutMs (negative: no limit); Close
+    // ends the wait with Failed. Not re-entrant. An interface that nobody else can reach
+    // needs no lock: the default is Locked at once.
+    virtual LockResult LockExclusive(int /*timeoutMs*/) { return LockResult::Locked; }
+    virtual void UnlockExclusive() { }
+    // The program holding the lock, "name (process N)"; empty when it cannot be known.
+    virtual std::string LockHolder() const { return {}; }
+
     // Releases the interface; wakes a waiting Read or Write. Safe from any thread, idempotent.
     virtual void Close() = 0;
 };
@@ -57,8 +82,11 @@ public:
     // system's device list cannot be read; no interfaces is success with an empty list.
     virtual bool Enumerate(std::vector<HidInterfaceInfo>& interfaces) = 0;
 
-    // Opens the interface at path with the access asked for; nullptr when it cannot be opened.
-    virtual std::unique_ptr<HidConnection> Open(const std::string& path, bool wantRead, bool wantWrite) = 0;
+    // Opens the interface at path with the access asked for; nullptr when it cannot be
+    // opened, with the reason in *failure (optional; None on success).
+    virtual std::unique_ptr<HidConnection> Open(
+        const std::string& path, bool wantRead, bool wantWrite, OpenFailure* failure = nullptr)
+        = 0;
 };
 
 } // namespace vexlo::device

@@ -1,5 +1,7 @@
 #include "device/HidDevice.h"
 
+#include "device/Deadline.h"
+
 #include <utility>
 
 namespace vexlo::device {
@@ -52,12 +54,16 @@ bool CHidDevice::Open(
     wantWrite_ = wantWrite;
     overlapped_ = overlapped;
     shareReadOnly_ = shareReadOnly;
+    lastOpenFailure_ = OpenFailure::Absent;
     if (path.empty() || path.size() > kMaxPathLength)
         return false;
 
-    std::unique_ptr<HidConnection> opened = backend_.Open(path, wantRead, wantWrite);
-    if (!opened)
+    std::unique_ptr<HidConnection> opened = backend_.Open(path, wantRead, wantWrite, &lastOpenFailure_);
+    if (!opened) {
+        if (lastOpenFailure_ == OpenFailure::None)
+            lastOpenFailure_ = OpenFailure::Failed;
         return false;
+    }
 
     const std::vector<uint8_t> descriptorBytes = opened->ReportDescriptor();
     std::optional<ReportDescriptor> descriptor = ReportDescriptor::Parse(descriptorBytes);
@@ -66,21 +72,35 @@ bool CHidDevice::Open(
     const std::size_t collection = CollectionIndexFromPath(path);
     if (!descriptor || collection >= descriptor->Collections().size()) {
         opened->Close();
+        lastOpenFailure_ = OpenFailure::NotSupported;
         return false;
     }
+    const HidCollection& opens = descriptor->Collections()[collection];
 
     HidAttributes attributes;
     attributes.VendorID = opened->VendorId();
     attributes.ProductID = opened->ProductId();
+    ReportIdFilter filter;
+    filter.active = descriptor->UsesReportIds();
+    for (uint8_t id : opens.reportIds)
+        filter.ids.set(id);
+    lastOpenFailure_ = OpenFailure::None;
+    const HidCaps caps = descriptor->Capabilities(collection);
+    inputReport_.assign(caps.InputReportByteLength, 0);
 
     std::lock_guard lock(connectionMutex_);
     connection_ = std::shared_ptr<HidConnection>(std::move(opened));
     path_ = path;
     attributes_ = attributes;
-    caps_ = descriptor->Capabilities(collection);
-    inputReport_.assign(caps_.InputReportByteLength, 0);
-    decoder_ = InputReportDecoder(descriptor->Collections()[collection]);
+    caps_ = caps;
+    filter_ = filter;
+    decoder_ = InputReportDecoder(opens);
     return true;
+}
+
+OpenFailure CHidDevice::LastOpenFailure() const
+{
+    return lastOpenFailure_;
 }
 
 void CHidDevice::Close()
@@ -90,14 +110,16 @@ void CHidDevice::Close()
         std::lock_guard lock(connectionMutex_);
         connection = std::move(connection_);
         connection_.reset();
+        lockedConnection_.reset();
         path_.clear();
         attributes_ = {};
         caps_ = {};
-        inputReport_.clear();
+        filter_ = {};
         decoder_ = InputReportDecoder();
     }
     // Wakes a Read or Write still waiting on another thread; that thread holds its own
-    // reference, so the connection lives until its wait has ended.
+    // reference, so the connection lives until its wait has ended. Closing also ends the
+    // node's lock.
     if (connection)
         connection->Close();
 }
@@ -105,6 +127,24 @@ void CHidDevice::Close()
 bool CHidDevice::IsOpen() const
 {
     return Connection() != nullptr;
+}
+
+std::string CHidDevice::Path() const
+{
+    std::lock_guard lock(connectionMutex_);
+    return path_;
+}
+
+HidAttributes CHidDevice::Attributes() const
+{
+    std::lock_guard lock(connectionMutex_);
+    return attributes_;
+}
+
+HidCaps CHidDevice::Capabilities() const
+{
+    std::lock_guard lock(connectionMutex_);
+    return caps_;
 }
 
 std::shared_ptr<HidConnection> CHidDevice::Connection() const
@@ -115,10 +155,25 @@ std::shared_ptr<HidConnection> CHidDevice::Connection() const
 
 bool CHidDevice::Read(std::span<uint8_t> buffer, std::size_t* bytesRead, int timeoutMs)
 {
+    std::shared_ptr<HidConnection> connection;
+    ReportIdFilter filter;
+    {
+        std::lock_guard lock(connectionMutex_);
+        connection = connection_;
+        filter = filter_;
+    }
     std::size_t transferred = 0;
     bool ok = false;
-    if (std::shared_ptr<HidConnection> connection = Connection())
-        ok = connection->Read(buffer, &transferred, timeoutMs);
+    const Deadline deadline(timeoutMs);
+    while (connection && !buffer.empty()) {
+        ok = connection->Read(buffer, &transferred, deadline.RemainingMs());
+        if (!ok || (transferred > 0 && filter.Accepts(buffer[0])))
+            break;
+        // A report of another collection on the same node: never this read's report.
+        ok = false;
+        if (deadline.Passed())
+            break;
+    }
     if (!ok)
         transferred = 0;
     if (bytesRead)
@@ -146,13 +201,48 @@ std::size_t CHidDevice::DiscardPendingInput()
     return 0;
 }
 
+LockResult CHidDevice::LockExclusive(int timeoutMs, std::string* holder)
+{
+    const std::shared_ptr<HidConnection> connection = Connection();
+    if (!connection)
+        return LockResult::Failed;
+    const LockResult result = connection->LockExclusive(timeoutMs);
+    if (result == LockResult::Locked) {
+        std::lock_guard lock(connectionMutex_);
+        lockedConnection_ = connection;
+    } else if (result == LockResult::Busy && holder) {
+        *holder = connection->LockHolder();
+    }
+    return result;
+}
+
+void CHidDevice::UnlockExclusive()
+{
+    std::shared_ptr<HidConnection> locked;
+    {
+        std::lock_guard lock(connectionMutex_);
+        locked = std::move(lockedConnection_);
+        lockedConnection_.reset();
+    }
+    if (locked)
+        locked->UnlockExclusive();
+}
+
+InputReportDecoder CHidDevice::Decoder() const
+{
+    std::lock_guard lock(connectionMutex_);
+    return decoder_;
+}
+
 bool CHidDevice::UnpackInputReport(std::span<const uint8_t> report)
 {
+    std::lock_guard lock(connectionMutex_);
     return decoder_.Unpack(report);
 }
 
 uint16_t CHidDevice::FirstInputUsage() const
 {
+    std::lock_guard lock(connectionMutex_);
     return decoder_.FirstUsage();
 }
 

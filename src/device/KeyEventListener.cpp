@@ -68,11 +68,14 @@ void KeyEventListener::KeyEventThread()
         while (const std::optional<std::string> path = device->NextPath()) {
             if (!IsSupportedKeyboardPath(*path) || !OpenEventInterface(*device, *path))
                 continue;
+            // This thread decodes with buffers of its own: Stop may close the device and
+            // reset what it learnt while a report is being decoded here.
+            InputReportDecoder decoder = device->Decoder();
             std::vector<uint8_t> report(device->Capabilities().InputReportByteLength);
             std::size_t length = 0;
-            while (device->Read(report, &length, -1)) {
-                device->UnpackInputReport(std::span<const uint8_t>(report.data(), length));
-                HandleEvent(device->FirstInputUsage());
+            while (!report.empty() && device->Read(report, &length, -1)) {
+                decoder.Unpack(std::span<const uint8_t>(report.data(), length));
+                HandleEvent(decoder.FirstUsage());
             }
             device->Close();
             break;

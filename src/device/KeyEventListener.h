@@ -17,7 +17,8 @@ namespace vexlo::device {
 
 // Listens on the keyboard's consumer-control interface (EventDevice) for the keyboard's own
 // event reports and forwards them: 0x0401 -> timer 1051, 0x0402 -> timer 1053, 0x1811 -> tray
-// icon 142 and 0x1810 -> the remembered icon; every other code is ignored. Each tray event
+// icon 142 and 0x1810 -> the remembered icon; every other code is ignored. On a node that
+// also carries the vendor collection its replies are never read as events. Each tray event
 // runs on a short-lived thread; the threads take turns (one at a time, polling every 1 ms)
 // in the order their events arrived, so the last event's icon is the one left showing.
 class KeyEventListener {

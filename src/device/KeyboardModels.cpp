@@ -1,6 +1,7 @@
 #include "device/KeyboardModels.h"
 
 #include "device/HidDevice.h"
+#include "device/KeyboardIds.h"
 
 #include <array>
 #include <cctype>
@@ -10,8 +11,8 @@ namespace vexlo::device {
 namespace {
 
 constexpr std::array<KeyboardModel, 2> kModels { {
-    { 0x0C45, 0x5004, 378, 378 },
-    { 0x320F, 0x5000, 384, 512 },
+    { kModel5004.vendorId, kModel5004.productId, 378, 378 },
+    { kModel5000.vendorId, kModel5000.productId, 384, 512 },
 } };
 
 int HexDigit(char c)

@@ -30,24 +30,49 @@ void PresenceMonitor::Stop()
     worker_.Join();
 }
 
-bool PresenceMonitor::OpenCommandInterface(const std::string& path)
+bool PresenceMonitor::OpenCommandInterface(const std::string& path, OpenFailure* failure)
 {
     CHidDevice& device = link_.CommandDevice();
-    if (!device.Open(path, true, true, true, false))
+    if (!device.Open(path, true, true, true, false)) {
+        *failure = device.LastOpenFailure();
         return false;
+    }
     const bool matches = IsKeyboardCollection(device, path, kCommandUsagePage, kCommandUsage);
-    if (!matches)
+    if (!matches) {
+        *failure = OpenFailure::NotSupported;
         device.Close();
+    }
     return matches;
 }
+
+namespace {
+
+// How much a reason for not attaching says: no access outweighs an unusable collection,
+// which outweighs finding nothing.
+int Weight(OpenFailure reason)
+{
+    switch (reason) {
+    case OpenFailure::NoAccess:
+        return 3;
+    case OpenFailure::NotSupported:
+        return 2;
+    case OpenFailure::Failed:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
 
 bool PresenceMonitor::InitialProbe()
 {
     CHidDevice& device = link_.CommandDevice();
     if (!device.Enumerate())
         return false;
+    OpenFailure failure = OpenFailure::None;
     while (const std::optional<std::string> path = device.NextPath()) {
-        if (!IsSupportedKeyboardPath(*path) || !OpenCommandInterface(*path))
+        if (!IsSupportedKeyboardPath(*path) || !OpenCommandInterface(*path, &failure))
             continue;
         // One status read tells a keyboard that the program is there; its answer is not used.
         link_.SetKeyboardConnected(true);
@@ -67,31 +92,42 @@ std::optional<int> PresenceMonitor::PresenceStep()
     if (link_.KeyboardConnected()) {
         // A probe that opens nothing: the path still leads to a device node.
         std::unique_ptr<HidConnection> probe = link_.Backend().Open(device.Path(), false, false);
-        if (!probe) {
-            link_.SetKeyboardConnected(false);
-            OnKeyboardPresence(false);
-        } else {
+        if (probe) {
             probe->Close();
+            return kPresentProbeMs;
         }
-    } else {
-        if (!device.Enumerate())
-            return std::nullopt;
-        bool found = false;
-        while (const std::optional<std::string> path = device.NextPath()) {
-            if (!IsSupportedKeyboardPath(*path) || !OpenCommandInterface(*path))
-                continue;
-            const HidAttributes attributes = device.Attributes();
-            link_.SetKeyboardConnected(true);
-            link_.SetKeyboardModel(attributes.VendorID, attributes.ProductID);
-            OnKeyboardPresence(true);
-            found = true;
-            break;
-        }
-        if (!firstScanDone_ && !found)
-            state_.SetAutoShowDone(true);
-        firstScanDone_ = true;
-        device.FreePaths();
+        link_.SetKeyboardConnected(false);
+        OnKeyboardPresence(false);
+        // The scan follows at once: a keyboard plugged back (or another one) is found in
+        // this same pass.
     }
+    if (!device.Enumerate())
+        return std::nullopt;
+    bool found = false;
+    ScanFailure failure { OpenFailure::Absent, {} };
+    while (const std::optional<std::string> path = device.NextPath()) {
+        if (!IsSupportedKeyboardPath(*path))
+            continue;
+        OpenFailure why = OpenFailure::None;
+        if (!OpenCommandInterface(*path, &why)) {
+            if (Weight(why) > Weight(failure.reason))
+                failure = { why, *path };
+            continue;
+        }
+        const HidAttributes attributes = device.Attributes();
+        link_.SetLastScanFailure({});
+        link_.SetKeyboardConnected(true);
+        link_.SetKeyboardModel(attributes.VendorID, attributes.ProductID);
+        OnKeyboardPresence(true);
+        found = true;
+        break;
+    }
+    if (!found)
+        link_.SetLastScanFailure(failure);
+    if (!firstScanDone_ && !found)
+        state_.SetAutoShowDone(true);
+    firstScanDone_ = true;
+    device.FreePaths();
     return link_.KeyboardConnected() ? kPresentProbeMs : kAbsentScanMs;
 }
 
@@ -112,7 +148,7 @@ void PresenceMonitor::PresenceThread()
 
 void PresenceMonitor::OnKeyboardPresence(bool connected)
 {
-    if (connected == lastReported_)
+    if (connected == lastReported_.load())
         return;
     if (!connected) {
         link_.SetActiveProfileCache(-1);
@@ -134,7 +170,7 @@ void PresenceMonitor::OnKeyboardPresence(bool connected)
         state_.SetRememberedTrayIcon(kTrayIconConnected);
         sink_.SetTrayIcon(kTrayIconConnected);
     }
-    lastReported_ = connected;
+    lastReported_.store(connected);
     if (!state_.AutoShowDone()) {
         if (connected)
             sink_.ShowMain();

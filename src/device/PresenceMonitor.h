@@ -5,6 +5,7 @@
 #include "device/PresenceState.h"
 #include "device/StoppableThread.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -35,27 +36,30 @@ public:
     void PresenceThread();
 
     // One pass of the presence loop without the wait: a probe of CommandDevice's path while
-    // connected, else a scan that attaches the first matching vendor interface. Returns the
-    // wait in ms before the next pass, or nullopt when enumeration failed (the thread ends).
+    // connected; a scan that attaches the first matching vendor interface when not connected
+    // or when the probe found the keyboard gone (removal and re-scan in the same pass). A scan
+    // that attaches nothing tells why in link.LastScanFailure(). Returns the wait in ms before
+    // the next pass, or nullopt when enumeration failed (the thread ends).
     std::optional<int> PresenceStep();
 
     // Reports a presence change to the rest of the program (attach reads, messages, tray
     // icon, first-time window opening). Only the presence thread calls it.
     void OnKeyboardPresence(bool connected);
 
-    bool LastReportedPresence() const { return lastReported_; }
+    bool LastReportedPresence() const { return lastReported_.load(); }
 
 private:
     // Opens path as CommandDevice; true when it is the keyboard's vendor collection and the
-    // device's own ids match those of the path. Leaves the device open only then.
-    bool OpenCommandInterface(const std::string& path);
+    // device's own ids match those of the path. Leaves the device open only then; else
+    // *failure says why.
+    bool OpenCommandInterface(const std::string& path, OpenFailure* failure);
     bool InitialProbe();
     bool Wait(int ms) { return worker_.Wait(ms); } // false when Stop was asked
 
     DeviceLink& link_;
     PresenceState& state_;
     PresenceSink& sink_;
-    bool lastReported_ = false;
+    std::atomic<bool> lastReported_ { false };
     bool firstScanDone_ = false;
 
     StoppableThread worker_;

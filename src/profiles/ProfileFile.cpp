@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint64_t kMaxValidatedFileSize = uint64_t { 1 } << 32;
+// A text of a key entry is a program path or a text to type; longer ones are cut on load.
+constexpr std::size_t kMaxKeyTextChars = 260;
 
 // A file opened for reading; closed when it goes out of scope.
 class InputFile {
@@ -73,12 +75,12 @@ std::span<uint8_t> Uninitialised(std::size_t size, std::unique_ptr<uint8_t[]>& o
     return { owner.get(), size };
 }
 
-// The text that starts at offset in the pool: up to its terminator or the pool's end. An
-// offset at or beyond the end gives an empty text.
+// The text that starts at offset in the pool: up to its terminator, the pool's end or
+// kMaxKeyTextChars characters. An offset at or beyond the end gives an empty text.
 std::u16string PoolText(std::span<const uint8_t> pool, std::size_t offset)
 {
     std::u16string text;
-    for (std::size_t p = offset; p + 1 < pool.size(); p += 2) {
+    for (std::size_t p = offset; p + 1 < pool.size() && text.size() < kMaxKeyTextChars; p += 2) {
         const auto c = static_cast<char16_t>(ReadU16(pool, p));
         if (c == 0)
             break;
@@ -108,11 +110,10 @@ void FillTextPool(ConfigImage& config, std::span<uint8_t> pool)
     }
 }
 
-// Stores the text of every text-carrying entry. Returns false when memory ran out or the
-// texts together need more than the pool holds; the slot that could not be filled stays
-// empty and the walk stops there. A saved file gives every text its own bytes of the pool,
-// so only a damaged file points many entries at one long text; copying each of those would
-// let a small file claim gigabytes.
+// Stores the text of every text-carrying entry. Returns false when memory ran out; the slot
+// that could not be filled stays empty and the walk stops there. Only a damaged file points
+// many entries at one long text; cutting every text at kMaxKeyTextChars keeps all of them
+// together near 1 MB however the entries point.
 bool LoadTexts(ConfigImage& config, std::span<const uint8_t> pool)
 {
     config.keyPathBytes = 0;
@@ -128,13 +129,7 @@ bool LoadTexts(ConfigImage& config, std::span<const uint8_t> pool)
             slot = KeyPathSlot {};
             return false;
         }
-        const uint64_t length = slot.text.size() * 2 + 2;
-        // The 2 spare bytes let a last text whose terminator was cut off still load.
-        if (config.keyPathBytes + length > pool.size() + 2) {
-            slot = KeyPathSlot {};
-            return false;
-        }
-        slot.length = static_cast<uint32_t>(length);
+        slot.length = static_cast<uint32_t>(slot.text.size() * 2 + 2);
         config.keyPathBytes += slot.length;
     }
     return true;

@@ -40,8 +40,9 @@ int SaveProfileCache(ConfigImage& config, const std::filesystem::path& cachePath
 // missing or unreadable, shorter than its sections, or memory runs out. On 0 the image stays
 // usable: an empty profile when not even the image block could be read, else the records
 // read whole and the texts found so far. Texts never come from outside the pool: an offset
-// beyond it gives an empty text, a text without terminator ends at the pool's end. Does not
-// validate; a restore validates first.
+// beyond it gives an empty text, a text without terminator ends at the pool's end, and a
+// text is cut after 260 characters (a program path). Does not validate; a restore validates
+// first.
 int LoadProfileFile(ConfigImage& config, const std::filesystem::path& path);
 
 // Shows a message to the user: the text of a language key, a format whose one "%s" the

@@ -53,7 +53,8 @@ public:
     // the profile the keyboard reported.
     void OnKeyboardProfileChanged();
 
-    // The panel switch (1167). Switching on settles unsaved edits first and may be refused.
+    // The panel switch (1167). Switching on settles unsaved edits first and may be refused;
+    // the preview then goes on from the step where switching off left it.
     void OnLightingPanelSwitch();
     // A key button: with the panel on, paints the key in user mode; otherwise asks for the
     // key editor.

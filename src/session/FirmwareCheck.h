@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "device/KeyboardIds.h"
 #include "session/SessionPrompts.h"
 
 namespace vexlo::device {
@@ -33,8 +34,8 @@ struct FirmwareCheckSettings {
     std::filesystem::path updaterFolder; // the "Help" folder of the program
     std::vector<std::string> updaterArguments { "Im", "Upgrade" };
     std::uint16_t versionBound = 0x0108; // versions 1 .. bound - 1 are too old
-    std::uint16_t vendorId = 0x0C45; // only this keyboard is checked
-    std::uint16_t productId = 0x5004;
+    std::uint16_t vendorId = device::kModel5004.vendorId; // only this keyboard is checked
+    std::uint16_t productId = device::kModel5004.productId;
 };
 
 // The updater settings of the store over the defaults; helpFolder is the default folder.

@@ -60,7 +60,7 @@ void ImageTransfer::ApplyChanges()
         profiles::ConfigImage& image = context_.Image();
         std::lock_guard lock(image.CfgLock);
         const int saved = profiles::SaveProfileCache(image, context_.ProfileCachePath());
-        const int uploaded = UploadProfileImage(false);
+        const int uploaded = UploadProfileImage(context_.PendingRestore());
         if (saved == 1 && uploaded == 1)
             context_.SetPendingChanges(false);
     }
@@ -205,7 +205,9 @@ RestoreResult ImageTransfer::Restore(const std::filesystem::path& path)
         keys_.RefreshAssignments(context_.ActiveProfile());
     }
     context_.Changed(SessionChange::Macros);
-    context_.SetPendingChanges(false);
+    // Until the keyboard holds the file, the restore stays pending for Apply to try again.
+    context_.SetPendingChanges(uploaded != UploadResult::Written);
+    context_.SetPendingRestore(uploaded != UploadResult::Written);
     switch (uploaded) {
     case UploadResult::Written:
         return RestoreResult::Done;

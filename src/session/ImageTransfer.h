@@ -44,7 +44,8 @@ public:
     bool ReloadImageFromCache();
 
     // Saves the cache file and uploads the active profile's key map and the macro area when
-    // there are pending edits; shows the progress indicator meanwhile.
+    // there are pending edits (all three key maps when a restore is pending); shows the
+    // progress indicator meanwhile.
     void ApplyChanges();
     // Writes the macro area and the active profile's key map (allProfiles: all three).
     // Returns 1 when the last key-map write succeeded; 0 when the macros do not fit (nothing
@@ -61,7 +62,8 @@ public:
     BackupResult Backup(const std::filesystem::path& path);
     // Checks and reads the file aside (a bad file shows its message, then MAIN_PROMPT_INPORT,
     // and changes nothing), then makes it the image, saves the cache file and uploads the
-    // macros and all three key maps. Blocks for the transfers.
+    // macros and all three key maps. An upload that fails or is refused leaves the restore
+    // pending: Apply is enabled and uploads all three key maps. Blocks for the transfers.
     RestoreResult Restore(const std::filesystem::path& path);
     // An editor changed an assignment in the image (under CfgLock): Apply becomes enabled.
     void MarkAssignmentsChanged();

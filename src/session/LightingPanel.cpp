@@ -268,7 +268,6 @@ void LightingPanel::SetLightingPanelOn()
         if (code == lighting::kUserMode)
             userModes_.ShowKeyColours();
     }
-    preview_.RestartPreview();
     Changed();
 }
 

@@ -51,8 +51,8 @@ public:
     void OnFourColourChosen(int choice);
     // Report-rate button k (0..3).
     void OnReportRateButton(int k);
-    // The panel switch turned on, once unsaved edits are settled (ConfigSession does that),
-    // or off.
+    // The panel switch turned on, once unsaved edits are settled (ConfigSession does that;
+    // the preview goes on from the step where switching off left it), or off.
     void SetLightingPanelOn();
     void SetLightingPanelOff();
     // The lighting half of reset to default.

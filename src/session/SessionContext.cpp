@@ -112,6 +112,7 @@ std::filesystem::path SessionContext::ProfileCachePath() const
 
 void SessionContext::SetPendingChanges(bool pending)
 {
+    pendingRestore_ = pendingRestore_ && pending;
     if (pending == pendingChanges_)
         return;
     pendingChanges_ = pending;

@@ -72,8 +72,12 @@ public:
     int ShownProfile() const { return shownProfile_; }
     void SetShownProfile(int profile) { shownProfile_ = profile; }
     // Edits of the image not yet applied (Apply enabled); a change is reported as ApplyState.
+    // Clearing also drops a pending restore.
     bool PendingChanges() const { return pendingChanges_; }
     void SetPendingChanges(bool pending);
+    // A restore the keyboard has not taken yet: Apply then writes all three profiles.
+    bool PendingRestore() const { return pendingRestore_; }
+    void SetPendingRestore(bool pending) { pendingRestore_ = pending; }
     bool ApplyEnabled() const { return pendingChanges_; }
     // The composite key editor is open: profile switches are refused meanwhile.
     bool KeyEditorOpen() const { return keyEditorOpen_; }
@@ -114,6 +118,7 @@ private:
     std::recursive_mutex macroLock_;
     int shownProfile_ = 0;
     bool pendingChanges_ = false;
+    bool pendingRestore_ = false;
     bool keyEditorOpen_ = false;
 
     SessionObserver* observer_ = nullptr;

@@ -4,6 +4,7 @@
 #include "lighting/UserColourFile.h"
 #include "session/KeyButtons.h"
 #include "session/SessionContext.h"
+#include "settings/TextKeys.h"
 
 #include <span>
 #include <vector>
@@ -170,8 +171,17 @@ void UserModes::OnUserModeRenamed(const std::string& name)
 {
     if (userModeIndex_ < 0 || userModeIndex_ >= int(view_.userModeNames.size()))
         return;
-    view_.userModeNames[std::size_t(userModeIndex_)] = name;
-    lighting::UserColourFile(ColourFileOf(context_.ShownProfile())).WriteModeName(userModeIndex_, name);
+    // The list changes only once the file holds the name, and then shows what the file holds.
+    if (name.find_first_of("\r\n") != std::string::npos) {
+        context_.Prompts().ShowMessage(settings::textkey::USER_MODE_NAME_REFUSED);
+        return;
+    }
+    const lighting::UserColourFile file(ColourFileOf(context_.ShownProfile()));
+    if (!file.WriteModeName(userModeIndex_, name)) {
+        context_.Prompts().ShowMessage(settings::textkey::USER_MODE_NAME_NOT_SAVED);
+        return;
+    }
+    view_.userModeNames[std::size_t(userModeIndex_)] = file.ReadModeName(userModeIndex_);
     Changed();
 }
 

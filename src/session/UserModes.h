@@ -27,9 +27,11 @@ public:
     const std::array<KeyColourPage, 3>& KeyColourTable() const { return keyColourTable_; }
     int PaintTool() const { return paintTool_; }
 
-    // The user chose mode index (0..9; others are ignored) in the list, or renamed the
-    // selected one (stored in the colour file).
+    // The user chose mode index (0..9; others are ignored) in the list.
     void OnUserModeSelected(int index);
+    // Stores the name of the selected user mode, then shows it in the list. A name with a
+    // line break is refused (USER_MODE_NAME_REFUSED), a failed write is reported
+    // (USER_MODE_NAME_NOT_SAVED); either way the list keeps the stored name.
     void OnUserModeRenamed(const std::string& name);
     void OnPaintColourChosen(Colour colour);
     // Recolours every key marked with the base colour, in the file and on the keyboard.

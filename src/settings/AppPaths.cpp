@@ -1,5 +1,6 @@
 #include "settings/AppPaths.h"
 
+#include <algorithm>
 #include <system_error>
 
 #ifndef VEXLO_INSTALLED_DATA_DIR
@@ -42,8 +43,10 @@ AppPaths AppPaths::FromExecutable(const fs::path& executable, const fs::path& in
     p.executableFolder = p.executableFile.parent_path();
     p.executableFileName = p.executableFile.filename().string();
     p.daemonFile = p.executableFolder / kDaemonFileName;
-    const bool hasSkins = fs::is_directory(p.executableFolder / kSkinFolderName, ec);
-    FillProgramFolder(p, hasSkins ? p.executableFolder : installedDataFolder);
+    p.searchedFolders = ProgramFolderCandidates(p.executableFolder, installedDataFolder);
+    const auto found = std::find_if(p.searchedFolders.begin(), p.searchedFolders.end(),
+        [&ec](const fs::path& folder) { return fs::is_directory(folder / kSkinFolderName, ec); });
+    FillProgramFolder(p, found != p.searchedFolders.end() ? *found : p.searchedFolders.back());
     return p;
 }
 
@@ -66,6 +69,7 @@ AppPaths AppPaths::ForProgramFolder(const fs::path& programFolder)
     p.executableFileName = "vexlo";
     p.executableFile = folder / p.executableFileName;
     p.daemonFile = folder / kDaemonFileName;
+    p.searchedFolders = { folder };
     FillProgramFolder(p, folder);
     return p;
 }
@@ -82,6 +86,30 @@ std::optional<fs::path> AppPaths::RunningExecutable()
 fs::path AppPaths::InstalledDataFolder()
 {
     return fs::path(VEXLO_INSTALLED_DATA_DIR);
+}
+
+std::vector<fs::path> AppPaths::ProgramFolderCandidates(
+    const fs::path& executableFolder, const fs::path& installedDataFolder)
+{
+    std::vector<fs::path> folders;
+    for (const fs::path& folder :
+        { executableFolder, executableFolder / kRelativeDataFolder, installedDataFolder }) {
+        fs::path normal = folder.lexically_normal();
+        if (normal.has_parent_path() && normal.filename().empty())
+            normal = normal.parent_path();
+        if (std::find(folders.begin(), folders.end(), normal) == folders.end())
+            folders.push_back(std::move(normal));
+    }
+    return folders;
+}
+
+std::string AppPaths::MissingFileMessage(const fs::path& file) const
+{
+    std::string line
+        = executableFileName + ": cannot read " + file.string() + " (program folder looked for in ";
+    for (size_t i = 0; i < searchedFolders.size(); ++i)
+        line += (i ? ", " : "") + searchedFolders[i].string();
+    return line + ")";
 }
 
 } // namespace vexlo::settings

@@ -3,12 +3,15 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vexlo::settings {
 
 // Absolute paths fixed once at start from the executable's location. The program folder
-// (skins, language files, help, the colour template) is the executable's folder when it
-// holds "Skins/", else the installed data folder (<prefix>/share/vexlo).
+// (skins, language files, help, the colour template) is the first of these that holds
+// "Skins/": the executable's folder (a build tree), "../share/vexlo" beside it (an
+// installation under any prefix), the data folder configured at build time; the last when
+// none does.
 struct AppPaths {
     std::filesystem::path executableFile;
     std::filesystem::path executableFolder;
@@ -23,12 +26,17 @@ struct AppPaths {
     std::string templateColourFilePrefix;
     // The sibling daemon, next to the executable.
     std::filesystem::path daemonFile;
+    // The folders looked at for the program folder, in order, without repeats.
+    std::vector<std::filesystem::path> searchedFolders;
 
     // The template user colour file: prefix + "3.userd".
     std::filesystem::path TemplateColourFile() const;
 
-    // Builds the paths for an executable. `installedDataFolder` is used when the executable's
-    // folder has no "Skins" folder.
+    // One line for standard error when a file of the program folder the program cannot do
+    // without is missing: "vexlo: cannot read FILE (program folder looked for in A, B, C)".
+    std::string MissingFileMessage(const std::filesystem::path& file) const;
+
+    // Builds the paths for an executable; `installedDataFolder` is the last folder looked at.
     static AppPaths FromExecutable(
         const std::filesystem::path& executable, const std::filesystem::path& installedDataFolder);
     static AppPaths FromExecutable(const std::filesystem::path& executable);
@@ -38,6 +46,10 @@ struct AppPaths {
     static std::optional<std::filesystem::path> RunningExecutable();
     // <install prefix>/share/vexlo as configured at build time.
     static std::filesystem::path InstalledDataFolder();
+    // The candidates for the program folder of an executable in `executableFolder`, in the
+    // order they are looked at, each once.
+    static std::vector<std::filesystem::path> ProgramFolderCandidates(
+        const std::filesystem::path& executableFolder, const std::filesystem::path& installedDataFolder);
 };
 
 inline constexpr const char* kSkinFolderName = "Skins";
@@ -49,5 +61,7 @@ inline constexpr const char* kColourFileStem = "UserDengColor_";
 inline constexpr const char* kColourFileExtension = ".userd";
 inline constexpr int kTemplateColourFileNumber = 3;
 inline constexpr const char* kDaemonFileName = "harlux";
+// The installed data folder relative to the executable's folder (<prefix>/bin).
+inline constexpr const char* kRelativeDataFolder = "../share/vexlo";
 
 } // namespace vexlo::settings

@@ -21,6 +21,10 @@ inline constexpr std::string_view MAIN_NO_DEVICE_PROMPT = "MAIN_NO_DEVICE_PROMPT
 inline constexpr std::string_view MAIN_DEFAULT_MATRIX_PROMPT = "MAIN_DEFAULT_MATRIX_PROMPT";
 inline constexpr std::string_view MAIN_PROMPT_DEFAULT = "MAIN_PROMPT_DEFAULT";
 inline constexpr std::string_view MAIN_PROMPT_INPORT = "MAIN_PROMPT_INPORT";
+inline constexpr std::string_view MAIN_PROMPT_RESTORE_PENDING = "MAIN_PROMPT_RESTORE_PENDING";
+inline constexpr std::string_view MAIN_PROMPT_BACKUP_FAILED = "MAIN_PROMPT_BACKUP_FAILED";
+inline constexpr std::string_view USER_MODE_NAME_REFUSED = "USER_MODE_NAME_REFUSED";
+inline constexpr std::string_view USER_MODE_NAME_NOT_SAVED = "USER_MODE_NAME_NOT_SAVED";
 inline constexpr std::string_view KEYBOARD_TRAY_DESC = "KEYBOARD_TRAY_DESC";
 inline constexpr std::string_view PROFILE_1 = "PROFILE_1";
 inline constexpr std::string_view PROFILE_2 = "PROFILE_2";
@@ -105,7 +109,7 @@ inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 } // namespace textkey
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 77> kTextKeys = {
+inline constexpr std::array<std::string_view, 81> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -116,6 +120,10 @@ inline constexpr std::array<std::string_view, 77> kTextKeys = {
     textkey::MAIN_DEFAULT_MATRIX_PROMPT,
     textkey::MAIN_PROMPT_DEFAULT,
     textkey::MAIN_PROMPT_INPORT,
+    textkey::MAIN_PROMPT_RESTORE_PENDING,
+    textkey::MAIN_PROMPT_BACKUP_FAILED,
+    textkey::USER_MODE_NAME_REFUSED,
+    textkey::USER_MODE_NAME_NOT_SAVED,
     textkey::KEYBOARD_TRAY_DESC,
     textkey::PROFILE_1,
     textkey::PROFILE_2,

@@ -20,7 +20,7 @@ bool InRange(std::size_t address, std::size_t length, std::size_t areaSize)
 
 } // namespace
 
-void SimKeyboard::HandleRequestLocked(std::span<const uint8_t> report)
+void SimKeyboard::HandleRequestLocked(std::span<const uint8_t> report, const SimPort* origin)
 {
     // Reports of other ids are not commands; the firmware does not answer them.
     if (report.size() <= dev::kDataOffset || report[dev::kReportIdOffset] != dev::kCommandReportId)
@@ -70,10 +70,15 @@ void SimKeyboard::HandleRequestLocked(std::span<const uint8_t> report)
     reply[dev::kReplyStatusOffset] = status;
     dev::StoreChecksum(reply);
 
-    if (fault && fault->kind == FaultKind::Drop)
-        return;
-    const int extraDelay = fault && fault->kind == FaultKind::Delay ? fault->delayMs : 0;
-    QueueLocked(SimInterface::Command, std::vector<uint8_t>(reply.begin(), reply.end()), extraDelay);
+    if (mediaKeysDuringReplies_)
+        SendEventLocked(kMediaKeyUsage);
+    if (!fault || fault->kind != FaultKind::Drop) {
+        const int extraDelay = fault && fault->kind == FaultKind::Delay ? fault->delayMs : 0;
+        QueueLocked(
+            SimInterface::Command, std::vector<uint8_t>(reply.begin(), reply.end()), extraDelay, origin);
+    }
+    if (mediaKeysDuringReplies_)
+        SendEventLocked(0); // the media key released
 }
 
 uint8_t SimKeyboard::ExecuteLocked(uint8_t command, uint8_t length, uint16_t address,

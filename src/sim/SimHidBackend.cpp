@@ -28,8 +28,7 @@ public:
 
     std::vector<uint8_t> ReportDescriptor() const override
     {
-        const std::span<const uint8_t> bytes = SimKeyboard::ReportDescriptor(port_->Interface());
-        return { bytes.begin(), bytes.end() };
+        return keyboard_->NodeDescriptor(port_->Interface());
     }
 
     bool Read(std::span<uint8_t> buffer, std::size_t* transferred, int timeoutMs) override
@@ -57,6 +56,14 @@ public:
 
     std::size_t DiscardPendingInput() override { return port_->DiscardPending(); }
 
+    device::LockResult LockExclusive(int timeoutMs) override
+    {
+        if (port_->Lock(timeoutMs))
+            return device::LockResult::Locked;
+        return port_->IsClosed() ? device::LockResult::Failed : device::LockResult::Busy;
+    }
+    void UnlockExclusive() override { port_->Unlock(); }
+
     void Close() override { port_->Close(); }
 
 private:
@@ -68,11 +75,15 @@ private:
     const uint16_t productId_;
 };
 
-std::string InterfacePath(std::size_t n, const SimKeyboard& keyboard, int interfaceNumber)
+std::string InterfacePath(std::size_t n, const SimKeyboard& keyboard, SimInterface interface)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "sim/%zu/vid_%04X&pid_%04X&mi_%02d", n, keyboard.VendorId(),
-        keyboard.ProductId(), interfaceNumber);
+    if (keyboard.NodeLayout() == SimNodeLayout::OneNode)
+        std::snprintf(text, sizeof text, "sim/%zu/vid_%04X&pid_%04X&mi_00&col%02d", n, keyboard.VendorId(),
+            keyboard.ProductId(), interface == SimInterface::Event ? 1 : 2);
+    else
+        std::snprintf(text, sizeof text, "sim/%zu/vid_%04X&pid_%04X&mi_%02zu", n, keyboard.VendorId(),
+            keyboard.ProductId(), keyboard.NodeOf(interface));
     return text;
 }
 
@@ -98,12 +109,12 @@ void SimHidBackend::AddForeignInterface(const device::HidInterfaceInfo& info)
 
 std::string SimHidBackend::CommandPath(std::size_t n, const SimKeyboard& keyboard)
 {
-    return InterfacePath(n, keyboard, 0);
+    return InterfacePath(n, keyboard, SimInterface::Command);
 }
 
 std::string SimHidBackend::EventPath(std::size_t n, const SimKeyboard& keyboard)
 {
-    return InterfacePath(n, keyboard, 1);
+    return InterfacePath(n, keyboard, SimInterface::Event);
 }
 
 bool SimHidBackend::Enumerate(std::vector<device::HidInterfaceInfo>& interfaces)
@@ -118,17 +129,24 @@ bool SimHidBackend::Enumerate(std::vector<device::HidInterfaceInfo>& interfaces)
         const SimKeyboard& keyboard = *keyboards_[n];
         if (!keyboard.IsPlugged())
             continue;
-        interfaces.push_back({ CommandPath(n, keyboard), keyboard.VendorId(), keyboard.ProductId(),
-            device::kCommandUsagePage, device::kCommandUsage });
-        interfaces.push_back({ EventPath(n, keyboard), keyboard.VendorId(), keyboard.ProductId(),
-            device::kEventUsagePage, device::kEventUsage });
+        const device::HidInterfaceInfo command { CommandPath(n, keyboard), keyboard.VendorId(),
+            keyboard.ProductId(), device::kCommandUsagePage, device::kCommandUsage };
+        const device::HidInterfaceInfo event { EventPath(n, keyboard), keyboard.VendorId(),
+            keyboard.ProductId(), device::kEventUsagePage, device::kEventUsage };
+        // A shared node lists its collections in descriptor order, the consumer one first.
+        const bool oneNode = keyboard.NodeLayout() == SimNodeLayout::OneNode;
+        interfaces.push_back(oneNode ? event : command);
+        interfaces.push_back(oneNode ? command : event);
     }
     return true;
 }
 
 std::unique_ptr<device::HidConnection> SimHidBackend::Open(
-    const std::string& path, bool wantRead, bool wantWrite)
+    const std::string& path, bool wantRead, bool wantWrite, device::OpenFailure* failure)
 {
+    device::OpenFailure scratch = device::OpenFailure::None;
+    device::OpenFailure& why = failure ? *failure : scratch;
+    why = device::OpenFailure::Absent;
     std::shared_ptr<SimKeyboard> keyboard;
     SimInterface interface = SimInterface::Command;
     {
@@ -144,9 +162,14 @@ std::unique_ptr<device::HidConnection> SimHidBackend::Open(
     }
     if (!keyboard)
         return nullptr;
+    if (const device::OpenFailure refused = openFailure_.load(); refused != device::OpenFailure::None) {
+        why = refused;
+        return nullptr;
+    }
     std::unique_ptr<SimPort> port = keyboard->OpenPort(interface);
     if (!port)
         return nullptr;
+    why = device::OpenFailure::None;
     ++openCount_;
     return std::make_unique<SimHidConnection>(std::move(keyboard), std::move(port), wantRead, wantWrite);
 }

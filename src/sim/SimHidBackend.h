@@ -12,8 +12,9 @@
 namespace vexlo::sim {
 
 // A HidBackend over simulated keyboards, in-process. Each plugged keyboard shows its two
-// interfaces with paths "sim/<n>/vid_XXXX&pid_XXXX&mi_00" (command) and "...&mi_01" (event).
-// Thread-safe.
+// interfaces with paths "sim/<n>/vid_XXXX&pid_XXXX&mi_00" (command) and "...&mi_01" (event),
+// or, when both collections share one node, "...&mi_00&col01" (event) and "...&mi_00&col02"
+// (command). Thread-safe.
 class SimHidBackend : public device::HidBackend {
 public:
     SimHidBackend() = default;
@@ -27,14 +28,17 @@ public:
     void SetEnumerateFails(bool fails) { enumerateFails_.store(fails); }
     // Number of successful Open calls so far.
     std::size_t OpenCount() const { return openCount_.load(); }
+    // Makes every Open of a keyboard's interfaces fail with this reason while it is not None
+    // (a node the user has no access to, say).
+    void SetOpenFailure(device::OpenFailure failure) { openFailure_.store(failure); }
 
     static std::string CommandPath(std::size_t n, const SimKeyboard& keyboard);
     static std::string EventPath(std::size_t n, const SimKeyboard& keyboard);
 
     bool Enumerate(std::vector<device::HidInterfaceInfo>& interfaces) override;
     // No access asked: a probe that succeeds while the keyboard is plugged.
-    std::unique_ptr<device::HidConnection> Open(
-        const std::string& path, bool wantRead, bool wantWrite) override;
+    std::unique_ptr<device::HidConnection> Open(const std::string& path, bool wantRead, bool wantWrite,
+        device::OpenFailure* failure = nullptr) override;
 
 private:
     mutable std::mutex mutex_;
@@ -42,6 +46,7 @@ private:
     std::vector<device::HidInterfaceInfo> foreign_;
     std::atomic<bool> enumerateFails_ { false };
     std::atomic<std::size_t> openCount_ { 0 };
+    std::atomic<device::OpenFailure> openFailure_ { device::OpenFailure::None };
 };
 
 } // namespace vexlo::sim

@@ -103,12 +103,30 @@ std::span<const uint8_t> SimKeyboard::ReportDescriptor(SimInterface interface)
     return interface == SimInterface::Command ? CommandReportDescriptor() : EventReportDescriptor();
 }
 
-std::unique_ptr<SimPort> SimKeyboard::OpenPort(SimInterface interface)
+std::size_t SimKeyboard::NodeOf(SimInterface interface) const
+{
+    return interface == SimInterface::Event && NodeLayout() == SimNodeLayout::TwoNodes ? 1 : 0;
+}
+
+std::vector<uint8_t> SimKeyboard::NodeDescriptor(SimInterface interface) const
+{
+    if (NodeLayout() == SimNodeLayout::TwoNodes) {
+        const auto bytes = ReportDescriptor(interface);
+        return { bytes.begin(), bytes.end() };
+    }
+    const auto consumer = ReportDescriptor(SimInterface::Event);
+    const auto vendor = ReportDescriptor(SimInterface::Command);
+    std::vector<uint8_t> both(consumer.begin(), consumer.end());
+    both.insert(both.end(), vendor.begin(), vendor.end());
+    return both;
+}
+
+std::unique_ptr<SimPort> SimKeyboard::OpenPort(SimInterface interface, bool forwards)
 {
     std::lock_guard lock(mutex_);
     if (!plugged_)
         return nullptr;
-    std::unique_ptr<SimPort> port(new SimPort(shared_from_this(), interface));
+    std::unique_ptr<SimPort> port(new SimPort(shared_from_this(), interface, NodeOf(interface), forwards));
     ports_.push_back(port.get());
     return port;
 }
@@ -121,10 +139,8 @@ void SimKeyboard::Unplug()
             return;
         plugged_ = false;
         inTransaction_ = false;
-        for (SimPort* port : ports_) {
-            port->closed_ = true;
-            port->queue_.clear();
-        }
+        for (SimPort* port : ports_)
+            port->CloseLocked();
     }
     inputReady_.notify_all();
     NotifyPlugObservers(false);
@@ -362,16 +378,25 @@ void SimKeyboard::SendEvent(uint16_t usage)
     SendEventLocked(usage);
 }
 
-void SimKeyboard::QueueLocked(SimInterface interface, std::vector<uint8_t> report, int extraDelayMs)
+void SimKeyboard::SetMediaKeysDuringReplies(bool on)
+{
+    std::lock_guard lock(mutex_);
+    mediaKeysDuringReplies_ = on;
+}
+
+void SimKeyboard::QueueLocked(
+    SimInterface interface, std::vector<uint8_t> report, int extraDelayMs, const SimPort* origin)
 {
     const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(latencyMs_ + extraDelayMs);
+    const std::size_t node = NodeOf(interface);
+    const uint64_t serial = nextSerial_++;
     for (SimPort* port : ports_) {
-        if (port->interface_ != interface || port->closed_)
+        if (port->node_ != node || port->closed_)
             continue;
         // Kept in order of arrival: a late reply lets later, punctual ones pass it.
         auto at = std::upper_bound(port->queue_.begin(), port->queue_.end(), due,
             [](const auto& time, const SimPort::Pending& p) { return time < p.due; });
-        port->queue_.insert(at, SimPort::Pending { due, report });
+        port->queue_.insert(at, SimPort::Pending { due, report, serial, origin });
     }
     inputReady_.notify_all();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "device/KeyboardIds.h"
 #include "sim/SimPort.h"
 
 namespace vexlo::sim {
@@ -34,10 +36,12 @@ public:
     static constexpr std::size_t kParameterAreaSize = 256;
     static constexpr uint8_t kDefaultMacroCapacityUnits = 128; // 16 KiB
     static constexpr uint16_t kDefaultFirmwareVersion = 0x0105;
+    static constexpr uint16_t kMediaKeyUsage = 0x00CD; // Play/Pause on the consumer page
 
     // A keyboard of one of the two models (vendor, product); other ids are allowed and get the
     // larger layout. Memory starts in its factory state.
-    static std::shared_ptr<SimKeyboard> Create(uint16_t vendorId = 0x0C45, uint16_t productId = 0x5004);
+    static std::shared_ptr<SimKeyboard> Create(
+        uint16_t vendorId = device::kModel5004.vendorId, uint16_t productId = device::kModel5004.productId);
     ~SimKeyboard();
 
     uint16_t VendorId() const { return vendorId_; }
@@ -51,11 +55,22 @@ public:
     uint16_t ReportedVendorId() const;
     uint16_t ReportedProductId() const;
 
-    // Raw HID report descriptors of the two interfaces.
+    // Raw HID report descriptors of the two collections.
     static std::span<const uint8_t> ReportDescriptor(SimInterface interface);
 
-    // Opens a port on an interface; nullptr while unplugged.
-    std::unique_ptr<SimPort> OpenPort(SimInterface interface);
+    // How the collections reach the host: on two nodes (the default) or on one. Set it before
+    // the keyboard is served or opened.
+    void SetNodeLayout(SimNodeLayout layout) { layout_.store(layout); }
+    SimNodeLayout NodeLayout() const { return layout_.load(); }
+    // The node an interface is on: 0 for the command collection, 1 for the consumer
+    // collection when it has a node of its own.
+    std::size_t NodeOf(SimInterface interface) const;
+    // The report descriptor of the node an interface is on; with one node the consumer
+    // collection's followed by the vendor collection's.
+    std::vector<uint8_t> NodeDescriptor(SimInterface interface) const;
+
+    // Opens a port on the node of an interface; nullptr while unplugged. forwards: see SimPort.
+    std::unique_ptr<SimPort> OpenPort(SimInterface interface, bool forwards = false);
 
     // Unplug closes every port and makes new opens fail; the memory is kept. Plug brings the
     // keyboard back. Observers are told (without the lock held) after each change.
@@ -97,6 +112,9 @@ public:
     void PressProfileKey(); // next profile (0 -> 1 -> 2 -> 0), event 0x0402
     void PressLightingKey(); // active profile's brightness one step (5 -> 0), event 0x0401
     void SendEvent(uint16_t usage);
+    // While on, a media key (kMediaKeyUsage) is pressed just before every reply is sent and
+    // released just after, as a user pressing media keys while a program talks to it.
+    void SetMediaKeysDuringReplies(bool on);
 
     // Fault injection. Each applies to the next `count` requests that reach command
     // handling, after `skip` such requests have passed untouched.
@@ -136,8 +154,9 @@ private:
     SimKeyboard(uint16_t vendorId, uint16_t productId);
 
     void ResetMemoryLocked();
-    void HandleRequestLocked(std::span<const uint8_t> report);
-    void QueueLocked(SimInterface interface, std::vector<uint8_t> report, int extraDelayMs);
+    void HandleRequestLocked(std::span<const uint8_t> report, const SimPort* origin);
+    void QueueLocked(SimInterface interface, std::vector<uint8_t> report, int extraDelayMs,
+        const SimPort* origin = nullptr);
     void SendEventLocked(uint16_t usage);
     void NotifyPlugObservers(bool plugged);
     uint8_t ExecuteLocked(uint8_t command, uint8_t length, uint16_t address, std::span<const uint8_t> data,
@@ -148,9 +167,13 @@ private:
     const uint32_t keymapLength_;
     const uint32_t keymapStride_;
 
+    std::atomic<SimNodeLayout> layout_ { SimNodeLayout::TwoNodes };
     mutable std::mutex mutex_;
-    std::condition_variable inputReady_;
+    std::condition_variable inputReady_; // new input, a port forwarded or closed, a lock freed
     std::vector<SimPort*> ports_;
+    SimPort* nodeLockOwner_[2] = { nullptr, nullptr };
+    uint64_t nextSerial_ = 1;
+    bool mediaKeysDuringReplies_ = false;
     bool plugged_ = true;
     uint16_t reportedVendorId_;
     uint16_t reportedProductId_;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,9 +60,18 @@ protected:
         std::filesystem::remove_all(root, ignored);
     }
 
-    // Runs vexloctl with args; extraEnv is added to (or replaces in) the environment.
-    RunResult Run(
-        const std::vector<std::string>& args, const std::map<std::string, std::string>& extraEnv = {})
+    // A vexloctl started and not yet waited for.
+    struct Running {
+        pid_t pid = -1;
+        std::filesystem::path out;
+        std::filesystem::path err;
+    };
+
+    // Starts vexloctl with args; extraEnv is added to (or replaces in) the environment. With
+    // asUser (root only) the program runs as that user and group, as a user without the
+    // privileges of root.
+    Running Start(const std::vector<std::string>& args,
+        const std::map<std::string, std::string>& extraEnv = {}, std::optional<uid_t> asUser = std::nullopt)
     {
         std::map<std::string, std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -90,26 +100,46 @@ protected:
             envp.push_back(e.data());
         envp.push_back(nullptr);
 
-        const std::filesystem::path outFile = root / "stdout.txt";
-        const std::filesystem::path errFile = root / "stderr.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = 0;
-        RunResult result;
-        const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << VEXLOCTL_PATH;
-            return result;
+        Running running;
+        const std::string number = std::to_string(runs_++);
+        running.out = root / ("stdout-" + number + ".txt");
+        running.err = root / ("stderr-" + number + ".txt");
+        const int out = ::open(running.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int err = ::open(running.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        running.pid = ::fork();
+        if (running.pid == 0) {
+            // Only async-signal-safe calls from here on.
+            if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+                ::_exit(127);
+            if (asUser && (::setgroups(0, nullptr) != 0 || ::setgid(*asUser) != 0 || ::setuid(*asUser) != 0))
+                ::_exit(127);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
         }
+        ::close(out);
+        ::close(err);
+        if (running.pid < 0)
+            ADD_FAILURE() << "cannot start " << VEXLOCTL_PATH;
+        return running;
+    }
+
+    RunResult Wait(const Running& running)
+    {
+        RunResult result;
         int status = 0;
-        waitpid(pid, &status, 0);
+        if (running.pid < 0 || ::waitpid(running.pid, &status, 0) != running.pid)
+            return result;
         result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = ReadWholeFile(outFile);
-        result.err = ReadWholeFile(errFile);
+        result.out = ReadWholeFile(running.out);
+        result.err = ReadWholeFile(running.err);
         return result;
+    }
+
+    // Runs vexloctl with args to its end (see Start).
+    RunResult Run(
+        const std::vector<std::string>& args, const std::map<std::string, std::string>& extraEnv = {})
+    {
+        return Wait(Start(args, extraEnv));
     }
 
     // Runs against the simulated keyboard whose memory is kept in `state`.
@@ -121,6 +151,9 @@ protected:
 
     std::filesystem::path root;
     std::filesystem::path state;
+
+private:
+    int runs_ = 0;
 };
 
 } // namespace vexlo::cli::test

@@ -1,6 +1,7 @@
 #include "SimLinkFixture.h"
 
 #include "device/CommandSet.h"
+#include "device/KeyboardIds.h"
 
 #include <array>
 
@@ -111,7 +112,8 @@ TEST_P(KeymapAddressing, ProfileTwoBlockLiesAtItsStride)
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, KeymapAddressing,
-    ::testing::Values(KeymapCase { 0x0C45, 0x5004, 0x02F4, 42 }, KeymapCase { 0x320F, 0x5000, 0x0400, 48 }));
+    ::testing::Values(KeymapCase { kModel5004.vendorId, kModel5004.productId, 0x02F4, 42 },
+        KeymapCase { kModel5000.vendorId, kModel5000.productId, 0x0400, 48 }));
 
 TEST_F(CommandSet, ProfileOutsideRangeSendsNothing)
 {

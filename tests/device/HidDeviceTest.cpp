@@ -1,5 +1,6 @@
 #include "device/HidDevice.h"
 #include "device/Commands.h"
+#include "device/KeyboardIds.h"
 #include "device/KeyboardModels.h"
 #include "sim/SimHidBackend.h"
 #include "sim/SimKeyboard.h"
@@ -19,11 +20,11 @@ TEST(KeyboardIds, ParseIdFromPath)
         const char* tag;
         uint16_t expected;
     } cases[] = {
-        { "sim/0/vid_0c45&pid_5004&mi_00", "vid_", 0x0C45 },
-        { "sim/0/vid_0c45&pid_5004&mi_00", "pid_", 0x5004 },
-        { "\\\\?\\HID#VID_320F&PID_5000&MI_01#7&1", "vid_", 0x320F },
-        { "\\\\?\\HID#VID_320F&PID_5000&MI_01#7&1", "PID_", 0x5000 }, { "/dev/hidraw3", "vid_", 0 },
-        { "vid_12345678", "vid_", 0x5678 }, // low 16 bits
+        { "sim/0/vid_0c45&pid_5004&mi_00", "vid_", kModel5004.vendorId },
+        { "sim/0/vid_0c45&pid_5004&mi_00", "pid_", kModel5004.productId },
+        { "\\\\?\\HID#VID_320F&PID_5000&MI_01#7&1", "vid_", kModel5000.vendorId },
+        { "\\\\?\\HID#VID_320F&PID_5000&MI_01#7&1", "PID_", kModel5000.productId },
+        { "/dev/hidraw3", "vid_", 0 }, { "vid_12345678", "vid_", 0x5678 }, // low 16 bits
         { "vid_&pid_", "vid_", 0 }, { "vid_0c4g", "vid_", 0x0C4 }, // stops at the first non-hex character
         { "xvid_1vid_2", "vid_", 1 }, // the first occurrence counts
     };
@@ -33,21 +34,22 @@ TEST(KeyboardIds, ParseIdFromPath)
 
 TEST(KeyboardIds, SupportedModelsAndTheirSizes)
 {
-    EXPECT_TRUE(IsSupportedKeyboard(0x0C45, 0x5004));
-    EXPECT_TRUE(IsSupportedKeyboard(0x320F, 0x5000));
-    EXPECT_FALSE(IsSupportedKeyboard(0x0C45, 0x5000));
-    EXPECT_FALSE(IsSupportedKeyboard(0x320F, 0x5004));
-    EXPECT_EQ(KeymapLengthOf(0x0C45, 0x5004), 378u);
-    EXPECT_EQ(KeymapStrideOf(0x0C45, 0x5004), 378u);
-    EXPECT_EQ(KeymapLengthOf(0x320F, 0x5000), 384u);
-    EXPECT_EQ(KeymapStrideOf(0x320F, 0x5000), 512u);
+    EXPECT_TRUE(IsSupportedKeyboard(kModel5004.vendorId, kModel5004.productId));
+    EXPECT_TRUE(IsSupportedKeyboard(kModel5000.vendorId, kModel5000.productId));
+    EXPECT_FALSE(IsSupportedKeyboard(kModel5004.vendorId, kModel5000.productId));
+    EXPECT_FALSE(IsSupportedKeyboard(kModel5000.vendorId, kModel5004.productId));
+    EXPECT_EQ(KeymapLengthOf(kModel5004.vendorId, kModel5004.productId), 378u);
+    EXPECT_EQ(KeymapStrideOf(kModel5004.vendorId, kModel5004.productId), 378u);
+    EXPECT_EQ(KeymapLengthOf(kModel5000.vendorId, kModel5000.productId), 384u);
+    EXPECT_EQ(KeymapStrideOf(kModel5000.vendorId, kModel5000.productId), 512u);
     EXPECT_TRUE(IsSupportedKeyboardPath("x/VID_0C45&PID_5004"));
     EXPECT_FALSE(IsSupportedKeyboardPath("x/VID_0C45&PID_5005"));
 }
 
 class HidDeviceOnSim : public ::testing::Test {
 protected:
-    std::shared_ptr<sim::SimKeyboard> keyboard = sim::SimKeyboard::Create(0x320F, 0x5000);
+    std::shared_ptr<sim::SimKeyboard> keyboard
+        = sim::SimKeyboard::Create(kModel5000.vendorId, kModel5000.productId);
     sim::SimHidBackend backend { keyboard };
     CHidDevice device { backend };
 };
@@ -74,8 +76,8 @@ TEST_F(HidDeviceOnSim, EnumerationHandsOutEveryPathOnce)
 TEST_F(HidDeviceOnSim, OpenLearnsIdentityAndCapabilities)
 {
     ASSERT_TRUE(device.Open(sim::SimHidBackend::CommandPath(0, *keyboard), true, true));
-    EXPECT_EQ(device.Attributes().VendorID, 0x320F);
-    EXPECT_EQ(device.Attributes().ProductID, 0x5000);
+    EXPECT_EQ(device.Attributes().VendorID, kModel5000.vendorId);
+    EXPECT_EQ(device.Attributes().ProductID, kModel5000.productId);
     EXPECT_EQ(device.Capabilities().UsagePage, kCommandUsagePage);
     EXPECT_EQ(device.Capabilities().Usage, kCommandUsage);
     EXPECT_EQ(device.Capabilities().InputReportByteLength, 64);
@@ -167,8 +169,8 @@ class TwoCollectionBackend : public HidBackend {
 public:
     class Connection : public HidConnection {
     public:
-        uint16_t VendorId() const override { return 0x0C45; }
-        uint16_t ProductId() const override { return 0x5004; }
+        uint16_t VendorId() const override { return kModel5004.vendorId; }
+        uint16_t ProductId() const override { return kModel5004.productId; }
         std::vector<uint8_t> ReportDescriptor() const override
         {
             return { 0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x01, 0x05, 0x09, 0x19, 0x01, 0x29, 0x03, 0x15,
@@ -188,7 +190,7 @@ public:
         void Close() override { }
     };
     bool Enumerate(std::vector<HidInterfaceInfo>& interfaces) override { return interfaces.clear(), true; }
-    std::unique_ptr<HidConnection> Open(const std::string&, bool, bool) override
+    std::unique_ptr<HidConnection> Open(const std::string&, bool, bool, OpenFailure* = nullptr) override
     {
         return std::make_unique<Connection>();
     }

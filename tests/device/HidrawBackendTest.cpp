@@ -7,6 +7,7 @@
 #include "sim/tree/SimControl.h"
 
 #include "device/HidrawTestTree.h"
+#include "device/KeyboardIds.h"
 
 #include <gtest/gtest.h>
 
@@ -50,16 +51,16 @@ TEST(HidrawIds, UeventAndDeviceNames)
         = hidraw::ParseUeventHidId("DRIVER=hid-generic\nHID_ID=0003:0000320F:00005000\nHID_NAME=x\n");
     ASSERT_TRUE(id.has_value());
     EXPECT_EQ(id->bus, 3u);
-    EXPECT_EQ(id->vendorId, 0x320F);
-    EXPECT_EQ(id->productId, 0x5000);
+    EXPECT_EQ(id->vendorId, kModel5000.vendorId);
+    EXPECT_EQ(id->productId, kModel5000.productId);
     EXPECT_FALSE(hidraw::ParseUeventHidId("HID_NAME=x\n").has_value());
     EXPECT_FALSE(hidraw::ParseUeventHidId("HID_ID=0003:0000320F\n").has_value());
     EXPECT_FALSE(hidraw::ParseUeventHidId("HID_ID=0003:0001320F:00005000\n").has_value()); // > 16 bits
 
     const auto name = hidraw::ParseHidDeviceName("0003:0C45:5004.000A");
     ASSERT_TRUE(name.has_value());
-    EXPECT_EQ(name->vendorId, 0x0C45);
-    EXPECT_EQ(name->productId, 0x5004);
+    EXPECT_EQ(name->vendorId, kModel5004.vendorId);
+    EXPECT_EQ(name->productId, kModel5004.productId);
     EXPECT_FALSE(hidraw::ParseHidDeviceName("hidraw0").has_value());
     EXPECT_FALSE(hidraw::ParseHidDeviceName("0003:0C45:50G4.0001").has_value());
 }
@@ -77,7 +78,7 @@ TEST(HidrawBackend, EnumeratesBothInterfacesWithIdsInThePath)
     EXPECT_EQ(list[1].usagePage, kEventUsagePage);
     EXPECT_EQ(list[1].usage, kEventUsage);
     for (const HidInterfaceInfo& info : list) {
-        EXPECT_EQ(info.vendorId, 0x0C45);
+        EXPECT_EQ(info.vendorId, kModel5004.vendorId);
         EXPECT_TRUE(IsSupportedKeyboardPath(info.path));
         // The same path in capital letters is recognised and opens the same interface.
         const std::size_t hash = info.path.find('#');
@@ -86,8 +87,8 @@ TEST(HidrawBackend, EnumeratesBothInterfacesWithIdsInThePath)
         EXPECT_TRUE(IsSupportedKeyboardPath(capital));
         CHidDevice device(*t.backend);
         ASSERT_TRUE(device.Open(capital, true, false));
-        EXPECT_EQ(device.Attributes().VendorID, 0x0C45);
-        EXPECT_EQ(device.Attributes().ProductID, 0x5004);
+        EXPECT_EQ(device.Attributes().VendorID, kModel5004.vendorId);
+        EXPECT_EQ(device.Attributes().ProductID, kModel5004.productId);
         EXPECT_EQ(device.Capabilities().UsagePage, info.usagePage);
     }
 }
@@ -115,7 +116,7 @@ TEST(HidrawBackend, NoInterfacesIsAnEmptySuccess)
 
 TEST(HidrawBackend, CommandsTravelThroughTheSocketNode)
 {
-    HidrawTestTree t(0x320F, 0x5000);
+    HidrawTestTree t(kModel5000.vendorId, kModel5000.productId);
     t.keyboard->SetFirmwareVersion(0x0108);
     t.Serve();
     DeviceLink link(*t.backend);
@@ -123,7 +124,7 @@ TEST(HidrawBackend, CommandsTravelThroughTheSocketNode)
     ASSERT_TRUE(link.CommandDevice().Open(path, true, true));
     EXPECT_EQ(link.CommandDevice().Capabilities().InputReportByteLength, 64);
     link.SetKeyboardConnected(true);
-    link.SetKeyboardModel(0x320F, 0x5000);
+    link.SetKeyboardModel(kModel5000.vendorId, kModel5000.productId);
 
     std::array<uint8_t, kStatusBlockSize> status {};
     ASSERT_EQ(CmdGetStatus(link, status), kCommandOk);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/KeyboardIds.h"
 #include "device/hidraw/HidrawBackend.h"
 #include "sim/SimKeyboard.h"
 #include "sim/tree/SimHidrawTree.h"
@@ -20,7 +21,8 @@ namespace vexlo::test {
 // hidraw backend pointed at it. Entries can be adjusted before Serve().
 class HidrawTestTree {
 public:
-    explicit HidrawTestTree(uint16_t vendorId = 0x0C45, uint16_t productId = 0x5004)
+    explicit HidrawTestTree(
+        uint16_t vendorId = device::kModel5004.vendorId, uint16_t productId = device::kModel5004.productId)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "vexlo-hidraw-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)

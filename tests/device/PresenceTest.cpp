@@ -4,66 +4,30 @@
 #include "device/PresenceMonitor.h"
 #include "device/PresenceSink.h"
 #include "device/PresenceState.h"
+#include "sim/SimHidBackend.h"
 #include "sim/tree/SimControl.h"
 
 #include "device/HidrawTestTree.h"
+#include "device/KeyboardIds.h"
+#include "device/RecordingSink.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace vexlo;
 using namespace vexlo::device;
 using vexlo::sim::SimInterface;
 using vexlo::test::HidrawTestTree;
+using vexlo::test::RecordingSink;
 using vexlo::test::WaitUntil;
 
 namespace {
-
-// Records what the device threads tell the main window, as short strings in arrival order:
-// "sync", "removed", "hide", "show", "timer 1053", "icon 141", "matrix".
-class RecordingSink : public PresenceSink {
-public:
-    void ProfileSync() override { Add("sync"); }
-    void KeyboardRemoved() override { Add("removed"); }
-    void HideMain() override { Add("hide"); }
-    void ShowMain() override { Add("show"); }
-    void StartTimer(int timerId) override { Add("timer " + std::to_string(timerId)); }
-    void SetTrayIcon(int icon) override { Add("icon " + std::to_string(icon)); }
-    void AskDefaultMatrix() override { Add("matrix"); }
-
-    std::vector<std::string> Events() const
-    {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
-    std::size_t Count(const std::string& event) const
-    {
-        std::lock_guard lock(mutex_);
-        return static_cast<std::size_t>(std::count(events_.begin(), events_.end(), event));
-    }
-    bool WaitFor(const std::string& event, std::size_t times = 1)
-    {
-        return WaitUntil([&] { return Count(event) >= times; });
-    }
-    void Clear()
-    {
-        std::lock_guard lock(mutex_);
-        events_.clear();
-    }
-
-private:
-    void Add(std::string event)
-    {
-        std::lock_guard lock(mutex_);
-        events_.push_back(std::move(event));
-    }
-    mutable std::mutex mutex_;
-    std::vector<std::string> events_;
-};
 
 using Events = std::vector<std::string>;
 
@@ -78,7 +42,7 @@ std::vector<int> Commands(const sim::SimKeyboard& keyboard)
 
 // A keyboard tree, the real hidraw backend, a DeviceLink and both device threads.
 struct PresenceRig {
-    explicit PresenceRig(uint16_t vendorId = 0x0C45, uint16_t productId = 0x5004)
+    explicit PresenceRig(uint16_t vendorId = kModel5004.vendorId, uint16_t productId = kModel5004.productId)
         : tree(vendorId, productId)
         , link(*tree.backend)
         , monitor(link, state, sink)
@@ -147,7 +111,7 @@ TEST(PresenceMonitor, KeyboardPresentAtStartIsProbedAttachedAndShownOnce)
 
 TEST(PresenceMonitor, KeyboardAbsentAtStartShowsNothingAndAttachesLater)
 {
-    PresenceRig rig(0x320F, 0x5000);
+    PresenceRig rig(kModel5000.vendorId, kModel5000.productId);
     rig.tree.keyboard->Unplug();
     rig.tree.Serve();
     rig.monitor.Start();
@@ -178,7 +142,7 @@ TEST(PresenceMonitor, InterfacesThatAreNotTheKeyboardsAreNeverReportedPresent)
             rig.tree.tree->SetReportDescriptor(0, SimInterface::Command, { event.begin(), event.end() });
         }
         if (c.otherAttributes)
-            rig.tree.keyboard->SetReportedIds(0x0C45, 0x5005);
+            rig.tree.keyboard->SetReportedIds(kModel5004.vendorId, kModel5004.productId + 1);
         rig.tree.Serve();
         rig.monitor.Start();
         ASSERT_TRUE(rig.FirstScanDone()) << c.what;
@@ -187,6 +151,73 @@ TEST(PresenceMonitor, InterfacesThatAreNotTheKeyboardsAreNeverReportedPresent)
         EXPECT_TRUE(rig.sink.Events().empty()) << c.what;
         EXPECT_FALSE(rig.link.KeyboardConnected()) << c.what;
         EXPECT_TRUE(rig.tree.keyboard->Requests().empty()) << c.what;
+    }
+}
+
+TEST(PresenceMonitor, AfterARemovalTheScanFollowsInTheSamePass)
+{
+    auto first = sim::SimKeyboard::Create();
+    auto second = sim::SimKeyboard::Create(kModel5000.vendorId, kModel5000.productId);
+    sim::SimHidBackend backend(first);
+    backend.AddKeyboard(second);
+    DeviceLink link(backend);
+    PresenceState state;
+    state.SetAutoShowDone(true);
+    RecordingSink sink;
+    PresenceMonitor monitor(link, state, sink);
+    ASSERT_EQ(monitor.PresenceStep(), PresenceMonitor::kPresentProbeMs);
+    EXPECT_EQ(link.KeymapLength(), first->KeymapLength());
+
+    sink.Clear();
+    first->Unplug();
+    // One pass notices the removal and attaches the keyboard that is still there.
+    EXPECT_EQ(monitor.PresenceStep(), PresenceMonitor::kPresentProbeMs);
+    EXPECT_EQ(sink.Events(), (Events { "removed", "hide", "icon 128", "sync", "icon 141" }));
+    EXPECT_TRUE(link.KeyboardConnected());
+    EXPECT_EQ(link.KeymapLength(), second->KeymapLength());
+    EXPECT_EQ(link.CommandDevice().Path(), sim::SimHidBackend::CommandPath(1, *second));
+}
+
+TEST(PresenceMonitor, AScanThatAttachesNothingSaysWhy)
+{
+    struct Case {
+        const char* what;
+        bool plugged;
+        OpenFailure refusal;
+        bool otherCollection;
+        OpenFailure expected;
+    };
+    for (const Case c : {
+             Case { "nothing plugged", false, OpenFailure::None, false, OpenFailure::Absent },
+             Case { "no access to the node", true, OpenFailure::NoAccess, false, OpenFailure::NoAccess },
+             Case { "no configuration collection", true, OpenFailure::None, true, OpenFailure::NotSupported },
+             Case { "attached", true, OpenFailure::None, false, OpenFailure::None },
+         }) {
+        PresenceRig rig;
+        if (!c.plugged)
+            rig.tree.keyboard->Unplug();
+        if (c.otherCollection) {
+            const auto event = sim::SimKeyboard::ReportDescriptor(SimInterface::Event);
+            rig.tree.tree->SetReportDescriptor(0, SimInterface::Command, { event.begin(), event.end() });
+        }
+        rig.tree.Serve();
+        if (c.refusal == OpenFailure::NoAccess)
+            ::chmod(rig.tree.tree->NodePath(0, SimInterface::Command).c_str(), 0);
+        sim::SimHidBackend refusing(rig.tree.keyboard);
+        refusing.SetOpenFailure(c.refusal);
+        // Without root's privilege a node's mode alone refuses access; with it, the
+        // in-process backend refuses as such a node would.
+        const bool viaHidraw = c.refusal == OpenFailure::None || ::geteuid() != 0;
+        DeviceLink link(viaHidraw ? static_cast<HidBackend&>(*rig.tree.backend) : refusing);
+        PresenceMonitor monitor(link, rig.state, rig.sink);
+        ASSERT_TRUE(monitor.PresenceStep().has_value()) << c.what;
+        const ScanFailure failure = link.LastScanFailure();
+        EXPECT_EQ(failure.reason, c.expected) << c.what;
+        EXPECT_EQ(link.KeyboardConnected(), c.expected == OpenFailure::None) << c.what;
+        if (c.expected == OpenFailure::NoAccess) {
+            EXPECT_NE(failure.path.find(viaHidraw ? "hidraw0#" : "&mi_00"), std::string::npos)
+                << failure.path;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "device/CommandProtocol.h"
 #include "device/DeviceLink.h"
+#include "device/KeyboardIds.h"
 #include "sim/SimHidBackend.h"
 #include "sim/SimKeyboard.h"
 
@@ -24,7 +25,8 @@ struct Sent {
 // A DeviceLink whose command interface is open on a simulated keyboard, as after an attach.
 class SimLinkFixture : public ::testing::Test {
 protected:
-    void Attach(uint16_t vendorId = 0x0C45, uint16_t productId = 0x5004)
+    void Attach(
+        uint16_t vendorId = device::kModel5004.vendorId, uint16_t productId = device::kModel5004.productId)
     {
         keyboard = sim::SimKeyboard::Create(vendorId, productId);
         backend = std::make_unique<sim::SimHidBackend>(keyboard);

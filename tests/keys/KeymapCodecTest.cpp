@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "device/KeyboardIds.h"
 #include "keys/FactoryKeymap.h"
 #include "keys/KeyTables.h"
 #include "sim/SimKeyboard.h"
@@ -29,13 +30,15 @@ KeymapBuffer SimFactoryKeymap(uint16_t vendor, uint16_t product)
 
 const KeymapBuffer& SmallModelFactory()
 {
-    static const KeymapBuffer block = SimFactoryKeymap(0x0C45, 0x5004);
+    static const KeymapBuffer block
+        = SimFactoryKeymap(device::kModel5004.vendorId, device::kModel5004.productId);
     return block;
 }
 
 const KeymapBuffer& LargeModelFactory()
 {
-    static const KeymapBuffer block = SimFactoryKeymap(0x320F, 0x5000);
+    static const KeymapBuffer block
+        = SimFactoryKeymap(device::kModel5000.vendorId, device::kModel5000.productId);
     return block;
 }
 

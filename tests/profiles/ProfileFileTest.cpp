@@ -296,9 +296,30 @@ TEST(ProfileFile, LoaderUsesOnlyBytesItReadFromThePool)
             WriteU16(bytes, EntryOffset(entry) + kEntryKind, keys::KIND_TEXT);
             WriteU32(bytes, EntryOffset(entry) + kEntryValue, offset);
         }
+        ASSERT_EQ(ValidateProfileFile(dir / "big.vxl"), 1);
         ConfigImage c;
-        EXPECT_EQ(load(bytes, c), 0);
-        EXPECT_LE(c.keyPathBytes, 2002u + 2u);
+        EXPECT_EQ(load(bytes, c), 1);
+        // Every text is cut at 260 characters: all 2048 together stay near 1 MB.
+        EXPECT_EQ(c.keyPaths[0].text, std::u16string(260, u'x'));
+        EXPECT_EQ(c.keyPaths[2047].length, 522u);
+        EXPECT_EQ(c.keyPathBytes, 2048u * 522u);
+    }
+    {
+        SCOPED_TRACE("complete files whose entries share the pool's bytes");
+        for (uint32_t poolSize : { 0u, 2u }) {
+            std::vector<uint8_t> bytes(kImageBlockSize + poolSize);
+            BuildEmptyImage(bytes);
+            BuildProfileHeader(bytes, 0, poolSize);
+            for (int entry : { kProgramEntry, kTextEntry })
+                WriteU16(bytes, EntryOffset(entry) + kEntryKind, keys::KIND_PROGRAM);
+            WriteBytes(dir / "shared.vxl", bytes);
+            ASSERT_EQ(ValidateProfileFile(dir / "shared.vxl"), 1);
+            ConfigImage c;
+            EXPECT_EQ(load(bytes, c), 1) << poolSize;
+            EXPECT_EQ(c.keyPaths[kProgramEntry], (KeyPathSlot { u"", 2 }));
+            EXPECT_EQ(c.keyPaths[kTextEntry], (KeyPathSlot { u"", 2 }));
+            EXPECT_EQ(c.keyPathBytes, 4u);
+        }
     }
     ConfigImage c;
     EXPECT_EQ(LoadProfileFile(c, dir / "missing.vxl"), 0);

@@ -1,5 +1,6 @@
 #include "SessionFixture.h"
 
+#include "device/KeyboardIds.h"
 #include "keys/KeyTables.h"
 #include "keys/KeymapCodec.h"
 #include "macros/MacroArea.h"
@@ -263,6 +264,53 @@ TEST_F(SessionTest, BackupAndRestoreTellWhichStepFailed)
     EXPECT_NE(keyboard->Keymap(0), keyboard->FactoryKeymap());
 }
 
+TEST_F(SessionTest, ARestoreTheKeyboardDidNotTakeStaysPendingAndApplyWritesAllThreeProfiles)
+{
+    ConfigSession& s = Synced();
+    const int active = s.Context().ActiveProfile();
+    const int other = (active + 1) % 3;
+    const std::filesystem::path file = root / "restore.vxl";
+    {
+        profiles::ConfigImage image;
+        image.macros.push_back(Macro(1, u"x", 40)); // 182 bytes of area
+        image.SetEntry(other, kEscIndex, { keys::KIND_DISABLED, 0, 0, 0, 0 });
+        ASSERT_EQ(profiles::SaveProfileFile(image, file), 1);
+    }
+    // Refused (the macros do not fit), then failed (the keyboard refuses every write).
+    link.SetMacroCapacity(128);
+    EXPECT_EQ(s.Transfer().Restore(file), RestoreResult::MacrosTooLong);
+    EXPECT_TRUE(s.Context().PendingChanges());
+    EXPECT_TRUE(s.Context().ApplyEnabled());
+    link.SetMacroCapacity(4096);
+    keyboard->FailReplies(1000, 0xFE);
+    EXPECT_EQ(s.Transfer().Restore(file), RestoreResult::KeyboardFailed);
+    EXPECT_TRUE(s.Context().ApplyEnabled());
+
+    // Apply tries again as the restore did: the macros and all three key maps.
+    keyboard->ClearFaults();
+    keyboard->ClearRequests();
+    s.Transfer().ApplyChanges();
+    EXPECT_EQ(KeymapBases(RequestsOf(CMD_WRITE_KEYMAP), 378), (std::set<std::uint16_t> { 0, 1, 2 }));
+    EXPECT_NE(keyboard->Keymap(other), keyboard->FactoryKeymap());
+    EXPECT_FALSE(s.Context().PendingChanges());
+
+    // Once written, and once discarded, Apply writes the active profile's key map only again.
+    auto profilesAnEditApplies = [&] {
+        DisableEsc(s, active);
+        keyboard->ClearRequests();
+        s.Transfer().ApplyChanges();
+        return KeymapBases(RequestsOf(CMD_WRITE_KEYMAP), 378);
+    };
+    const std::set<std::uint16_t> activeOnly { std::uint16_t(active) };
+    EXPECT_EQ(profilesAnEditApplies(), activeOnly);
+    keyboard->FailReplies(1000, 0xFE);
+    EXPECT_EQ(s.Transfer().Restore(file), RestoreResult::KeyboardFailed);
+    keyboard->ClearFaults();
+    s.Transfer().RefreshFromKeyboard(false);
+    EXPECT_FALSE(s.Context().PendingChanges());
+    EXPECT_EQ(profilesAnEditApplies(), activeOnly);
+}
+
 TEST_F(SessionTest, StoreAssignmentFreesTheOldTextAndKeepsTextsOnlyForTextKinds)
 {
     ConfigSession& s = Synced();
@@ -435,7 +483,7 @@ namespace {
 class SecondModelTest : public SessionTest {
 protected:
     SecondModelTest()
-        : SessionTest(0x320F, 0x5000)
+        : SessionTest(device::kModel5000.vendorId, device::kModel5000.productId)
     {
     }
 };

@@ -1,5 +1,6 @@
 #include "SessionFixture.h"
 
+#include "device/KeyboardIds.h"
 #include "device/PresenceMonitor.h"
 #include "device/PresenceState.h"
 #include "device/hidraw/HidrawBackend.h"
@@ -46,7 +47,7 @@ TEST(HidrawSession, AttachLightingApplyAndRemovalThroughTheHidrawTree)
     std::string pattern = (std::filesystem::temp_directory_path() / "vexlo-session-hidraw-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const std::filesystem::path root = pattern;
-    auto keyboard = sim::SimKeyboard::Create(0x0C45, 0x5004);
+    auto keyboard = sim::SimKeyboard::Create(device::kModel5004.vendorId, device::kModel5004.productId);
     keyboard->SetActiveProfile(2);
     sim::SimHidrawTree tree((root / "sys").string());
     tree.AddKeyboard(keyboard);

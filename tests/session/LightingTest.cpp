@@ -186,6 +186,39 @@ TEST_F(SessionTest, PanelSwitchShowsTheModesControlsAndHidesThemAgain)
         EXPECT_FALSE(b.overlayOn);
 }
 
+TEST_F(SessionTest, SwitchingThePanelOnAgainGoesOnWithThePreviewWhereItStood)
+{
+    // The corner ripple (16) in one colour: the same steps after every start of the preview.
+    constexpr std::uint8_t kCornerRipple = 16;
+    const std::uint8_t modes[] = { 1, kCornerRipple };
+    keyboard->SetModeList(modes);
+    ConfigSession& s = Synced();
+    using Overlays = std::vector<std::pair<Colour, bool>>;
+    auto step = [&s] {
+        s.Lighting().PreviewTick();
+        Overlays shown;
+        for (const KeyButtonView& b : s.Keys().All())
+            shown.emplace_back(b.overlayColour, b.overlayOn);
+        return shown;
+    };
+    s.OnLightingPanelSwitch();
+    if (s.Lighting().State().multicolour)
+        s.Lighting().OnMulticolourToggled();
+    const int ripple = s.Lighting().ModeTable().PositionOf(kCornerRipple);
+    s.Lighting().OnModeSelected(ripple); // the preview starts afresh
+    std::vector<Overlays> steps;
+    for (int i = 0; i < 6; ++i)
+        steps.push_back(step());
+    ASSERT_NE(steps[5], steps[0]);
+
+    s.Lighting().OnModeSelected(ripple);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(step(), steps[std::size_t(i)]);
+    s.Lighting().SetLightingPanelOff();
+    s.OnLightingPanelSwitch();
+    EXPECT_EQ(step(), steps[5]);
+}
+
 TEST_F(SessionTest, ChoosingAnUnknownModeWritesNothingAndHidesEveryControl)
 {
     const std::uint8_t modes[] = { 1, 19 };

@@ -1,5 +1,6 @@
 #include "SessionFixture.h"
 
+#include "device/KeyboardIds.h"
 #include "session/FirmwareCheck.h"
 
 namespace vexlo::session::test {
@@ -169,9 +170,12 @@ TEST_P(FirmwareCheckTest, AsksOnlyForTheCheckedModelWithAnOldFirmware)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, FirmwareCheckTest,
-    ::testing::Values(FirmwareCase { 0x0C45, 0x5004, 0x0107, true },
-        FirmwareCase { 0x0C45, 0x5004, 0x0001, true }, FirmwareCase { 0x0C45, 0x5004, 0x0108, false },
-        FirmwareCase { 0x0C45, 0x5004, 0x0000, false }, FirmwareCase { 0x320F, 0x5000, 0x0107, false }));
+    ::testing::Values(
+        FirmwareCase { device::kModel5004.vendorId, device::kModel5004.productId, 0x0107, true },
+        FirmwareCase { device::kModel5004.vendorId, device::kModel5004.productId, 0x0001, true },
+        FirmwareCase { device::kModel5004.vendorId, device::kModel5004.productId, 0x0108, false },
+        FirmwareCase { device::kModel5004.vendorId, device::kModel5004.productId, 0x0000, false },
+        FirmwareCase { device::kModel5000.vendorId, device::kModel5000.productId, 0x0107, false }));
 
 TEST_F(SessionTest, FirmwareCheckWithoutKeyboardAsksNothing)
 {

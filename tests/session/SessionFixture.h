@@ -17,6 +17,7 @@
 
 #include "device/CommandSet.h"
 #include "device/DeviceLink.h"
+#include "device/KeyboardIds.h"
 #include "session/ConfigSession.h"
 #include "session/SessionPrompts.h"
 #include "settings/AppPaths.h"
@@ -141,7 +142,8 @@ inline std::ostream& operator<<(std::ostream& os, const Request& r)
 // and a session over both with its folders in a fresh temporary directory.
 class SessionTest : public ::testing::Test {
 protected:
-    explicit SessionTest(std::uint16_t vendorId = 0x0C45, std::uint16_t productId = 0x5004)
+    explicit SessionTest(std::uint16_t vendorId = device::kModel5004.vendorId,
+        std::uint16_t productId = device::kModel5004.productId)
         : keyboard(sim::SimKeyboard::Create(vendorId, productId))
         , backend(keyboard)
         , link(backend)

@@ -1,5 +1,6 @@
 #include "SessionFixture.h"
 
+#include "lighting/UserColourFile.h"
 #include "settings/IniFile.h"
 
 namespace vexlo::session::test {
@@ -172,6 +173,26 @@ TEST_F(UserModeTest, RenamingStoresTheTextEvenWhenEmpty)
     const settings::IniDocument doc = settings::IniFile(userData.ColourFile(0)).Load();
     EXPECT_EQ(doc.Find("MODENAME", "3"), std::optional<std::string>(""));
     EXPECT_EQ(s.UserModes().View().userModeNames[3], "");
+}
+
+TEST_F(UserModeTest, ARenameTheFileDoesNotTakeLeavesTheListAsTheFileIsAndSaysWhy)
+{
+    ConfigSession& s = InUserMode();
+    s.UserModes().OnUserModeSelected(1);
+    const std::string stored = s.UserModes().View().userModeNames[1];
+    s.UserModes().OnUserModeRenamed("two\nlines");
+    EXPECT_EQ(s.UserModes().View().userModeNames[1], stored);
+    EXPECT_EQ(
+        lighting::UserColourFile(userData.ColourFile(s.Context().ShownProfile())).ReadModeName(1), stored);
+    EXPECT_EQ(prompts.Messages(), (std::vector<std::string> { "USER_MODE_NAME_REFUSED" }));
+
+    // A colour file that cannot be rewritten (a folder stands where it would be renamed to).
+    const std::filesystem::path file = userData.ColourFile(s.Context().ShownProfile());
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    s.UserModes().OnUserModeRenamed("Evening");
+    EXPECT_EQ(s.UserModes().View().userModeNames[1], stored);
+    EXPECT_EQ(prompts.Messages().back(), "USER_MODE_NAME_NOT_SAVED");
 }
 
 TEST_F(SessionTest, AKeyClickPaintsEditsOrDoesNothingByPanelAndMode)

@@ -206,17 +206,62 @@ TEST(AppPaths, ProgramFolderIsTheExecutablesWhenItHoldsSkins)
 {
     TempDir dir;
     std::filesystem::create_directories(dir / "bin" / "Skins");
-    std::filesystem::create_directories(dir / "other" / "bin");
+    std::filesystem::create_directories(dir / "share" / "vexlo" / "Skins");
     const AppPaths local = AppPaths::FromExecutable(dir / "bin" / "vexlo", "/usr/share/vexlo");
     EXPECT_EQ(local.programFolder, dir / "bin");
     EXPECT_EQ(local.executableFileName, "vexlo");
     EXPECT_EQ(local.mainSkinFile, dir / "bin" / "Skins" / "Main.ini");
     EXPECT_EQ(local.TemplateColourFile(), dir / "bin" / "Skins" / "UserDengColor_3.userd");
     EXPECT_EQ(local.helpFolder, dir / "bin" / "Help");
+    EXPECT_EQ(local.daemonFile, dir / "bin" / "harlux");
+}
 
-    const AppPaths installed = AppPaths::FromExecutable(dir / "other" / "bin" / "vexlo", "/usr/share/vexlo");
-    EXPECT_EQ(installed.programFolder, std::filesystem::path("/usr/share/vexlo"));
-    EXPECT_EQ(installed.daemonFile, dir / "other" / "bin" / "harlux");
+TEST(AppPaths, InstalledLayoutIsFoundUnderAnyPrefixThenTheConfiguredFolder)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "moved" / "bin");
+    std::filesystem::create_directories(dir / "moved" / "share" / "vexlo" / "Skins");
+    std::filesystem::create_directories(dir / "bare" / "bin");
+    std::filesystem::create_directories(dir / "configured" / "Skins");
+
+    const AppPaths moved = AppPaths::FromExecutable(dir / "moved" / "bin" / "vexlo", dir / "configured");
+    EXPECT_EQ(moved.programFolder, dir / "moved" / "share" / "vexlo");
+    EXPECT_EQ(moved.mainSkinFile, dir / "moved" / "share" / "vexlo" / "Skins" / "Main.ini");
+    EXPECT_EQ(moved.daemonFile, dir / "moved" / "bin" / "harlux");
+
+    const AppPaths bare = AppPaths::FromExecutable(dir / "bare" / "bin" / "vexlo", dir / "configured");
+    EXPECT_EQ(bare.programFolder, dir / "configured");
+    const std::vector<std::filesystem::path> searched { dir / "bare" / "bin",
+        dir / "bare" / "share" / "vexlo", dir / "configured" };
+    EXPECT_EQ(bare.searchedFolders, searched);
+
+    // Nothing anywhere: the configured folder, so that what is missing is named there.
+    const AppPaths none = AppPaths::FromExecutable(dir / "bare" / "bin" / "vexlo", dir / "nowhere/");
+    EXPECT_EQ(none.programFolder, dir / "nowhere");
+    EXPECT_EQ(none.searchedFolders.back(), dir / "nowhere");
+}
+
+TEST(AppPaths, ConfiguredFolderBesideTheExecutableIsLookedAtOnce)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "usr" / "bin");
+    const AppPaths paths
+        = AppPaths::FromExecutable(dir / "usr" / "bin" / "vexlo", dir / "usr" / "share" / "vexlo");
+    const std::vector<std::filesystem::path> searched { dir / "usr" / "bin",
+        dir / "usr" / "share" / "vexlo" };
+    EXPECT_EQ(paths.searchedFolders, searched);
+}
+
+TEST(AppPaths, MissingFileMessageIsOneLineWithTheFileAndEveryFolder)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "bin");
+    const AppPaths paths = AppPaths::FromExecutable(dir / "bin" / "vexlo", "/opt/data/vexlo");
+    const std::string line = paths.MissingFileMessage(paths.skinFolder / "main_bg.png");
+    EXPECT_EQ(line,
+        "vexlo: cannot read /opt/data/vexlo/Skins/main_bg.png (program folder looked for in "
+            + (dir / "bin").string() + ", " + (dir / "share" / "vexlo").string() + ", /opt/data/vexlo)");
+    EXPECT_EQ(line.find('\n'), std::string::npos);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "device/CommandProtocol.h"
 #include "device/Commands.h"
+#include "device/KeyboardIds.h"
 #include "device/ReportDescriptor.h"
 #include "keys/KeyTables.h"
 #include "keys/KeymapCodec.h"
@@ -190,6 +191,59 @@ TEST(SimKeyboard, RepliesGoToEveryCommandPortButNotTheEventPort)
     EXPECT_FALSE(events->Write(dev::BuildRequest(dev::CMD_BEGIN, 0, 0)));
 }
 
+TEST(SimKeyboard, OneNodeCarriesBothCollectionsAndEveryReportOfEither)
+{
+    auto keyboard = SimKeyboard::Create();
+    keyboard->SetNodeLayout(SimNodeLayout::OneNode);
+    const auto descriptor = dev::ReportDescriptor::Parse(keyboard->NodeDescriptor(SimInterface::Command));
+    ASSERT_TRUE(descriptor.has_value());
+    ASSERT_EQ(descriptor->Collections().size(), 2u);
+    EXPECT_EQ(descriptor->Collections()[0].usagePage, 0x000C);
+    EXPECT_EQ(descriptor->Collections()[1].usagePage, 0xFF1C);
+    EXPECT_EQ(keyboard->NodeDescriptor(SimInterface::Event), keyboard->NodeDescriptor(SimInterface::Command));
+
+    auto command = keyboard->OpenPort(SimInterface::Command);
+    auto events = keyboard->OpenPort(SimInterface::Event);
+    keyboard->SetMediaKeysDuringReplies(true);
+    ASSERT_TRUE(command->Write(dev::BuildRequest(dev::CMD_GET_STATUS, 44, 0)));
+    // Media key pressed, the reply, media key released: on both ports of the node.
+    for (SimPort* port : { command.get(), events.get() }) {
+        std::vector<uint8_t> report;
+        ASSERT_TRUE(port->Read(report, 100));
+        EXPECT_EQ(report, (std::vector<uint8_t> { 3, 0xCD, 0x00 }));
+        ASSERT_TRUE(port->Read(report, 100));
+        EXPECT_EQ(report.size(), 64u);
+        EXPECT_EQ(report[3], dev::CMD_GET_STATUS);
+        ASSERT_TRUE(port->Read(report, 100));
+        EXPECT_EQ(report, (std::vector<uint8_t> { 3, 0x00, 0x00 }));
+    }
+    EXPECT_TRUE(events->Write(dev::BuildRequest(dev::CMD_BEGIN, 0, 0))) << "one node takes writes";
+}
+
+TEST(SimKeyboard, TheNodeLockIsHeldByOnePortAtATime)
+{
+    auto keyboard = SimKeyboard::Create();
+    auto first = keyboard->OpenPort(SimInterface::Command);
+    auto second = keyboard->OpenPort(SimInterface::Command);
+    auto events = keyboard->OpenPort(SimInterface::Event);
+    ASSERT_TRUE(first->Lock(0));
+    EXPECT_TRUE(first->Lock(0)) << "held already";
+    EXPECT_FALSE(second->Lock(20));
+    EXPECT_TRUE(events->Lock(0)) << "the event node has a lock of its own";
+
+    // A waiting Lock gets it when the holder lets go; closing lets go as well.
+    auto waiting = std::async(std::launch::async, [&] { return second->Lock(-1); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    first->Unlock();
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(waiting.get());
+    EXPECT_FALSE(first->Lock(0));
+    second->Close();
+    EXPECT_TRUE(first->Lock(0));
+    keyboard->Unplug();
+    EXPECT_FALSE(first->Lock(0));
+}
+
 TEST(SimKeyboard, KeyboardSideActionsSendEvents)
 {
     auto keyboard = SimKeyboard::Create();
@@ -243,7 +297,8 @@ TEST(SimKeyboard, UnplugWakesReadersAndKeepsMemory)
 TEST(SimKeyboard, FactoryKeyMapIsFullForBothModels)
 {
     for (const auto& [vendor, product, length] :
-        { std::tuple { 0x0C45, 0x5004, 378u }, std::tuple { 0x320F, 0x5000, 384u } }) {
+        { std::tuple { device::kModel5004.vendorId, device::kModel5004.productId, 378u },
+            std::tuple { device::kModel5000.vendorId, device::kModel5000.productId, 384u } }) {
         auto keyboard = SimKeyboard::Create(static_cast<uint16_t>(vendor), static_cast<uint16_t>(product));
         const std::vector<uint8_t> factory = keyboard->FactoryKeymap();
         ASSERT_EQ(factory.size(), length);
@@ -293,7 +348,7 @@ protected:
 
 TEST_F(SimState, MemorySurvivesARestart)
 {
-    auto keyboard = SimKeyboard::Create(0x320F, 0x5000);
+    auto keyboard = SimKeyboard::Create(device::kModel5000.vendorId, device::kModel5000.productId);
     keyboard->SetMacroCapacityUnits(10);
     keyboard->SetActiveProfile(2);
     const std::array<uint8_t, 3> bytes { 1, 2, 3 };
@@ -302,7 +357,7 @@ TEST_F(SimState, MemorySurvivesARestart)
     const std::string path = (dir / "state.bin").string();
     ASSERT_TRUE(keyboard->SaveState(path));
 
-    auto restarted = SimKeyboard::Create(0x320F, 0x5000);
+    auto restarted = SimKeyboard::Create(device::kModel5000.vendorId, device::kModel5000.productId);
     ASSERT_TRUE(restarted->LoadState(path));
     EXPECT_EQ(restarted->SerializeState(), keyboard->SerializeState());
     EXPECT_EQ(restarted->ActiveProfile(), 2);
@@ -323,7 +378,8 @@ TEST_F(SimState, DamagedOrForeignFilesChangeNothing)
     std::vector<uint8_t> hugeLength = good;
     hugeLength[12] = 0xFF;
     hugeLength[15] = 0xFF;
-    std::vector<uint8_t> otherModel = SimKeyboard::Create(0x320F, 0x5000)->SerializeState();
+    std::vector<uint8_t> otherModel
+        = SimKeyboard::Create(device::kModel5000.vendorId, device::kModel5000.productId)->SerializeState();
 
     auto target = SimKeyboard::Create();
     target->SetActiveProfile(1);

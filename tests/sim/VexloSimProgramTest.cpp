@@ -2,6 +2,7 @@
 // command and talked to through the real hidraw backend, as the configurator would.
 #include "device/CommandSet.h"
 #include "device/DeviceLink.h"
+#include "device/KeyboardIds.h"
 #include "device/KeyboardModels.h"
 #include "device/hidraw/HidrawBackend.h"
 
@@ -133,8 +134,8 @@ TEST_F(VexloSimProgram, ServesTheChosenModelAndFirmware)
     Serve({ "--model", "5000", "--firmware", "0x0107", "--macro-units", "40" });
     const auto interfaces = Interfaces();
     ASSERT_EQ(interfaces.size(), 2u);
-    EXPECT_EQ(interfaces[0].vendorId, 0x320F);
-    EXPECT_EQ(interfaces[0].productId, 0x5000);
+    EXPECT_EQ(interfaces[0].vendorId, kModel5000.vendorId);
+    EXPECT_EQ(interfaces[0].productId, kModel5000.productId);
 
     const auto status = ReadStatus();
     EXPECT_EQ(status[kStatusFirmwareOffset], 0x07);
@@ -157,6 +158,24 @@ TEST_F(VexloSimProgram, CtlActionsReachTheKeyboard)
     // The server refuses these; ctl must not report success.
     EXPECT_EQ(Ctl({ "no-such-action" }), 1);
     EXPECT_EQ(Ctl({ "drop-replies", "many" }), 1);
+}
+
+TEST_F(VexloSimProgram, OneNodeWithMediaKeysDuringReplies)
+{
+    Serve({ "--one-node" });
+    const auto interfaces = Interfaces();
+    ASSERT_EQ(interfaces.size(), 2u);
+    const std::string node = interfaces[0].path.substr(0, interfaces[0].path.find('#'));
+    EXPECT_EQ(interfaces[1].path.substr(0, interfaces[1].path.find('#')), node) << "one node";
+    EXPECT_EQ(interfaces[0].usagePage, kEventUsagePage);
+    EXPECT_EQ(interfaces[1].usagePage, kCommandUsagePage);
+
+    const auto before = ReadStatus();
+    ASSERT_EQ(Ctl({ "media-keys", "on" }), 0);
+    EXPECT_EQ(ReadStatus(), before) << "a media key is never taken for the reply";
+    EXPECT_EQ(before[kStatusFirmwareOffset + 1], 0x01);
+    ASSERT_EQ(Ctl({ "media-keys", "off" }), 0);
+    EXPECT_EQ(Ctl({ "media-keys", "sometimes" }), 1);
 }
 
 TEST_F(VexloSimProgram, StateFileKeepsTheMemoryAcrossRestarts)

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <deque>
 #include <gtest/gtest.h>
 
 namespace vexlo::ui {
@@ -57,6 +58,27 @@ inline void ClickBoxButton(QWidget* w, QMessageBox::StandardButton which)
     box->button(which)->click();
 }
 
+// The window's answers to the session's questions, except the file question, which the test
+// answers itself: a live file dialog reads its folder in the background and takes a chosen
+// name only while its name box has no focus, so its answer would depend on timing.
+class WindowPromptsWithFileAnswers : public WindowPrompts {
+public:
+    using WindowPrompts::WindowPrompts;
+
+    std::deque<std::optional<std::filesystem::path>> fileAnswers; // missing: cancelled
+    std::vector<session::FileChoice> fileChoices;
+
+    std::optional<std::filesystem::path> ChooseFile(const session::FileChoice& choice) override
+    {
+        fileChoices.push_back(choice);
+        if (fileAnswers.empty())
+            return std::nullopt;
+        auto answer = fileAnswers.front();
+        fileAnswers.pop_front();
+        return answer;
+    }
+};
+
 // The main window on the built skin, bound to a session over a simulated keyboard that is
 // attached as the presence monitor leaves it.
 class BoundWindow : public ::testing::Test {
@@ -86,6 +108,10 @@ protected:
         window_ = std::make_unique<CVexloDlg>(std::move(env));
         window_->OnInitDialog();
         QCoreApplication::processEvents();
+        auto prompts
+            = std::make_unique<WindowPromptsWithFileAnswers>(window_.get(), texts_.get(), [] { return 0; });
+        prompts_ = prompts.get();
+        window_->SetPrompts(std::move(prompts));
         MakeSession();
     }
 
@@ -107,6 +133,7 @@ protected:
         auto scripted
             = std::make_unique<ScriptedWindowPrompts>(window_.get(), texts_.get(), [] { return 0; });
         ScriptedWindowPrompts& prompts = *scripted;
+        prompts_ = nullptr;
         window_->SetPrompts(std::move(scripted));
         MakeSession();
         return prompts;
@@ -156,6 +183,7 @@ protected:
     std::unique_ptr<settings::Texts> texts_;
     std::unique_ptr<settings::FrameworkStore> store_;
     std::unique_ptr<CVexloDlg> window_;
+    WindowPromptsWithFileAnswers* prompts_ = nullptr; // owned by the window
     std::unique_ptr<session::ConfigSession> session_;
 };
 

@@ -6,6 +6,7 @@
 #include "ui/mainwindow/CVexloDlg.h"
 #include "ui/mainwindow/MainControls.h"
 #include "ui/mainwindow/PresenceBridge.h"
+#include "ui/tray/CTrayIcon.h"
 #include "ui/tray/TrayIcons.h"
 
 #include <QCloseEvent>
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -172,6 +174,49 @@ TEST(SingleInstanceSocket, AStaleSocketFileMeansNoRunningInstance)
     EXPECT_TRUE(second.Listen());
 }
 
+TEST(SingleInstanceSocket, ASocketSomeoneAnswersOnIsNeverTaken)
+{
+    TestApp();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("instance");
+    SingleInstance first(path);
+    ASSERT_TRUE(first.Listen());
+    SingleInstance second(path);
+    EXPECT_FALSE(second.Listen());
+    EXPECT_FALSE(second.IsListening());
+    // The first instance still gets the message of a later start.
+    QSignalSpy received(&first, &SingleInstance::messageReceived);
+    std::thread later([&] { SingleInstance(path).SignalRunning(WM_SHOW_MAIN, kTagOpen, 3000); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.count() == 1; }, 5000));
+    later.join();
+}
+
+TEST(SingleInstanceSocket, OfStartsAtTheSameMomentExactlyOneListens)
+{
+    TestApp();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("instance");
+    // A stale socket file of a crashed instance makes every start try to replace it.
+    ::close(::open(path.toLocal8Bit().constData(), O_CREAT | O_WRONLY, 0600));
+    constexpr int kStarts = 6;
+    std::atomic<int> listening { 0 };
+    std::atomic<int> done { 0 };
+    std::vector<std::thread> starts;
+    for (int i = 0; i < kStarts; ++i)
+        starts.emplace_back([&] {
+            SingleInstance instance(path);
+            if (instance.Listen())
+                ++listening;
+            ++done;
+            // The one that listens keeps listening until every other start has looked.
+            while (done.load() < kStarts)
+                std::this_thread::yield();
+        });
+    for (std::thread& t : starts)
+        t.join();
+    EXPECT_EQ(listening.load(), 1);
+}
+
 TEST_F(RunningInstance, AMissingBackgroundPictureEndsTheProgramWithZero)
 {
     // A copy of the program whose skin names a background that is not there; it must end
@@ -253,6 +298,23 @@ TEST_F(RunningInstance, DeviceThreadReportsReachTheWindowUntilClosed)
     QCoreApplication::processEvents();
     EXPECT_TRUE(window_->keyboardPresent());
     EXPECT_TRUE(window_->isVisible());
+}
+
+TEST_F(RunningInstance, TheTrayIconIsShownEvenBeforeADesktopTrayExists)
+{
+    // The offscreen platform has no tray, as a desktop whose panel starts after the program:
+    // the icon is still made and shown, so that a tray appearing later docks it.
+    ASSERT_NE(window_->tray(), nullptr);
+    EXPECT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    EXPECT_TRUE(window_->tray()->IsAdded());
+    auto* icon = window_->tray()->findChild<QSystemTrayIcon*>();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(icon->toolTip().toStdString(), texts_->GetText("KEYBOARD_TRAY_DESC", 0));
+    window_->RequestTrayIcon(device::kTrayIconConnected);
+    EXPECT_EQ(window_->tray()->iconId(), device::kTrayIconConnected);
+    window_->OnCommand(ID_TRAY_EXIT);
+    EXPECT_FALSE(window_->tray()->IsAdded());
 }
 
 TEST(TrayIconArt, TheThreeIconsLookDifferent)

@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         BoundWindow::SetUp();
-        prompts_ = &UseScriptedPrompts();
+        scripted_ = &UseScriptedPrompts();
     }
 
     Dlg& Dialog() { return window_->profileManager().Dialog(); }
@@ -71,7 +71,7 @@ protected:
         }
     }
 
-    ScriptedWindowPrompts* prompts_ = nullptr;
+    ScriptedWindowPrompts* scripted_ = nullptr;
 };
 
 TEST_F(ProfileManagerWindow, ItsButtonOpensItModallyWithTheKeyboardsProfilesInAFixedReportList)
@@ -129,13 +129,13 @@ TEST_F(ProfileManagerWindow, AddTwoDeleteOneApplyThenLoadAndOk)
     OpenManager();
     const std::string first = folder_.filePath("first.vxl").toStdString();
     const std::string second = folder_.filePath("second.vxl").toStdString();
-    prompts_->fileAnswers = { first, second };
+    scripted_->fileAnswers = { first, second };
     Click(Dlg::IDC_ADD);
     Click(Dlg::IDC_ADD);
     ASSERT_EQ(List().rowCount(), 5);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(first)));
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(second)));
-    const session::FileChoice& save = prompts_->fileChoices.at(0);
+    const session::FileChoice& save = scripted_->fileChoices.at(0);
     EXPECT_EQ(save.kind, session::FileChoice::Kind::Save);
     EXPECT_TRUE(save.overwritePrompt);
     EXPECT_EQ(save.initialName, folder_.filePath("data/New profile.vxl").toStdString());
@@ -167,10 +167,10 @@ TEST_F(ProfileManagerWindow, AddTwoDeleteOneApplyThenLoadAndOk)
     // Load lists any chosen file without reading it; a checked row past the third selects
     // profile 0.
     const std::string missing = folder_.filePath("never written.vxl").toStdString();
-    prompts_->fileAnswers = { missing };
+    scripted_->fileAnswers = { missing };
     Click(Dlg::IDC_LOAD);
-    EXPECT_EQ(prompts_->fileChoices.back().kind, session::FileChoice::Kind::Open);
-    EXPECT_EQ(prompts_->fileChoices.back().initialName,
+    EXPECT_EQ(scripted_->fileChoices.back().kind, session::FileChoice::Kind::Open);
+    EXPECT_EQ(scripted_->fileChoices.back().initialName,
         folder_.filePath("data/").toStdString() + session::kProfileFilePattern);
     ASSERT_EQ(List().rowCount(), 5);
     EXPECT_EQ(List().item(4, 1)->text(), "never written");
@@ -188,7 +188,7 @@ TEST_F(ProfileManagerWindow, CancelWritesNothingAndTheNextOpeningStartsAfresh)
 {
     Attach();
     OpenManager();
-    prompts_->fileAnswers = { folder_.filePath("extra.vxl").toStdString() };
+    scripted_->fileAnswers = { folder_.filePath("extra.vxl").toStdString() };
     Click(Dlg::IDC_ADD);
     List().SetChecked(2, true);
     Click(Dlg::IDC_CANCEL);
@@ -284,7 +284,7 @@ TEST_F(ProfileManagerWindow, MenuCommandsSwitchAsSelectProfileDoesAskingFirstWhe
         MenuAction(s.command)->trigger();
         ExpectInStep(s.profile, std::to_string(s.command).c_str());
     }
-    EXPECT_TRUE(prompts_->asked.empty());
+    EXPECT_TRUE(scripted_->asked.empty());
 
     // Pending edits: the question first; No drops them, Yes applies them to the profile
     // they were made in; either way the switch follows (9000 switches nothing).
@@ -297,18 +297,18 @@ TEST_F(ProfileManagerWindow, MenuCommandsSwitchAsSelectProfileDoesAskingFirstWhe
     };
     const std::vector<uint8_t> factory = keyboard_->Keymap(0);
     edit();
-    prompts_->yesNoAnswers = { false };
+    scripted_->yesNoAnswers = { false };
     MenuAction(9002)->trigger();
-    EXPECT_EQ(prompts_->asked, (std::vector<std::string> { "PROFILE_SELECT_PROMPT" }));
+    EXPECT_EQ(scripted_->asked, (std::vector<std::string> { "PROFILE_SELECT_PROMPT" }));
     ExpectInStep(1, "No");
     EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
     EXPECT_EQ(keyboard_->Keymap(0), factory);
 
     const std::vector<uint8_t> before = keyboard_->Keymap(1);
     edit();
-    prompts_->yesNoAnswers = { true };
+    scripted_->yesNoAnswers = { true };
     MenuAction(9000)->trigger();
-    EXPECT_EQ(prompts_->asked.size(), 2u);
+    EXPECT_EQ(scripted_->asked.size(), 2u);
     ExpectInStep(1, "Yes on 9000");
     EXPECT_NE(keyboard_->Keymap(1), before);
     EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
@@ -358,7 +358,7 @@ TEST_F(ProfileManagerWindow, SwitchesFromAnyOfTheFourPlacesKeepTheOtherThreeInSt
     window_->OnKeyboardTimer(device::kTimerProfileChanged);
     ExpectInStep(1, "the keyboard's profile key");
 
-    EXPECT_TRUE(prompts_->asked.empty());
+    EXPECT_TRUE(scripted_->asked.empty());
     Click(Dlg::IDC_CANCEL);
     window_->Button(IDC_PROFILE1 + 2)->click();
     OpenManager();

@@ -9,10 +9,12 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <fstream>
 
 namespace vexlo::ui {
 namespace {
@@ -94,7 +96,8 @@ TEST_F(BoundWindow, NumberBoxesCapAt255AndLeaveOtherTextsAlone)
         const char* typed;
         const char* shown;
     } cases[] = { { "200", "200" }, { "256", "255" }, { "99999999999999999999", "255" }, { "", "" },
-        { "x1", "x1" } };
+        { "x1", "x1" }, { "0001", "0001" }, { "000255", "000255" }, { "0256", "255" },
+        { "0000000000000000000000009", "0000000000000000000000009" } };
     for (const auto& c : cases) {
         box->setText(c.typed);
         EXPECT_EQ(box->text(), c.shown) << c.typed;
@@ -206,7 +209,7 @@ TEST_F(BoundWindow, KeyButtonsTakeThePreviewOverlayAndTheAssignmentFace)
     EXPECT_GT(compared, 100);
 }
 
-TEST_F(BoundWindow, BackupAndRestoreGoThroughTheFileDialogs)
+TEST_F(BoundWindow, BackupAndRestoreCommandsWriteTheChosenFilesAndSayWhatFailed)
 {
     Attach();
     const int profile = keyboard_->ActiveProfile();
@@ -216,27 +219,89 @@ TEST_F(BoundWindow, BackupAndRestoreGoThroughTheFileDialogs)
     session_->Transfer().StoreAssignment(profile, keys::KeyIndexOf(keys::MainKeyList[0].code), disabled);
 
     const QString file = folder_.filePath("backup.vxl");
-    auto choose = [file](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(file);
-        static_cast<QDialog*>(dialog)->done(QDialog::Accepted); // not accept(): no file-system checks
-    };
-    AnswerNextModal(choose);
+    prompts_->fileAnswers.push_back(file.toStdString());
     window_->OnCommand(CVexloDlg::ID_MENU_BACKUP);
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(keyboard_->Keymap(profile), factory); // a backup writes nothing to the keyboard
+    ASSERT_EQ(prompts_->fileChoices.size(), 1u);
+    EXPECT_EQ(prompts_->fileChoices[0].kind, session::FileChoice::Kind::Save);
 
-    AnswerNextModal(choose);
+    prompts_->fileAnswers.push_back(file.toStdString());
     window_->OnCommand(CVexloDlg::ID_MENU_RESTORE);
     EXPECT_NE(keyboard_->Keymap(profile), factory);
     EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
 
-    // A cancelled dialog changes nothing.
-    AnswerNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    // A cancelled choice changes nothing and says nothing.
     const std::vector<uint8_t> restored = keyboard_->Keymap(profile);
     window_->OnCommand(CVexloDlg::ID_MENU_RESTORE);
+    window_->OnCommand(CVexloDlg::ID_MENU_BACKUP);
     EXPECT_EQ(keyboard_->Keymap(profile), restored);
+
+    // A backup that cannot be written (a folder stands at the chosen name) is reported.
+    QString said;
+    auto read = [&said](QWidget* w) {
+        said = static_cast<QMessageBox*>(w)->text();
+        ClickBoxButton(w, QMessageBox::Ok);
+    };
+    ASSERT_TRUE(QDir(folder_.path()).mkdir("taken.vxl"));
+    prompts_->fileAnswers.push_back(folder_.filePath("taken.vxl").toStdString());
+    AnswerNextModal(read);
+    window_->OnCommand(CVexloDlg::ID_MENU_BACKUP);
+    EXPECT_EQ(said.toStdString(), texts_->GetText("MAIN_PROMPT_BACKUP_FAILED", 0));
+
+    // A restore the keyboard refuses stays pending, and the window says so.
+    said.clear();
+    keyboard_->FailReplies(1000, 0xFE);
+    prompts_->fileAnswers.push_back(file.toStdString());
+    AnswerNextModal(read);
+    window_->OnCommand(CVexloDlg::ID_MENU_RESTORE);
+    EXPECT_EQ(said.toStdString(), texts_->GetText("MAIN_PROMPT_RESTORE_PENDING", 0));
+    EXPECT_TRUE(window_->Button(IDC_APPLY)->isEnabled());
+    keyboard_->ClearFaults();
+    QTest::mouseClick(window_->Button(IDC_APPLY), Qt::LeftButton);
+    EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
+}
+
+TEST_F(BoundWindow, TheFileQuestionIsAProfileFileDialogThatGivesTheChosenPath)
+{
+    const QString existing = folder_.filePath("chosen.vxl");
+    std::ofstream(existing.toStdString()) << "x";
+    session::FileChoice choice;
+    choice.kind = session::FileChoice::Kind::Open;
+    choice.defaultExtension = "vxl";
+    choice.initialName = "*.vxl";
+    choice.filter = "(*.vxl)|*.vxl|(*.*)|*.*||";
+
+    // The name is typed into the name box: the dialog takes it whether or not the box has
+    // the focus, and it is checked to be taken before the dialog closes.
+    QStringList filters;
+    QString suffix;
+    auto type = [&](const QString& name) {
+        return [&, name](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            filters = dialog->nameFilters();
+            suffix = dialog->defaultSuffix();
+            auto* box = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(box, nullptr);
+            box->setText(name);
+            ASSERT_EQ(dialog->selectedFiles(), QStringList { name });
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted); // not accept(): no file-system checks
+        };
+    };
+    WindowPrompts dialogs(window_.get(), texts_.get(), [] { return 0; });
+    AnswerNextModal(type(existing));
+    EXPECT_EQ(dialogs.ChooseFile(choice), std::optional<std::filesystem::path>(existing.toStdString()));
+    EXPECT_EQ(filters, (QStringList { "(*.vxl) (*.vxl)", "(*.*) (*.*)" }));
+    EXPECT_EQ(suffix, "vxl");
+
+    choice.kind = session::FileChoice::Kind::Save;
+    const QString fresh = folder_.filePath("fresh.vxl");
+    AnswerNextModal(type(fresh));
+    EXPECT_EQ(dialogs.ChooseFile(choice), std::optional<std::filesystem::path>(fresh.toStdString()));
+
+    AnswerNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(dialogs.ChooseFile(choice), std::nullopt);
 }
 
 TEST_F(BoundWindow, KeyboardSideChangesAndRemovalReachTheSession)
@@ -255,6 +320,37 @@ TEST_F(BoundWindow, KeyboardSideChangesAndRemovalReachTheSession)
     window_->SendMessage(WM_KEYBOARD_REMOVED, 0);
     EXPECT_FALSE(window_->keyboardPresent());
     EXPECT_TRUE(window_->aboutBox() == nullptr || !window_->aboutBox()->isVisible());
+}
+
+TEST_F(BoundWindow, MessagesFillTheirArgumentLikeEveryTextAndShowItAsPlainText)
+{
+    QTemporaryDir language;
+    ASSERT_TRUE(language.isValid());
+    std::ofstream(language.filePath("Lang0409.ini").toStdString())
+        << "[TEXT]\nMAIN_CAPTION=Vexlo\nPROFILE_FORMAT_ERROR=100%% sure: [%-12s]\n"
+           "MAIN_PROMPT_DEFAULT=<b>Reset</b>?\n";
+    *texts_ = settings::Texts(language.path().toStdString());
+    struct Shown {
+        QString text;
+        Qt::TextFormat format = Qt::AutoText;
+    };
+    auto read = [](Shown* shown) {
+        return [shown](QWidget* w) {
+            auto* label = w->findChild<QLabel*>("qt_msgbox_label");
+            ASSERT_NE(label, nullptr);
+            *shown = { label->text(), label->textFormat() };
+            static_cast<QDialog*>(w)->reject();
+        };
+    };
+    Shown message, question;
+    AnswerNextModal(read(&message));
+    window_->Prompts().ShowMessage("PROFILE_FORMAT_ERROR", "<b>x</b>");
+    EXPECT_EQ(message.text.toStdString(), "100% sure: [<b>x</b>    ]");
+    EXPECT_EQ(message.format, Qt::PlainText);
+    AnswerNextModal(read(&question));
+    window_->Prompts().AskYesNo("MAIN_PROMPT_DEFAULT");
+    EXPECT_EQ(question.text.toStdString(), "<b>Reset</b>?");
+    EXPECT_EQ(question.format, Qt::PlainText);
 }
 
 TEST_F(BoundWindow, YesNoQuestionDefaultsToNo)

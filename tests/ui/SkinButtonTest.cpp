@@ -6,10 +6,13 @@
 #include "ui/skin/SkinReaders.h"
 #include "ui/skin/StatePicture.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -145,6 +148,41 @@ TEST_F(SkinTest, LookOrderAndClicks)
     EXPECT_EQ(button.borderValue(), 250);
 }
 
+TEST_F(SkinTest, ToolTipsShowNamesAsPlainText)
+{
+    QWidget parent;
+    parent.resize(50, 50);
+    CPngButton button(&parent);
+    button.setGeometry(0, 0, 20, 20);
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    auto visibleTip = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "qtooltip_label" && w->isVisible())
+                return qobject_cast<QLabel*>(w);
+        return static_cast<QLabel*>(nullptr);
+    };
+    for (const QString& tip : { QString("G1 (macro: <img src=\"x\">&amp; <b>bold</b>)"), QString("a < b") }) {
+        SCOPED_TRACE(tip.toStdString());
+        QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return visibleTip() == nullptr; }));
+        button.SetToolTip(tip, true);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button.mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(&button, &enter);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return visibleTip() != nullptr; }));
+        // What the label renders: rich text is read as a document, plain text as it stands.
+        const QLabel* shown = visibleTip();
+        const QString text = shown->text();
+        const bool rich = shown->textFormat() == Qt::RichText
+            || (shown->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+        EXPECT_EQ((rich ? QTextDocumentFragment::fromHtml(text).toPlainText() : text).toStdString(),
+            tip.toStdString());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&button, &leave);
+    }
+    QToolTip::hideText();
+}
+
 TEST_F(SkinTest, StatePicturesAreDrawnUnscaledAndAMissingOneLeavesItsLookEmpty)
 {
     const QImage picture = Gradient(300, 50);
@@ -197,10 +235,14 @@ TEST_F(DialogSkinTest, WithoutMaskTheShapeComesFromTheBackground)
     background.fill(Qt::white);
     QPainter(&background).fillRect(QRect(0, 0, 60, 20), Qt::blue);
     Save(background, "bg.bmp");
-    WriteIni("[SCREEN]\nMain=bg.bmp\n");
-    CBaseDialog dialog(1, nullptr, dir_.filePath("skin.ini"), dir_.path());
-    ASSERT_TRUE(dialog.ApplySkin());
-    EXPECT_TRUE((dialog.mask() ^ QRegion(0, 0, 60, 20)).isEmpty());
+    // A missing and an empty "Mask" both mean the background picture.
+    for (const char* screen : { "Main=bg.bmp\n", "Main=bg.bmp\nMask=\n", "Mask=\nMain=bg.bmp\n" }) {
+        SCOPED_TRACE(screen);
+        WriteIni(std::string("[SCREEN]\n") + screen);
+        CBaseDialog dialog(1, nullptr, dir_.filePath("skin.ini"), dir_.path());
+        ASSERT_TRUE(dialog.ApplySkin());
+        EXPECT_TRUE((dialog.mask() ^ QRegion(0, 0, 60, 20)).isEmpty());
+    }
 }
 
 TEST_F(DialogSkinTest, MissingOrBrokenScreenPictureFails)
@@ -208,12 +250,22 @@ TEST_F(DialogSkinTest, MissingOrBrokenScreenPictureFails)
     const QImage bg(10, 10, QImage::Format_RGB32);
     Save(bg, "bg.bmp");
     std::ofstream(dir_.filePath("broken.png").toStdString()) << "not a picture";
-    for (const char* screen :
-        { "", "Main=absent.png\n", "Main=broken.png\n", "Main=bg.bmp\nMask=absent.bmp\n" }) {
-        SCOPED_TRACE(screen);
-        WriteIni(std::string("[SCREEN]\n") + screen);
+    // What failed is named: the skin file without "Main", else the picture.
+    const struct {
+        const char* screen;
+        const char* missing;
+    } cases[] = {
+        { "", "skin.ini" },
+        { "Main=absent.png\n", "absent.png" },
+        { "Main=broken.png\n", "broken.png" },
+        { "Main=bg.bmp\nMask=absent.bmp\n", "absent.bmp" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen);
+        WriteIni(std::string("[SCREEN]\n") + c.screen);
         CBaseDialog dialog(1, nullptr, dir_.filePath("skin.ini"), dir_.path());
         EXPECT_FALSE(dialog.ApplySkin());
+        EXPECT_EQ(dialog.missingFile(), dir_.filePath(c.missing));
     }
 }
 

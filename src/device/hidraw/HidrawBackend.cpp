@@ -126,6 +126,22 @@ int InterfaceNumber(std::string_view uevent)
     return (ec == std::errc() && n >= 0 && n < 256) ? n : 0;
 }
 
+OpenFailure FailureFromErrno(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return OpenFailure::NoAccess;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case ECONNREFUSED:
+        return OpenFailure::Absent;
+    default:
+        return OpenFailure::Failed;
+    }
+}
+
 } // namespace
 
 std::optional<HidId> ParseUeventHidId(std::string_view uevent)
@@ -244,47 +260,64 @@ std::string HidrawBackend::NodeNameFromPath(std::string_view path) const
     return std::string(rest);
 }
 
-std::unique_ptr<HidConnection> HidrawBackend::Open(const std::string& path, bool wantRead, bool wantWrite)
+std::unique_ptr<HidConnection> HidrawBackend::Open(
+    const std::string& path, bool wantRead, bool wantWrite, OpenFailure* failure)
 {
+    OpenFailure scratch = OpenFailure::None;
+    OpenFailure& why = failure ? *failure : scratch;
+    why = OpenFailure::Absent;
     const std::string name = NodeNameFromPath(path);
     if (name.empty())
         return nullptr;
     const std::string node = devDir_ + "/" + name;
     const std::string deviceDir = classDir_ + "/" + name + "/device";
     struct stat st { };
-    if (::stat(node.c_str(), &st) != 0)
+    if (::stat(node.c_str(), &st) != 0) {
+        why = FailureFromErrno(errno);
         return nullptr;
+    }
     const auto uevent = ReadSmallFile(deviceDir + "/uevent", kMaxUeventBytes);
     if (!uevent)
         return nullptr; // no interface entry: not a HID node we know
     const std::string_view ueventText(reinterpret_cast<const char*>(uevent->data()), uevent->size());
     std::optional<HidId> id = ParseUeventHidId(ueventText);
     const bool probe = !wantRead && !wantWrite;
-    std::vector<uint8_t> descriptor;
-    if (!probe)
-        descriptor = ReadSmallFile(deviceDir + "/report_descriptor", kMaxDescriptorBytes)
-                         .value_or(std::vector<uint8_t> {});
+    why = OpenFailure::Failed;
 
-    UniqueFd fd;
-    bool isSocket = false;
+    HidrawConnection::Setup setup;
+    setup.canRead = wantRead;
+    setup.canWrite = wantWrite;
+    if (!probe)
+        setup.descriptor = ReadSmallFile(deviceDir + "/report_descriptor", kMaxDescriptorBytes)
+                               .value_or(std::vector<uint8_t> {});
+    UniqueFd& fd = setup.fd;
     if (probe) {
         // A presence probe: the node exists and its interface entry is there.
         fd.reset(::open(node.c_str(), O_PATH | O_CLOEXEC));
     } else if (S_ISSOCK(st.st_mode)) {
-        isSocket = true;
+        setup.isSocket = true;
         sockaddr_un addr {};
         addr.sun_family = AF_UNIX;
         if (node.size() >= sizeof addr.sun_path)
             return nullptr;
         std::copy(node.begin(), node.end(), addr.sun_path);
         fd.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-        if (fd && ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
+        if (fd && ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+            why = FailureFromErrno(errno);
             fd.reset();
+        }
         if (fd && ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) | O_NONBLOCK) != 0)
             fd.reset();
+        // A socket is private to each connection, so the node's lock is a file beside it
+        // that every client that writes opens.
+        if (fd && wantWrite)
+            setup.lockFd.reset(
+                ::open((node + kLockFileSuffix).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     } else if (S_ISCHR(st.st_mode)) {
         const int access = wantRead && wantWrite ? O_RDWR : (wantWrite ? O_WRONLY : O_RDONLY);
         fd.reset(::open(node.c_str(), access | O_NONBLOCK | O_CLOEXEC));
+        if (!fd)
+            why = FailureFromErrno(errno);
         hidraw_devinfo info {};
         if (fd && ::ioctl(fd.get(), HIDIOCGRAWINFO, &info) == 0)
             id = HidId { info.bustype, static_cast<uint16_t>(info.vendor),
@@ -292,10 +325,13 @@ std::unique_ptr<HidConnection> HidrawBackend::Open(const std::string& path, bool
     }
     if (!fd || !id)
         return nullptr;
-    const auto parsed = ReportDescriptor::Parse(descriptor);
-    const bool prependReportId = parsed && !parsed->UsesReportIds();
-    return HidrawConnection::Create(std::move(fd), isSocket, wantRead, wantWrite, id->vendorId, id->productId,
-        std::move(descriptor), prependReportId);
+    const auto parsed = ReportDescriptor::Parse(setup.descriptor);
+    setup.prependReportId = parsed && !parsed->UsesReportIds();
+    setup.vendorId = id->vendorId;
+    setup.productId = id->productId;
+    std::unique_ptr<HidConnection> connection = HidrawConnection::Create(std::move(setup));
+    why = connection ? OpenFailure::None : OpenFailure::Failed;
+    return connection;
 }
 
 std::unique_ptr<HidrawBackend> MakeHidrawBackend()

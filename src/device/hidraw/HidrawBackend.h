@@ -13,6 +13,8 @@ namespace vexlo::device::hidraw {
 // Environment variable naming a folder that replaces both /sys and /dev:
 // DIR/class/hidraw holds the interfaces, DIR/dev their device nodes.
 inline constexpr const char* kRootEnvironmentVariable = "VEXLO_HIDRAW_ROOT";
+// A node that is a socket is locked through the file of its name with this suffix.
+inline constexpr const char* kLockFileSuffix = ".lock";
 
 // Bus, vendor and product of a HID device, as its uevent "HID_ID=bbbb:vvvvvvvv:pppppppp"
 // line or its device folder name "bbbb:vvvv:pppp.nnnn" gives them.
@@ -30,7 +32,8 @@ std::optional<HidId> ParseHidDeviceName(std::string_view name);
 // The Linux hidraw HidBackend. Enumeration walks <classDir>/* (each entry an interface with
 // device/uevent and device/report_descriptor); device nodes are <devDir>/<entry name>.
 // A node that is a Unix SEQPACKET socket is connected instead of opened (one message is one
-// report). Enumerated paths look like "<devDir>/hidraw3#vid_0c45&pid_5004&mi_01", with
+// report), and its lock is flock(2) on "<node>.lock" instead of on the node. Enumerated paths look like
+// "<devDir>/hidraw3#vid_0c45&pid_5004&mi_01", with
 // "&colNN" added per top-level collection when a descriptor has several. Thread-safe.
 class HidrawBackend : public HidBackend {
 public:
@@ -46,9 +49,10 @@ public:
 
     // Opens a path handed out by Enumerate (or the same path with its letters' case changed
     // after the node name). Asking for no access checks that the node still exists and opens
-    // nothing. Nodes outside devDir, or without an interface entry, are never opened.
-    // nullptr on any failure.
-    std::unique_ptr<HidConnection> Open(const std::string& path, bool wantRead, bool wantWrite) override;
+    // nothing. Nodes outside devDir, or without an interface entry, are never opened (Absent).
+    // nullptr on any failure, with NoAccess when the system refuses this user (EACCES, EPERM).
+    std::unique_ptr<HidConnection> Open(
+        const std::string& path, bool wantRead, bool wantWrite, OpenFailure* failure = nullptr) override;
 
     // The node name ("hidraw3") a path refers to; empty when the path is not one of ours.
     std::string NodeNameFromPath(std::string_view path) const;

@@ -1,9 +1,15 @@
 #include "device/hidraw/HidrawConnection.h"
 
+#include "device/Deadline.h"
+#include "device/hidraw/LockHolder.h"
+
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 
@@ -12,42 +18,22 @@ namespace vexlo::device::hidraw {
 namespace {
 
 constexpr std::size_t kScratchBytes = 16384;
-
-// Milliseconds left until deadline for poll(2); -1 stays "no limit".
-int Remaining(int timeoutMs, std::chrono::steady_clock::time_point deadline)
-{
-    if (timeoutMs < 0)
-        return -1;
-    const auto left
-        = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    // Round up so a wait never ends a fraction of a millisecond early.
-    return left.count() <= 0 ? 0 : static_cast<int>(left.count()) + 1;
-}
+constexpr std::chrono::microseconds kFirstLockPause(100);
+constexpr std::chrono::microseconds kLongestLockPause(4000);
 
 } // namespace
 
-std::unique_ptr<HidrawConnection> HidrawConnection::Create(UniqueFd fd, bool isSocket, bool canRead,
-    bool canWrite, uint16_t vendorId, uint16_t productId, std::vector<uint8_t> descriptor,
-    bool prependReportId)
+std::unique_ptr<HidrawConnection> HidrawConnection::Create(Setup setup)
 {
     UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!wake || !fd)
+    if (!wake || !setup.fd)
         return nullptr;
-    return std::unique_ptr<HidrawConnection>(new HidrawConnection(std::move(fd), std::move(wake), isSocket,
-        canRead, canWrite, vendorId, productId, std::move(descriptor), prependReportId));
+    return std::unique_ptr<HidrawConnection>(new HidrawConnection(std::move(setup), std::move(wake)));
 }
 
-HidrawConnection::HidrawConnection(UniqueFd fd, UniqueFd wake, bool isSocket, bool canRead, bool canWrite,
-    uint16_t vendorId, uint16_t productId, std::vector<uint8_t> descriptor, bool prependReportId)
-    : fd_(std::move(fd))
+HidrawConnection::HidrawConnection(Setup setup, UniqueFd wake)
+    : setup_(std::move(setup))
     , wake_(std::move(wake))
-    , isSocket_(isSocket)
-    , canRead_(canRead)
-    , canWrite_(canWrite)
-    , vendorId_(vendorId)
-    , productId_(productId)
-    , descriptor_(std::move(descriptor))
-    , prependReportId_(prependReportId)
 {
 }
 
@@ -56,7 +42,7 @@ HidrawConnection::~HidrawConnection()
     Close();
 }
 
-bool HidrawConnection::Enter(bool allowed)
+bool HidrawConnection::Enter(bool allowed) const
 {
     std::lock_guard lock(mutex_);
     if (closed_ || !allowed)
@@ -65,7 +51,7 @@ bool HidrawConnection::Enter(bool allowed)
     return true;
 }
 
-void HidrawConnection::Leave()
+void HidrawConnection::Leave() const
 {
     std::lock_guard lock(mutex_);
     if (--busy_ == 0)
@@ -74,11 +60,10 @@ void HidrawConnection::Leave()
 
 HidrawConnection::WaitResult HidrawConnection::Wait(short events, int timeoutMs)
 {
-    const auto deadline
-        = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    const Deadline deadline(timeoutMs);
     for (;;) {
-        pollfd fds[2] = { { wake_.get(), POLLIN, 0 }, { fd_.get(), events, 0 } };
-        const int n = ::poll(fds, 2, Remaining(timeoutMs, deadline));
+        pollfd fds[2] = { { wake_.get(), POLLIN, 0 }, { setup_.fd.get(), events, 0 } };
+        const int n = ::poll(fds, 2, deadline.RemainingMs());
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -100,16 +85,15 @@ bool HidrawConnection::Read(std::span<uint8_t> buffer, std::size_t* transferred,
 {
     if (transferred)
         *transferred = 0;
-    if (buffer.empty() || !Enter(canRead_))
+    if (buffer.empty() || !Enter(setup_.canRead))
         return false;
-    const auto deadline
-        = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-    const std::size_t skip = prependReportId_ ? 1 : 0;
+    const Deadline deadline(timeoutMs);
+    const std::size_t skip = setup_.prependReportId ? 1 : 0;
     bool ok = false;
     for (;;) {
-        if (Wait(POLLIN, Remaining(timeoutMs, deadline)) != WaitResult::Ready)
+        if (Wait(POLLIN, deadline.RemainingMs()) != WaitResult::Ready)
             break;
-        const ssize_t n = ::read(fd_.get(), buffer.data() + skip, buffer.size() - skip);
+        const ssize_t n = ::read(setup_.fd.get(), buffer.data() + skip, buffer.size() - skip);
         if (n > 0) {
             if (skip)
                 buffer[0] = 0;
@@ -130,17 +114,16 @@ bool HidrawConnection::Write(std::span<const uint8_t> report, std::size_t* trans
 {
     if (transferred)
         *transferred = 0;
-    if (report.empty() || !Enter(canWrite_))
+    if (report.empty() || !Enter(setup_.canWrite))
         return false;
-    const auto deadline
-        = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    const Deadline deadline(timeoutMs);
     bool ok = false;
     for (;;) {
-        if (Wait(POLLOUT, Remaining(timeoutMs, deadline)) != WaitResult::Ready)
+        if (Wait(POLLOUT, deadline.RemainingMs()) != WaitResult::Ready)
             break;
-        const ssize_t n = isSocket_
-            ? ::send(fd_.get(), report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
-            : ::write(fd_.get(), report.data(), report.size());
+        const ssize_t n = setup_.isSocket
+            ? ::send(setup_.fd.get(), report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+            : ::write(setup_.fd.get(), report.data(), report.size());
         if (n >= 0) {
             ok = static_cast<std::size_t>(n) == report.size();
             if (ok && transferred)
@@ -156,21 +139,76 @@ bool HidrawConnection::Write(std::span<const uint8_t> report, std::size_t* trans
 
 std::size_t HidrawConnection::DiscardPendingInput()
 {
-    if (!Enter(canRead_))
+    if (!Enter(setup_.canRead))
         return 0;
     std::size_t count = 0;
-    std::vector<uint8_t> scratch(kScratchBytes);
+    std::array<uint8_t, kScratchBytes> scratch;
     for (;;) {
-        pollfd fd = { fd_.get(), POLLIN, 0 };
+        pollfd fd = { setup_.fd.get(), POLLIN, 0 };
         if (::poll(&fd, 1, 0) <= 0 || !(fd.revents & POLLIN))
             break;
-        const ssize_t n = ::read(fd_.get(), scratch.data(), scratch.size());
+        const ssize_t n = ::read(setup_.fd.get(), scratch.data(), scratch.size());
         if (n <= 0)
             break;
         ++count;
     }
     Leave();
     return count;
+}
+
+LockResult HidrawConnection::LockExclusive(int timeoutMs)
+{
+    if (!Enter(setup_.canRead || setup_.canWrite))
+        return LockResult::Failed;
+    const Deadline deadline(timeoutMs);
+    std::chrono::microseconds pause = kFirstLockPause;
+    LockResult result = LockResult::Failed;
+    for (;;) {
+        if (::flock(LockFd(), LOCK_EX | LOCK_NB) == 0) {
+            result = LockResult::Locked;
+            break;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            break; // the node offers no lock
+        if (deadline.Passed()) {
+            result = LockResult::Busy;
+            break;
+        }
+        // Another open holds it: sleep a little, unless Close comes first.
+        auto wait = pause;
+        if (!deadline.Unlimited())
+            wait = std::min(wait,
+                std::chrono::duration_cast<std::chrono::microseconds>(
+                    deadline.When() - Deadline::Clock::now()));
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+        const timespec sleep { static_cast<time_t>(seconds.count()),
+            static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(wait - seconds).count()) };
+        pollfd wake = { wake_.get(), POLLIN, 0 };
+        if (::ppoll(&wake, 1, &sleep, nullptr) > 0)
+            break; // closed meanwhile
+        pause = std::min(pause * 2, kLongestLockPause);
+    }
+    Leave();
+    return result;
+}
+
+void HidrawConnection::UnlockExclusive()
+{
+    if (!Enter(true))
+        return; // closed: closing the descriptor ended the lock
+    ::flock(LockFd(), LOCK_UN);
+    Leave();
+}
+
+std::string HidrawConnection::LockHolder() const
+{
+    if (!Enter(true))
+        return {};
+    std::string holder = DescribeLockHolder(LockFd());
+    Leave();
+    return holder;
 }
 
 void HidrawConnection::Close()
@@ -188,7 +226,8 @@ void HidrawConnection::Close()
         std::unique_lock lock(mutex_);
         idle_.wait(lock, [this] { return busy_ == 0; });
     }
-    fd_.reset();
+    setup_.fd.reset();
+    setup_.lockFd.reset();
 }
 
 } // namespace vexlo::device::hidraw

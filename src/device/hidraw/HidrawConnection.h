@@ -13,47 +13,58 @@ namespace vexlo::device::hidraw {
 
 // One opened hidraw node, or a connected SEQPACKET socket standing for one. Read and Write
 // wait with poll(2) on the node and on an eventfd that Close signals, so Close from another
-// thread ends a waiting call at once; the descriptor is closed only after every waiting call
-// has left. A probe connection (opened without access) fails every Read and Write.
+// thread ends a waiting call at once; the descriptors are closed only after every waiting
+// call has left. A probe connection (opened without access) fails every Read and Write.
+// The node's lock is flock(2) on the node itself, or on the lock file beside a socket node.
 class HidrawConnection : public HidConnection {
 public:
-    // nullptr when the wake-up eventfd cannot be made. prependReportId: the interface uses
-    // no report ids, so reads get a 0 in byte 0 to keep "byte 0 is the report id" true.
-    static std::unique_ptr<HidrawConnection> Create(UniqueFd fd, bool isSocket, bool canRead, bool canWrite,
-        uint16_t vendorId, uint16_t productId, std::vector<uint8_t> descriptor, bool prependReportId);
+    struct Setup {
+        UniqueFd fd; // the node, or the connected socket
+        UniqueFd lockFd; // what flock(2) is taken on; none: the node itself
+        bool isSocket = false;
+        bool canRead = false;
+        bool canWrite = false;
+        uint16_t vendorId = 0;
+        uint16_t productId = 0;
+        std::vector<uint8_t> descriptor;
+        // The interface uses no report ids, so reads get a 0 in byte 0 to keep "byte 0 is
+        // the report id" true.
+        bool prependReportId = false;
+    };
+
+    // nullptr when setup has no node or the wake-up eventfd cannot be made.
+    static std::unique_ptr<HidrawConnection> Create(Setup setup);
     ~HidrawConnection() override;
 
-    uint16_t VendorId() const override { return vendorId_; }
-    uint16_t ProductId() const override { return productId_; }
-    std::vector<uint8_t> ReportDescriptor() const override { return descriptor_; }
+    uint16_t VendorId() const override { return setup_.vendorId; }
+    uint16_t ProductId() const override { return setup_.productId; }
+    std::vector<uint8_t> ReportDescriptor() const override { return setup_.descriptor; }
 
     bool Read(std::span<uint8_t> buffer, std::size_t* transferred, int timeoutMs) override;
     bool Write(std::span<const uint8_t> report, std::size_t* transferred, int timeoutMs) override;
     std::size_t DiscardPendingInput() override;
+    // Retries flock(LOCK_EX | LOCK_NB) with a growing pause (0.1 ms to 4 ms) until it is
+    // taken, the time-out passes (Busy) or Close comes (Failed).
+    LockResult LockExclusive(int timeoutMs) override;
+    void UnlockExclusive() override;
+    std::string LockHolder() const override;
     void Close() override;
 
 private:
     enum class WaitResult { Ready, TimedOut, Closed, Failed };
 
-    HidrawConnection(UniqueFd fd, UniqueFd wake, bool isSocket, bool canRead, bool canWrite,
-        uint16_t vendorId, uint16_t productId, std::vector<uint8_t> descriptor, bool prependReportId);
-    bool Enter(bool allowed);
-    void Leave();
+    HidrawConnection(Setup setup, UniqueFd wake);
+    bool Enter(bool allowed) const;
+    void Leave() const;
     WaitResult Wait(short events, int timeoutMs);
+    int LockFd() const { return setup_.lockFd ? setup_.lockFd.get() : setup_.fd.get(); }
 
-    UniqueFd fd_;
+    Setup setup_;
     UniqueFd wake_;
-    const bool isSocket_;
-    const bool canRead_;
-    const bool canWrite_;
-    const uint16_t vendorId_;
-    const uint16_t productId_;
-    const std::vector<uint8_t> descriptor_;
-    const bool prependReportId_;
 
-    std::mutex mutex_;
-    std::condition_variable idle_;
-    int busy_ = 0;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable idle_;
+    mutable int busy_ = 0;
     bool closed_ = false;
 };
 

@@ -1,7 +1,8 @@
 // vexlo-sim: a simulated keyboard presented as a hidraw tree, and its remote control.
 //   vexlo-sim serve --root DIR [--model 5004|5000] [--firmware 0x0108] [--macro-units N]
-//                   [--state FILE] [--latency-us N]
+//                   [--state FILE] [--latency-us N] [--one-node]
 //   vexlo-sim ctl --root DIR ACTION [ARGS]
+#include "device/KeyboardIds.h"
 #include "sim/SimKeyboard.h"
 #include "sim/tree/SimControl.h"
 #include "sim/tree/SimHidrawTree.h"
@@ -25,10 +26,11 @@ void PrintUsage()
 {
     std::fputs("usage:\n"
                "  vexlo-sim serve --root DIR [--model 5004|5000] [--firmware 0x0108] [--macro-units N]\n"
-               "                  [--state FILE] [--latency-us N]\n"
+               "                  [--state FILE] [--latency-us N] [--one-node]\n"
                "  vexlo-sim ctl --root DIR ACTION\n"
+               "--one-node: both collections (vendor and consumer control) on one hidraw node.\n"
                "actions: unplug, plug, profile-key, lighting-key, event CODE, drop-replies N,\n"
-               "         late-replies N [MS], fail-status fe|ff N, state\n"
+               "         late-replies N [MS], fail-status fe|ff N, media-keys on|off, state\n"
                "Point the program at the tree with VEXLO_HIDRAW_ROOT=DIR.\n",
         stderr);
 }
@@ -47,11 +49,12 @@ bool ParseNumber(const char* text, unsigned long max, unsigned long& out)
 
 struct ServeOptions {
     std::string root;
-    uint16_t vendorId = 0x0C45;
-    uint16_t productId = 0x5004;
+    uint16_t vendorId = vexlo::device::kModel5004.vendorId;
+    uint16_t productId = vexlo::device::kModel5004.productId;
     long firmware = -1;
     long macroUnits = -1;
     long latencyUs = 0;
+    bool oneNode = false;
     std::string state;
 };
 
@@ -59,6 +62,8 @@ int Serve(const ServeOptions& options)
 {
     auto keyboard = SimKeyboard::Create(options.vendorId, options.productId);
     keyboard->SetRecordRequests(false); // a long-running server must not grow a log
+    if (options.oneNode)
+        keyboard->SetNodeLayout(SimNodeLayout::OneNode);
     if (!options.state.empty() && std::filesystem::exists(options.state)
         && !keyboard->LoadState(options.state)) {
         std::fprintf(stderr, "vexlo-sim: %s is damaged or belongs to another model; it is left untouched\n",
@@ -157,11 +162,11 @@ int main(int argc, char** argv)
             action += arg;
         } else if (arg == "--model" && value) {
             if (std::strcmp(value, "5004") == 0) {
-                options.vendorId = 0x0C45;
-                options.productId = 0x5004;
+                options.vendorId = vexlo::device::kModel5004.vendorId;
+                options.productId = vexlo::device::kModel5004.productId;
             } else if (std::strcmp(value, "5000") == 0) {
-                options.vendorId = 0x320F;
-                options.productId = 0x5000;
+                options.vendorId = vexlo::device::kModel5000.vendorId;
+                options.productId = vexlo::device::kModel5000.productId;
             } else {
                 std::fprintf(stderr, "vexlo-sim: --model takes 5004 or 5000\n");
                 return kExitUsage;
@@ -176,6 +181,8 @@ int main(int argc, char** argv)
         } else if (arg == "--latency-us" && ParseNumber(value, 60000000, n)) {
             options.latencyUs = static_cast<long>(n);
             ++i;
+        } else if (arg == "--one-node") {
+            options.oneNode = true;
         } else if (arg == "--state" && value && *value) {
             options.state = value;
             ++i;

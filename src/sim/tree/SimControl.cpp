@@ -100,6 +100,12 @@ std::string ApplyControlLine(SimKeyboard& keyboard, std::string_view line)
             keyboard.MacroCapacity());
         return buf;
     }
+    if (action == "media-keys") {
+        if (args != 1 || (w[1] != "on" && w[1] != "off"))
+            return "error usage: media-keys on|off";
+        keyboard.SetMediaKeysDuringReplies(w[1] == "on");
+        return "ok";
+    }
     if (action == "event") {
         uint16_t usage = 0;
         if (args != 1 || !ParseUsage(w[1], usage))

@@ -10,6 +10,7 @@ namespace vexlo::sim {
 // The control line protocol of a served tree: one request line, one reply line.
 //   unplug | plug | profile-key | lighting-key | event CODE (hex, "0x" optional)
 //   drop-replies N | late-replies N [MS] | fail-status fe|ff N | state
+//   media-keys on|off (a media key pressed and released around every reply)
 // Replies: "ok" (state: "ok plugged=1 profile=0 firmware=0x0105 macro-capacity=16384") or
 // "error <reason>". Lines longer than kMaxControlLine are refused.
 inline constexpr std::size_t kMaxControlLine = 256;

@@ -1,19 +1,16 @@
 #include "sim/tree/SimHidrawTree.h"
 
 #include "sim/tree/SimControl.h"
+#include "sim/tree/SimNodeEntries.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 namespace vexlo::sim {
 
@@ -21,61 +18,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kListenBacklog = 16;
 constexpr int kServePollMs = 1000;
 constexpr int kControlReadMs = 1000;
 constexpr std::size_t kMaxReportBytes = 4096;
 constexpr uint16_t kBusUsb = 0x0003;
-
-bool WriteFileAtomic(const fs::path& path, const void* data, std::size_t size)
-{
-    const fs::path tmp = path.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!out)
-            return false;
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    return !ec;
-}
-
-bool FillAddress(const std::string& path, sockaddr_un& addr)
-{
-    addr = {};
-    addr.sun_family = AF_UNIX;
-    if (path.size() >= sizeof addr.sun_path)
-        return false;
-    std::copy(path.begin(), path.end(), addr.sun_path);
-    return true;
-}
-
-// A listening socket at path, reachable by the owner only. -1 on failure.
-int Listen(const std::string& path, int type)
-{
-    sockaddr_un addr;
-    if (!FillAddress(path, addr))
-        return -1;
-    const int fd = ::socket(AF_UNIX, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return -1;
-    ::unlink(path.c_str());
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0
-        || ::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, kListenBacklog) != 0) {
-        ::close(fd);
-        ::unlink(path.c_str());
-        return -1;
-    }
-    return fd;
-}
 
 } // namespace
 
 struct SimHidrawTree::Client {
     int fd = -1;
     std::size_t keyboard = 0;
-    SimInterface interface = SimInterface::Command;
+    std::size_t node = 0;
     std::unique_ptr<SimPort> port;
     std::thread reader;
     std::thread writer;
@@ -105,10 +58,10 @@ std::size_t SimHidrawTree::AddKeyboard(std::shared_ptr<SimKeyboard> keyboard)
         k = entries_.size();
         Entry entry;
         entry.keyboard = keyboard;
-        const auto command = SimKeyboard::ReportDescriptor(SimInterface::Command);
-        const auto event = SimKeyboard::ReportDescriptor(SimInterface::Event);
-        entry.interfaces[0].descriptor.assign(command.begin(), command.end());
-        entry.interfaces[1].descriptor.assign(event.begin(), event.end());
+        for (SimInterface which : { SimInterface::Command, SimInterface::Event }) {
+            const auto bytes = SimKeyboard::ReportDescriptor(which);
+            entry.descriptors[Index(which)].assign(bytes.begin(), bytes.end());
+        }
         entries_.push_back(std::move(entry));
     }
     if (running_.load())
@@ -147,26 +100,32 @@ void SimHidrawTree::SetReportDescriptor(std::size_t k, SimInterface interface, s
 {
     std::lock_guard lock(mutex_);
     if (k < entries_.size())
-        entries_[k].interfaces[Index(interface)].descriptor = std::move(bytes);
+        entries_[k].descriptors[Index(interface)] = std::move(bytes);
 }
 
-std::string SimHidrawTree::NodeName(std::size_t k, SimInterface interface) const
+std::size_t SimHidrawTree::NodeIndex(std::size_t k, SimInterface interface) const
 {
-    return "hidraw" + std::to_string(2 * k + Index(interface));
+    std::shared_ptr<SimKeyboard> kb = Keyboard(k);
+    return kb ? kb->NodeOf(interface) : Index(interface);
 }
 
-std::string SimHidrawTree::DeviceFolderName(std::size_t k, SimInterface interface) const
+std::string SimHidrawTree::NodeName(std::size_t k, std::size_t node) const
+{
+    return "hidraw" + std::to_string(2 * k + node);
+}
+
+std::string SimHidrawTree::DeviceFolderName(std::size_t k, std::size_t node) const
 {
     const SimKeyboard& kb = *entries_[k].keyboard;
     char name[32];
     std::snprintf(name, sizeof name, "%04X:%04X:%04X.%04zX", kBusUsb, kb.VendorId(), kb.ProductId(),
-        (2 * k + Index(interface) + 1) & 0xFFFF);
+        (2 * k + node + 1) & 0xFFFF);
     return name;
 }
 
 std::string SimHidrawTree::NodePath(std::size_t k, SimInterface interface) const
 {
-    return root_ + "/dev/" + NodeName(k, interface);
+    return root_ + "/dev/" + NodeName(k, NodeIndex(k, interface));
 }
 
 std::string SimHidrawTree::ControlPath() const
@@ -177,50 +136,30 @@ std::string SimHidrawTree::ControlPath() const
 bool SimHidrawTree::ShowLocked(std::size_t k)
 {
     Entry& entry = entries_[k];
-    for (SimInterface which : { SimInterface::Command, SimInterface::Event }) {
-        Interface& iface = entry.interfaces[Index(which)];
-        if (iface.shown)
+    const SimKeyboard& kb = *entry.keyboard;
+    const bool oneNode = kb.NodeLayout() == SimNodeLayout::OneNode;
+    const std::size_t nodeCount = oneNode ? 1 : 2;
+    for (std::size_t n = 0; n < nodeCount; ++n) {
+        Node& node = entry.nodes[n];
+        if (node.shown)
             continue;
-        const std::string node = NodeName(k, which);
-        const std::string deviceName = DeviceFolderName(k, which);
-        const fs::path deviceDir = fs::path(root_) / "devices" / deviceName;
-        const fs::path classEntry = fs::path(root_) / "class" / "hidraw" / node;
-        const SimKeyboard& kb = *entry.keyboard;
+        SimNodeEntry shown { NodeName(k, n), DeviceFolderName(k, n), {}, {} };
+        // One node carries the consumer collection first, then the vendor collection.
+        shown.descriptor = oneNode ? entry.descriptors[1] : entry.descriptors[n];
+        if (oneNode)
+            shown.descriptor.insert(
+                shown.descriptor.end(), entry.descriptors[0].begin(), entry.descriptors[0].end());
         char uevent[256];
         std::snprintf(uevent, sizeof uevent,
             "DRIVER=hid-generic\nHID_ID=%04X:%08X:%08X\nHID_NAME=vexlo-sim keyboard\n"
             "HID_PHYS=vexlo-sim-%zu/input%zu\nHID_UNIQ=\nMODALIAS=hid:b%04Xg0001v%08Xp%08X\n",
-            kBusUsb, kb.ReportedVendorId(), kb.ReportedProductId(), k, Index(which), kBusUsb,
-            kb.ReportedVendorId(), kb.ReportedProductId());
-
-        std::error_code ec;
-        fs::create_directories(deviceDir, ec);
-        bool ok = !ec && WriteFileAtomic(deviceDir / "uevent", uevent, std::char_traits<char>::length(uevent))
-            && WriteFileAtomic(
-                deviceDir / "report_descriptor", iface.descriptor.data(), iface.descriptor.size());
-        // The class entry appears whole: built under a hidden name, then renamed.
-        const fs::path staging = fs::path(root_) / "class" / "hidraw" / ("." + node + ".new");
-        if (ok) {
-            fs::remove_all(staging, ec);
-            fs::create_directories(staging, ec);
-            fs::create_directory_symlink(fs::path("../../../devices") / deviceName, staging / "device", ec);
-            ok = !ec;
-            if (ok) {
-                fs::remove_all(classEntry, ec);
-                fs::rename(staging, classEntry, ec);
-                ok = !ec;
-            }
-        }
-        // The device node comes last, so a node never exists without its interface entry.
-        if (ok)
-            iface.listenFd = Listen(root_ + "/dev/" + node, SOCK_SEQPACKET);
-        if (!ok || iface.listenFd < 0) {
-            fs::remove_all(staging, ec);
-            fs::remove_all(classEntry, ec);
-            fs::remove_all(deviceDir, ec);
+            kBusUsb, kb.ReportedVendorId(), kb.ReportedProductId(), k, n, kBusUsb, kb.ReportedVendorId(),
+            kb.ReportedProductId());
+        shown.uevent = uevent;
+        node.listenFd = CreateNodeEntries(root_, shown);
+        if (node.listenFd < 0)
             return false;
-        }
-        iface.shown = true;
+        node.shown = true;
     }
     return true;
 }
@@ -228,23 +167,15 @@ bool SimHidrawTree::ShowLocked(std::size_t k)
 void SimHidrawTree::HideLocked(std::size_t k)
 {
     Entry& entry = entries_[k];
-    for (SimInterface which : { SimInterface::Command, SimInterface::Event }) {
-        Interface& iface = entry.interfaces[Index(which)];
-        if (!iface.shown)
+    for (std::size_t n = 0; n < 2; ++n) {
+        Node& node = entry.nodes[n];
+        if (!node.shown)
             continue;
-        const std::string node = NodeName(k, which);
-        ::unlink((root_ + "/dev/" + node).c_str());
-        if (iface.listenFd >= 0)
-            closeLater_.push_back(iface.listenFd);
-        iface.listenFd = -1;
-        std::error_code ec;
-        const fs::path classEntry = fs::path(root_) / "class" / "hidraw" / node;
-        const fs::path gone = fs::path(root_) / "class" / "hidraw" / ("." + node + ".gone");
-        fs::remove_all(gone, ec);
-        fs::rename(classEntry, gone, ec);
-        fs::remove_all(gone, ec);
-        fs::remove_all(fs::path(root_) / "devices" / DeviceFolderName(k, which), ec);
-        iface.shown = false;
+        RemoveNodeEntries(root_, NodeName(k, n), DeviceFolderName(k, n));
+        if (node.listenFd >= 0)
+            closeLater_.push_back(node.listenFd);
+        node.listenFd = -1;
+        node.shown = false;
     }
 }
 
@@ -280,7 +211,7 @@ bool SimHidrawTree::Start(std::string* error)
         return false;
     }
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    controlFd_ = Listen(ControlPath(), SOCK_STREAM);
+    controlFd_ = ListenAt(ControlPath(), SOCK_STREAM);
     if (wakeFd_ < 0 || controlFd_ < 0) {
         err = "cannot create the control socket " + ControlPath();
         if (wakeFd_ >= 0)
@@ -379,9 +310,10 @@ std::size_t SimHidrawTree::ConnectionCount() const
 std::size_t SimHidrawTree::ConnectionCount(std::size_t k, SimInterface interface) const
 {
     std::lock_guard lock(mutex_);
+    const std::size_t node = k < entries_.size() ? entries_[k].keyboard->NodeOf(interface) : Index(interface);
     std::size_t n = 0;
     for (const auto& client : clients_)
-        if (client->keyboard == k && client->interface == interface && client->finished.load() < 2)
+        if (client->keyboard == k && client->node == node && client->finished.load() < 2)
             ++n;
     return n;
 }
@@ -391,17 +323,17 @@ void SimHidrawTree::Serve()
     struct Listener {
         int fd;
         std::size_t k;
-        SimInterface interface;
+        std::size_t node;
     };
     while (!stopping_.load()) {
         std::vector<Listener> listeners;
         {
             std::lock_guard lock(mutex_);
             for (std::size_t k = 0; k < entries_.size(); ++k)
-                for (SimInterface which : { SimInterface::Command, SimInterface::Event }) {
-                    const Interface& iface = entries_[k].interfaces[Index(which)];
-                    if (iface.shown && iface.listenFd >= 0)
-                        listeners.push_back({ iface.listenFd, k, which });
+                for (std::size_t n = 0; n < 2; ++n) {
+                    const Node& node = entries_[k].nodes[n];
+                    if (node.shown && node.listenFd >= 0)
+                        listeners.push_back({ node.listenFd, k, n });
                 }
         }
         std::vector<pollfd> fds = { { wakeFd_, POLLIN, 0 }, { controlFd_, POLLIN, 0 } };
@@ -420,7 +352,7 @@ void SimHidrawTree::Serve()
         // harmless: the port open fails while the keyboard is unplugged.
         for (std::size_t i = 0; i < listeners.size(); ++i)
             if (fds[2 + i].revents & POLLIN)
-                Accept(listeners[i].fd, listeners[i].k, listeners[i].interface);
+                Accept(listeners[i].fd, listeners[i].k, listeners[i].node);
         if (fds[1].revents & POLLIN) {
             const int fd = ::accept4(controlFd_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0)
@@ -436,13 +368,14 @@ void SimHidrawTree::Serve()
     }
 }
 
-void SimHidrawTree::Accept(int listenFd, std::size_t k, SimInterface interface)
+void SimHidrawTree::Accept(int listenFd, std::size_t k, std::size_t node)
 {
     const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0)
         return;
     std::shared_ptr<SimKeyboard> kb = Keyboard(k);
-    std::unique_ptr<SimPort> port = kb ? kb->OpenPort(interface) : nullptr;
+    const SimInterface interface = node == 0 ? SimInterface::Command : SimInterface::Event;
+    std::unique_ptr<SimPort> port = kb ? kb->OpenPort(interface, true) : nullptr;
     if (!port) {
         ::close(fd);
         return;
@@ -451,7 +384,7 @@ void SimHidrawTree::Accept(int listenFd, std::size_t k, SimInterface interface)
     Client* c = client.get();
     c->fd = fd;
     c->keyboard = k;
-    c->interface = interface;
+    c->node = node;
     c->port = std::move(port);
     c->reader = std::thread([this, c] {
         std::vector<uint8_t> buf(kMaxReportBytes);
@@ -472,6 +405,7 @@ void SimHidrawTree::Accept(int listenFd, std::size_t k, SimInterface interface)
         while (c->port->Read(report, -1)) {
             // Like the hidraw ring buffer, a reader that does not keep up loses reports.
             const ssize_t sent = ::send(c->fd, report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            c->port->Forwarded();
             if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOBUFS && errno != EINTR)
                 break;
         }

@@ -20,11 +20,14 @@ namespace vexlo::sim {
 //                                                                   reported ids in HID_ID)
 //   root/class/hidraw/hidrawN/device -> the device folder
 //   root/dev/hidrawN                 a listening SEQPACKET socket; one message = one report
+//   root/dev/hidrawN.lock            the file clients flock(2) for the node's lock
 //   root/vexlo-sim.ctl               control socket (see SimControl.h)
 // Each keyboard k shows its command interface as hidraw(2k) and its event interface as
-// hidraw(2k+1) while it is plugged; unplugging removes those entries, plugging re-creates
-// them. Every connection gets its own port on the keyboard, so replies and event reports
-// reach every connected reader as hidraw does. All methods are thread-safe.
+// hidraw(2k+1) while it is plugged, or both collections on hidraw(2k) when its node layout
+// is OneNode; unplugging removes those entries, plugging re-creates them. Every connection
+// gets its own port on the keyboard, so replies and event reports reach every connected
+// reader as hidraw does, every other reader before the one whose request caused a reply.
+// All methods are thread-safe.
 class SimHidrawTree {
 public:
     explicit SimHidrawTree(std::string root);
@@ -39,7 +42,8 @@ public:
     std::size_t KeyboardCount() const;
 
     // Replaces the report descriptor the tree shows for one interface (from the next time
-    // its entries are made); lets a test present a collection the program must not use.
+    // its entries are made; one node shows the event interface's followed by the command
+    // interface's); lets a test present a collection the program must not use.
     void SetReportDescriptor(std::size_t k, SimInterface interface, std::vector<uint8_t> bytes);
 
     // Creates the folders and the control socket and starts serving. False with *error when
@@ -51,6 +55,7 @@ public:
     bool IsRunning() const { return running_.load(); }
 
     const std::string& Root() const { return root_; }
+    // The node an interface of keyboard k is on.
     std::string NodePath(std::size_t k, SimInterface interface) const;
     std::string ControlPath() const;
     // Connections currently served, in all or on one interface (for tests: a connection is
@@ -63,28 +68,29 @@ public:
     std::string Control(std::string_view line);
 
 private:
-    struct Interface {
+    struct Node {
         int listenFd = -1;
         bool shown = false;
-        std::vector<uint8_t> descriptor;
     };
     struct Entry {
         std::shared_ptr<SimKeyboard> keyboard;
         int observerId = 0;
-        Interface interfaces[2];
+        std::vector<uint8_t> descriptors[2]; // by Index(interface)
+        Node nodes[2]; // by SimKeyboard::NodeOf
     };
     struct Client;
     struct Guard; // lets a plug observer outlive the tree safely
 
     static std::size_t Index(SimInterface interface) { return interface == SimInterface::Command ? 0 : 1; }
-    std::string NodeName(std::size_t k, SimInterface interface) const;
-    std::string DeviceFolderName(std::size_t k, SimInterface interface) const;
+    std::size_t NodeIndex(std::size_t k, SimInterface interface) const;
+    std::string NodeName(std::size_t k, std::size_t node) const;
+    std::string DeviceFolderName(std::size_t k, std::size_t node) const;
     bool Attach(std::size_t k, const std::shared_ptr<SimKeyboard>& keyboard);
     bool ShowLocked(std::size_t k);
     void HideLocked(std::size_t k);
     void OnPlug(std::size_t k, bool plugged);
     void Serve();
-    void Accept(int listenFd, std::size_t k, SimInterface interface);
+    void Accept(int listenFd, std::size_t k, std::size_t node);
     void ServeControlConnection(int fd);
     void ReapClients(bool all);
     void Wake();

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
 
 namespace vexlo::ui {
 
@@ -115,7 +116,9 @@ int CVexloApp::Run(QApplication& app)
     }
     if (s.instance->SignalRunning(WM_SHOW_MAIN, kTagOpen))
         return 0;
-    s.instance->Listen();
+    // An instance started at the same moment may have taken the socket meanwhile.
+    if (!s.instance->Listen() && s.instance->SignalRunning(WM_SHOW_MAIN, kTagOpen))
+        return 0;
     if (QFileInfo(QString::fromStdString(s.paths.daemonFile.string())).isExecutable())
         QProcess::startDetached(QString::fromStdString(s.paths.daemonFile.string()), {});
 
@@ -154,6 +157,9 @@ int CVexloApp::Run(QApplication& app)
     env.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     env.closeInstance = [instance = s.instance.get()] { instance->Close(); };
     s.window = std::make_unique<CVexloDlg>(std::move(env));
+    s.window->SetMissingFileHandler([&paths = s.paths](const QString& file) {
+        std::fprintf(stderr, "%s\n", paths.MissingFileMessage(file.toStdString()).c_str());
+    });
     QObject::connect(s.instance.get(), &SingleInstance::messageReceived, s.window.get(),
         [w = s.window.get()](uint32_t message, uint32_t tag) { w->SendMessage(message, tag); });
     QObject::connect(s.window.get(), &CVexloDlg::exitRequested, &app,

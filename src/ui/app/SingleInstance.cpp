@@ -3,11 +3,15 @@
 #include "ui/common/WindowMessages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QtEndian>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vexlo::ui {
@@ -15,6 +19,10 @@ namespace {
 
 constexpr qint64 kMessageBytes = 8;
 constexpr char kHandled = 'A';
+constexpr int kProbeTimeoutMs = 1000;
+constexpr const char* kLockSuffix = ".lock";
+constexpr int kLockWaitMs = 3000;
+constexpr int kLockPollMs = 10;
 
 bool PeerIsSameUser(QLocalSocket& socket)
 {
@@ -24,6 +32,42 @@ bool PeerIsSameUser(QLocalSocket& socket)
     if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
         return false;
     return cred.uid == getuid();
+}
+
+// Held while an instance checks and takes the socket, so a second start waits until the
+// first one listens. Only a file of this user is used, and the wait is bounded: a lock
+// nobody releases (a squatted name in a shared folder) costs a short delay, not the start.
+class InstanceLock {
+public:
+    explicit InstanceLock(const QString& path)
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600))
+    {
+        struct stat st { };
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_uid != ::getuid())
+            return;
+        for (int waited = 0; waited < kLockWaitMs; waited += kLockPollMs) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+                return;
+            ::usleep(kLockPollMs * 1000);
+        }
+    }
+    ~InstanceLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+private:
+    int fd_;
+};
+
+bool SomeoneListens(const QString& path)
+{
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    return probe.waitForConnected(kProbeTimeoutMs);
 }
 
 } // namespace
@@ -74,6 +118,11 @@ bool SingleInstance::Listen()
     delete server_;
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
+    const InstanceLock lock(path_ + kLockSuffix);
+    // A socket someone answers on belongs to a running instance and is never replaced (a
+    // user-only listen replaces the file at the path); only a stale one is removed.
+    if (SomeoneListens(path_))
+        return false;
     if (!server_->listen(path_)) {
         QLocalServer::removeServer(path_);
         if (!server_->listen(path_))

@@ -29,8 +29,11 @@ public:
     // been handled. False when no instance listens, or when the listener belongs to another
     // user (nothing is sent to it).
     bool SignalRunning(uint32_t message, uint32_t tag, int timeoutMs = 5000) const;
-    // Becomes the running instance: removes a stale socket file and listens. False when the
-    // socket cannot be created (the program then runs without single-instance guard).
+    // Becomes the running instance: listens, replacing the socket file only when it is stale
+    // (a connect to it fails). False when another instance answers on the socket (one started
+    // at the same moment: signal it instead) or when the socket cannot be created (the
+    // program then runs without single-instance guard). Serialised across processes by a
+    // lock file beside the socket, so two starts never both become the instance.
     bool Listen();
     bool IsListening() const;
     // Stops listening and removes the socket file (the exit sequence).

@@ -1,12 +1,23 @@
 #include "ui/app/CVexloApp.h"
+#include "ui/app/CommandLine.h"
 #include "ui/app/HelpPage.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
+    // The usage text needs no display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (vexlo::ui::CommandLine::Parse(arguments).help) {
+        std::fputs(vexlo::ui::CommandLine::HelpText(), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     app.setApplicationName("vexlo");
+    app.setDesktopFileName(VEXLO_APP_ID);
     app.setStyleSheet(vexlo::ui::ProgramStyleSheet());
     vexlo::ui::CVexloApp::Options options;
     options.arguments = app.arguments().mid(1);

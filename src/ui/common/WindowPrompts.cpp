@@ -1,5 +1,6 @@
 #include "ui/common/WindowPrompts.h"
 
+#include "settings/TextFormat.h"
 #include "settings/Texts.h"
 
 #include <QFileDialog>
@@ -31,16 +32,21 @@ WindowPrompts::WindowPrompts(QWidget* owner, const settings::Texts* texts, std::
 {
 }
 
+int WindowPrompts::LanguageIndex() const
+{
+    return languageIndex_ ? languageIndex_() : 0;
+}
+
 QString WindowPrompts::Text(std::string_view key) const
 {
-    const int index = languageIndex_ ? languageIndex_() : 0;
-    return texts_ ? QString::fromStdString(texts_->GetText(key, index)) : QString("#Error");
+    return texts_ ? QString::fromStdString(texts_->GetText(key, LanguageIndex())) : QString("#Error");
 }
 
 bool WindowPrompts::AskYesNo(std::string_view textKey)
 {
     QMessageBox box(QMessageBox::Question, owner_ ? owner_->windowTitle() : QString(), Text(textKey),
         QMessageBox::Yes | QMessageBox::No, owner_);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
@@ -48,14 +54,13 @@ bool WindowPrompts::AskYesNo(std::string_view textKey)
 void WindowPrompts::ShowMessage(std::string_view textKey, std::string_view argument, bool topmost)
 {
     QString text = Text(textKey);
-    if (!argument.empty()) {
-        // The argument is inserted as plain text, never read as a format of its own.
-        const qsizetype at = text.indexOf("%s");
-        if (at >= 0)
-            text.replace(at, 2, QString::fromStdString(std::string(argument)));
-    }
+    if (!argument.empty() && texts_)
+        text = QString::fromStdString(
+            settings::FormatWithString(texts_->GetText(textKey, LanguageIndex()), argument));
     QMessageBox box(
         QMessageBox::NoIcon, owner_ ? owner_->windowTitle() : QString(), text, QMessageBox::Ok, owner_);
+    // The argument (a file path) and the texts are shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     if (topmost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
@@ -83,6 +88,7 @@ bool WindowPrompts::AskOkCancel(std::string_view text, std::string_view caption)
 {
     QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(std::string(caption)),
         QString::fromStdString(std::string(text)), QMessageBox::Ok | QMessageBox::Cancel);
+    box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Ok;
 }
 

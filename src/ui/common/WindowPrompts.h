@@ -43,6 +43,7 @@ public:
 protected:
     // The text of a key of section "TEXT" in the current language.
     QString Text(std::string_view key) const;
+    int LanguageIndex() const;
 
 private:
     QWidget* owner_;

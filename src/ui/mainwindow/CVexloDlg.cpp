@@ -313,12 +313,16 @@ void CVexloDlg::OnCommand(int id)
         OpenButtonMenu();
         break;
     case ID_MENU_BACKUP:
-        if (session_)
-            session_->Transfer().Backup();
+        if (session_ && session_->Transfer().Backup() == session::BackupResult::WriteFailed)
+            prompts_->ShowMessage(settings::textkey::MAIN_PROMPT_BACKUP_FAILED);
         break;
     case ID_MENU_RESTORE:
-        if (session_)
-            session_->Transfer().Restore();
+        if (session_) {
+            const session::RestoreResult restored = session_->Transfer().Restore();
+            if (restored == session::RestoreResult::KeyboardFailed
+                || restored == session::RestoreResult::MacrosTooLong)
+                prompts_->ShowMessage(settings::textkey::MAIN_PROMPT_RESTORE_PENDING);
+        }
         break;
     default:
         if (id >= IDC_WEB_FIRST && id < IDC_WEB_FIRST + kWebButtonCount) {
@@ -341,6 +345,7 @@ void CVexloDlg::OpenMain()
             noDevicePrompt_ = new QMessageBox(QMessageBox::NoIcon, QString(),
                 Text("MAIN_NO_DEVICE_PROMPT", env_.languageIndex ? env_.languageIndex() : 0),
                 QMessageBox::Ok);
+            noDevicePrompt_->setTextFormat(Qt::PlainText);
             noDevicePrompt_->setAttribute(Qt::WA_DeleteOnClose);
         }
         noDevicePrompt_->show();
@@ -413,6 +418,7 @@ void CVexloDlg::AskDefaultMatrix()
 {
     QMessageBox box(QMessageBox::NoIcon, QString(),
         Text("MAIN_DEFAULT_MATRIX_PROMPT", env_.languageIndex ? env_.languageIndex() : 0), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -29,8 +29,11 @@ QLineEdit* MakeNumberBox(QWidget& parent)
     edit->setAlignment(Qt::AlignCenter);
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
-        static const QRegularExpression digits("^[0-9]+$");
-        if (digits.match(text).hasMatch() && (text.size() > 3 || text.toInt() > kMaxNumber))
+        static const QRegularExpression digits("^0*([0-9]+)$");
+        // By value, not by length: "0001" is 1 and stays as typed.
+        const QRegularExpressionMatch number = digits.match(text);
+        const QString significant = number.captured(1);
+        if (number.hasMatch() && (significant.size() > 3 || significant.toInt() > kMaxNumber))
             edit->setText(QString::number(kMaxNumber));
     });
     return edit;

@@ -1,9 +1,11 @@
 #include "ui/skin/CBaseDialog.h"
 
-#include <QDir>
+#include "settings/SkinValues.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 #include <cstdlib>
 #include <vector>
 
@@ -16,17 +18,28 @@ CBaseDialog::CBaseDialog(int dialogId, QWidget* parent, QString skinIniPath, QSt
     , skinFolder_(std::move(skinFolder))
 {
     setAttribute(Qt::WA_NoSystemBackground, true);
+    if (const auto* owner = qobject_cast<const CBaseDialog*>(parent))
+        missingFileHandler_ = owner->missingFileHandler_;
 }
 
 bool CBaseDialog::ApplySkin()
 {
     loading_ = true;
-    const std::string main = skin_.GetString("SCREEN", "Main", "", 2048);
-    const std::string mask = skin_.GetString("SCREEN", "Mask", main, 2048);
-    const QDir folder(skinFolder_);
+    // An empty or missing "Mask" takes the "Main" picture; an empty "Main" is no picture.
+    const settings::SkinScreen screen = settings::ReadSkinScreen(skin_.path());
+    const std::filesystem::path folder = skinFolder_.toStdString();
+    const auto mainPath = screen.MainPath(folder);
+    const auto maskPath = screen.MaskPath(folder);
     QImage background, shape;
-    const bool ok = !main.empty() && background.load(folder.filePath(QString::fromStdString(main)))
-        && !mask.empty() && shape.load(folder.filePath(QString::fromStdString(mask)));
+    if (!mainPath || !maskPath)
+        missingFile_ = QString::fromStdString(skin_.path().string());
+    else if (!background.load(QString::fromStdString(mainPath->string())))
+        missingFile_ = QString::fromStdString(mainPath->string());
+    else if (!shape.load(QString::fromStdString(maskPath->string())))
+        missingFile_ = QString::fromStdString(maskPath->string());
+    else
+        missingFile_.clear();
+    const bool ok = missingFile_.isEmpty();
     if (ok) {
         background_ = background;
         mask_ = shape;
@@ -40,8 +53,11 @@ bool CBaseDialog::ApplySkin()
 void CBaseDialog::OnInitDialog()
 {
     // At once, without running destructors: the device threads may be running already.
-    if (!ApplySkin())
+    if (!ApplySkin()) {
+        if (missingFileHandler_)
+            missingFileHandler_(missingFile_);
         std::_Exit(0);
+    }
 }
 
 void CBaseDialog::ReleasePictures()
@@ -96,9 +112,13 @@ void CBaseDialog::paintEvent(QPaintEvent*)
 void CBaseDialog::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
+        event->accept();
+        // The window manager moves the window (Wayland ignores move()); where it cannot,
+        // the window follows the mouse itself.
+        if (QWindow* window = windowHandle(); window && window->startSystemMove())
+            return;
         dragging_ = true;
         dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        event->accept();
         return;
     }
     QDialog::mousePressEvent(event);

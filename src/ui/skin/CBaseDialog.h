@@ -12,7 +12,8 @@ namespace vexlo::ui {
 
 // Skinned dialog base: a frameless window drawn over the "Main" picture of its skin's
 // section SCREEN, shaped by the "Mask" picture (default: the "Main" picture) with pure white
-// cut out, and moved by dragging its background. F1 asks the help handler.
+// cut out, and moved by dragging its background (by the window manager where it can, as
+// Wayland requires; else by following the mouse). F1 asks the help handler.
 class CBaseDialog : public QDialog {
     Q_OBJECT
 public:
@@ -24,11 +25,19 @@ public:
     const QImage& background() const { return background_; }
 
     // Loads background and shape, resizes the window to the background and applies the
-    // shape. Returns false when "Main" is missing or either picture cannot be read; the
-    // caller then ends the program (exit code 0, no message).
+    // shape. Returns false when "Main" is missing or either picture cannot be read, and
+    // missingFile() then names the skin file or the picture; the caller ends the program.
     bool ApplySkin();
-    // Runs ApplySkin and ends the process with exit code 0 when it fails.
+    const QString& missingFile() const { return missingFile_; }
+    // Runs ApplySkin; when it fails, tells the missing-file handler and ends the process
+    // with exit code 0.
     virtual void OnInitDialog();
+    // Told the missing file before the program ends for want of it. A skinned dialog opened
+    // by another one takes its parent's handler.
+    void SetMissingFileHandler(std::function<void(const QString&)> handler)
+    {
+        missingFileHandler_ = std::move(handler);
+    }
     // Release the pictures, then end the dialog.
     virtual void OnOK();
     virtual void OnCancel();
@@ -60,6 +69,8 @@ private:
     bool dragging_ = false;
     QPoint dragOffset_;
     std::function<void()> helpHandler_;
+    QString missingFile_;
+    std::function<void(const QString&)> missingFileHandler_;
 };
 
 } // namespace vexlo::ui

@@ -6,6 +6,16 @@
 #include <QToolTip>
 
 namespace vexlo::ui {
+namespace {
+
+// A tool tip reads text that looks like markup as rich text; a button's tip (a macro name,
+// a profile file's name) is shown as the very text it is.
+QString PlainToolTip(const QString& text)
+{
+    return "<p style='white-space:pre'>" + text.toHtmlEscaped() + "</p>";
+}
+
+} // namespace
 
 CPngButton::CPngButton(QWidget* parent, int controlId)
     : QAbstractButton(parent)
@@ -88,7 +98,7 @@ void CPngButton::SetToolTip(const QString& text, bool active)
         toolTipTimer_->setInterval(300);
         connect(toolTipTimer_, &QTimer::timeout, this, [this] {
             if (hover_ && toolTipActive_ && !toolTip_.isEmpty())
-                QToolTip::showText(QCursor::pos(), toolTip_, this, rect());
+                QToolTip::showText(QCursor::pos(), PlainToolTip(toolTip_), this, rect());
         });
     }
     toolTip_ = text;

@@ -45,7 +45,8 @@ public:
     // Angle in tenths of degrees; rotated text is bold and centred for its angle.
     void SetTextAngle(int tenths, bool rotated);
 
-    // Creates the tool tip on first use; shown 300 ms after the mouse comes over the button.
+    // Creates the tool tip on first use; shown 300 ms after the mouse comes over the button,
+    // always as plain text (a name like "<b>x" shows as typed).
     void SetToolTip(const QString& text, bool active);
     QString toolTipText() const { return toolTip_; }
 

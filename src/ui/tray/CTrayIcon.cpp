@@ -28,9 +28,7 @@ CTrayIcon::~CTrayIcon()
 bool CTrayIcon::Create(const QString& tip, int iconId)
 {
     if (tray_)
-        return true;
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return false;
+        return QSystemTrayIcon::isSystemTrayAvailable();
     iconId_ = iconId;
     tip_ = tip;
     tray_ = new QSystemTrayIcon(TrayIconFor(iconId), this);
@@ -41,7 +39,7 @@ bool CTrayIcon::Create(const QString& tip, int iconId)
             emit command(ID_TRAY_OPEN);
     });
     tray_->show();
-    return true;
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void CTrayIcon::AddSubmenu(QMenu* submenu)

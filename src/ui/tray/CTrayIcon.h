@@ -18,7 +18,9 @@ public:
     explicit CTrayIcon(QObject* parent = nullptr);
     ~CTrayIcon() override;
 
-    // Adds the icon. False (and nothing shown) when the desktop has no tray.
+    // Adds the icon, also when the desktop has no tray yet: on X11 the icon docks as soon
+    // as a tray appears (a panel started after the program). Returns whether a tray shows
+    // it now.
     bool Create(const QString& tip, int iconId);
     // Changes the icon shown (icon resource number).
     void SetIcon(int iconId);

@@ -1,0 +1,120 @@
+#include "sim/tree/SimNodeEntries.h"
+
+#include "device/hidraw/HidrawBackend.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace vexlo::sim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kListenBacklog = 16;
+
+bool WriteFileAtomic(const fs::path& path, const void* data, std::size_t size)
+{
+    const fs::path tmp = path.string() + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!out)
+            return false;
+    }
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    return !ec;
+}
+
+bool FillAddress(const std::string& path, sockaddr_un& addr)
+{
+    addr = {};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path)
+        return false;
+    std::copy(path.begin(), path.end(), addr.sun_path);
+    return true;
+}
+
+bool CreateLockFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
+int ListenAt(const std::string& path, int type)
+{
+    sockaddr_un addr;
+    if (!FillAddress(path, addr))
+        return -1;
+    const int fd = ::socket(AF_UNIX, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    ::unlink(path.c_str());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0
+        || ::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, kListenBacklog) != 0) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        return -1;
+    }
+    return fd;
+}
+
+int CreateNodeEntries(const std::string& root, const SimNodeEntry& entry)
+{
+    const fs::path deviceDir = fs::path(root) / "devices" / entry.device;
+    const fs::path classEntry = fs::path(root) / "class" / "hidraw" / entry.node;
+    const fs::path staging = fs::path(root) / "class" / "hidraw" / ("." + entry.node + ".new");
+    const std::string nodePath = root + "/dev/" + entry.node;
+    std::error_code ec;
+    fs::create_directories(deviceDir, ec);
+    bool ok = !ec && WriteFileAtomic(deviceDir / "uevent", entry.uevent.data(), entry.uevent.size())
+        && WriteFileAtomic(deviceDir / "report_descriptor", entry.descriptor.data(), entry.descriptor.size());
+    if (ok) {
+        fs::remove_all(staging, ec);
+        fs::create_directories(staging, ec);
+        fs::create_directory_symlink(fs::path("../../../devices") / entry.device, staging / "device", ec);
+        ok = !ec;
+        if (ok) {
+            fs::remove_all(classEntry, ec);
+            fs::rename(staging, classEntry, ec);
+            ok = !ec;
+        }
+    }
+    // A socket cannot be locked for all its clients at once; the file beside it can.
+    ok = ok && CreateLockFile(nodePath + device::hidraw::kLockFileSuffix);
+    const int listenFd = ok ? ListenAt(nodePath, SOCK_SEQPACKET) : -1;
+    if (listenFd < 0) {
+        fs::remove_all(staging, ec);
+        RemoveNodeEntries(root, entry.node, entry.device);
+    }
+    return listenFd;
+}
+
+void RemoveNodeEntries(const std::string& root, const std::string& node, const std::string& device)
+{
+    const std::string nodePath = root + "/dev/" + node;
+    ::unlink(nodePath.c_str());
+    ::unlink((nodePath + device::hidraw::kLockFileSuffix).c_str());
+    std::error_code ec;
+    const fs::path classEntry = fs::path(root) / "class" / "hidraw" / node;
+    const fs::path gone = fs::path(root) / "class" / "hidraw" / ("." + node + ".gone");
+    fs::remove_all(gone, ec);
+    fs::rename(classEntry, gone, ec);
+    fs::remove_all(gone, ec);
+    fs::remove_all(fs::path(root) / "devices" / device, ec);
+}
+
+} // namespace vexlo::sim

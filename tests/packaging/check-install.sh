@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# check-install.sh BUILD_DIR APP_ID AUTOSTART(ON|OFF)
+# Installs the build into a temporary prefix, as a user would with cmake --install, and runs
+# the installed programs from there: vexloctl --simulate status, and vexlo --simulate started
+# offscreen, which must stay up until a second start hands over to it and "/Kill" ends it.
+# Then, with the background picture removed, vexlo must end with exit code 0 and one line on
+# standard error that names the picture and the folders looked in.
+set -euo pipefail
+build=$1 app_id=$2 autostart=$3
+work=$(mktemp -d)
+vexlo_pid=""
+cleanup() {
+  [ -z "$vexlo_pid" ] || kill "$vexlo_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
+
+expected=(bin/vexlo bin/vexloctl bin/vexlo-sim share/vexlo/Lang0409.ini share/vexlo/Skins/Main.ini
+  share/vexlo/Help/index.html lib/udev/rules.d/70-vexlo.rules share/applications/$app_id.desktop
+  share/metainfo/$app_id.metainfo.xml share/icons/hicolor/scalable/apps/$app_id.svg
+  share/man/man1/vexlo.1.gz share/man/man1/vexloctl.1.gz share/man/man1/vexlo-sim.1.gz
+  share/bash-completion/completions/vexloctl share/bash-completion/completions/vexlo-sim
+  share/fish/vendor_completions.d/vexloctl.fish)
+[ "$autostart" = OFF ] || expected+=(etc/xdg/autostart/vexlo-autostart.desktop)
+for file in "${expected[@]}"; do
+  [ -e "$prefix/$file" ] || fail "the installation has no $file"
+done
+while read -r installed; do
+  [[ $installed == "$prefix"/* ]] || fail "installed outside the prefix: $installed"
+done <"$build/install_manifest.txt"
+
+# A private home, settings and runtime folder: nothing of the user's is read or touched.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset VEXLO_HIDRAW_ROOT
+
+status=$("$prefix/bin/vexloctl" --simulate status) || fail "installed vexloctl --simulate status failed"
+# The mode names come from the language file of the program folder.
+grep -q '^firmware version' <<<"$status" && ! grep -q '#Error' <<<"$status" ||
+  fail "vexloctl --simulate status printed: $status"
+
+# Waits (at most a minute) until the instance listens for a second start or has ended.
+wait_for_listener() {
+  for _ in $(seq 600); do
+    [ -z "$(find "$XDG_RUNTIME_DIR" -type s)" ] || return 0
+    kill -0 "$vexlo_pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+}
+
+"$prefix/bin/vexlo" --simulate 2>"$work/vexlo.err" &
+vexlo_pid=$!
+wait_for_listener
+if ! kill -0 "$vexlo_pid" 2>/dev/null; then
+  fail "the installed vexlo --simulate ended at once: $(cat "$work/vexlo.err")"
+else
+  # A second start is handed to the running window (which answers only once it runs) and ends.
+  timeout 60 "$prefix/bin/vexlo" --simulate 2>/dev/null || fail "a second start did not end with 0"
+  kill -0 "$vexlo_pid" 2>/dev/null || fail "vexlo ended at a second start: $(cat "$work/vexlo.err")"
+  timeout 60 "$prefix/bin/vexlo" /Kill 2>/dev/null || fail "vexlo /Kill did not end with 0"
+  code=0
+  wait "$vexlo_pid" || code=$?
+  [ $code -eq 0 ] || fail "vexlo ended with $code after /Kill"
+fi
+vexlo_pid=""
+
+# The background picture of the main window's skin removed: a named end with exit code 0.
+picture=$(sed -n 's/^Main=\([^[:space:]]*\).*/\1/p' "$prefix/share/vexlo/Skins/Main.ini")
+rm "$prefix/share/vexlo/Skins/$picture"
+code=0
+timeout 60 "$prefix/bin/vexlo" --simulate 2>"$work/missing.err" || code=$?
+[ $code -eq 0 ] || fail "vexlo without its background picture ended with $code, not 0"
+mapfile -t lines < <(grep 'cannot read' "$work/missing.err")
+if [ ${#lines[@]} -ne 1 ]; then
+  fail "expected one line naming the missing picture, got: $(cat "$work/missing.err")"
+else
+  for part in "$prefix/share/vexlo/Skins/$picture" "$prefix/bin" "$prefix/share/vexlo"; do
+    [[ ${lines[0]} == *"$part"* ]] || fail "the line does not name $part: ${lines[0]}"
+  done
+fi
+
+[ $failures -eq 0 ] || exit 1
+echo "install: the programs run from $prefix"
