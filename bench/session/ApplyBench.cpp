@@ -82,23 +82,23 @@ void BM_ApplyFullMacroArea(benchmark::State& state)
         link, prompts, texts, store, settings::UserDataFolder::At(root / "data"), paths });
     s.OnProfileSync(); // creates the cache file Apply rewrites
     {
-        std::lock_guard lock(s.Image().CfgLock);
-        s.Image().macros = FillingMacros(link.MacroCapacity());
+        std::lock_guard lock(s.Context().Image().CfgLock);
+        s.Context().Image().macros = FillingMacros(link.MacroCapacity());
     }
     keyboard->SetLatencyMs(1);
 
     double ratio = 0;
     std::size_t exchanges = 0;
     for (auto _ : state) {
-        s.MarkAssignmentsChanged();
+        s.Transfer().MarkAssignmentsChanged();
         keyboard->ClearRequests();
         const auto start = std::chrono::steady_clock::now();
         bool ok = true;
         if (state.range(0) == 0) {
-            s.ApplyChanges(); // cache file save + upload
-            ok = !s.PendingChanges();
+            s.Transfer().ApplyChanges(); // cache file save + upload
+            ok = !s.Context().PendingChanges();
         } else {
-            ok = s.UploadProfileImage(false) == 1; // the transfer alone
+            ok = s.Transfer().UploadProfileImage(false) == 1; // the transfer alone
         }
         const auto elapsed = std::chrono::steady_clock::now() - start;
         exchanges = keyboard->RequestCount();

@@ -281,7 +281,7 @@ int CliContext::Synced(const std::function<void()>& sync)
 int CliContext::SyncImage()
 {
     session::ConfigSession& session = Session();
-    return Synced([&session] { session.RefreshFromKeyboard(false); });
+    return Synced([&session] { session.Transfer().RefreshFromKeyboard(false); });
 }
 
 int CliContext::SyncWindow()

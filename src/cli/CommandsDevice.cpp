@@ -158,7 +158,7 @@ int RunProfile(CliContext& cli, std::span<const std::string> args)
     if (wanted) {
         // The profile menu's operation: settles nothing here (no edits are pending), then
         // makes the profile the keyboard's active one.
-        cli.Session().SelectProfile(*wanted);
+        cli.Session().Switching().SelectProfile(*wanted);
         if (cli.Link().ActiveProfileCache() != *wanted)
             return kExitKeyboardFailed;
         return kExitDone;

@@ -73,7 +73,7 @@ int RunBackup(CliContext& cli, std::span<const std::string> args)
     if (const int synced = cli.SyncImage(); synced != kExitDone)
         return synced;
     // The window's backup: the image, as the keyboard gave it, into the chosen file.
-    if (cli.Session().Backup(*path) != session::BackupResult::Done)
+    if (cli.Session().Transfer().Backup(*path) != session::BackupResult::Done)
         return cli.Fail(kExitBadFile, "cannot write '" + path->string() + "'");
     return kExitDone;
 }
@@ -92,7 +92,7 @@ int RunRestore(CliContext& cli, std::span<const std::string> args)
         return attached;
     if (const int synced = cli.SyncImage(); synced != kExitDone)
         return synced;
-    switch (cli.Session().Restore(*path)) {
+    switch (cli.Session().Transfer().Restore(*path)) {
     case session::RestoreResult::Done:
     case session::RestoreResult::Cancelled:
         return kExitDone;

@@ -27,14 +27,14 @@ const std::array<OptionSpec, 1> kProfileOption { { { "--profile" } } };
 int PendingResult(CliContext& cli)
 {
     session::ConfigSession& session = cli.Session();
-    if (!session.PendingChanges())
+    if (!session.Context().PendingChanges())
         return kExitDone;
     // The keyboard failed a request, or the macros did not fit (both already said); else
     // the profile cache file could not be written, and Apply keeps the edit pending.
     if (cli.FailedExchanges() > 0 || cli.MessageShown(settings::textkey::EXTRA_MACRO_TOO_LONG))
         return kExitKeyboardFailed;
-    return cli.Fail(
-        kExitBadFile, "cannot write the profile cache file '" + session.ProfileCachePath().string() + "'");
+    return cli.Fail(kExitBadFile,
+        "cannot write the profile cache file '" + session.Context().ProfileCachePath().string() + "'");
 }
 
 } // namespace
@@ -61,7 +61,7 @@ int RunKeys(CliContext& cli, std::span<const std::string> args)
         return synced;
     const int shown = profile ? *profile : cli.Link().ActiveProfileCache();
 
-    profiles::ConfigImage& image = cli.Session().Image();
+    profiles::ConfigImage& image = cli.Session().Context().Image();
     std::lock_guard lock(image.CfgLock);
     const keys::KeyTable table = image.Table(shown);
     JsonWriter json;
@@ -124,14 +124,14 @@ int RunAssign(CliContext& cli, std::span<const std::string> args)
     session::ConfigSession& session = cli.Session();
     std::optional<keys::KeyEntry> entry;
     {
-        profiles::ConfigImage& image = session.Image();
+        profiles::ConfigImage& image = session.Context().Image();
         std::lock_guard lock(image.CfgLock);
         entry = ParseTarget(targetText, *index, image.macros, cli.Texts(), &error);
     }
     if (!entry)
         return UsageError(cli, "assign", error);
-    session.StoreAssignment(cli.Link().ActiveProfileCache(), *index, *entry);
-    session.ApplyChanges();
+    session.Transfer().StoreAssignment(cli.Link().ActiveProfileCache(), *index, *entry);
+    session.Transfer().ApplyChanges();
     return PendingResult(cli);
 }
 
@@ -143,7 +143,7 @@ int RunMacros(CliContext& cli, std::span<const std::string> args)
         return attached;
     if (const int synced = cli.SyncImage(); synced != kExitDone)
         return synced;
-    profiles::ConfigImage& image = cli.Session().Image();
+    profiles::ConfigImage& image = cli.Session().Context().Image();
     std::lock_guard lock(image.CfgLock);
     JsonWriter json;
     json.BeginObject().Key("macros").BeginArray();
@@ -174,7 +174,7 @@ int RunReset(CliContext& cli, std::span<const std::string> args)
     if (const int synced = cli.SyncWindow(); synced != kExitDone)
         return synced;
     // The reset button's question is answered Yes.
-    cli.Session().ResetProfileToDefault();
+    cli.Session().Transfer().ResetProfileToDefault();
     return PendingResult(cli);
 }
 

@@ -182,12 +182,12 @@ void PrintRecord(CliContext& cli, int profile, const lighting::LightingRecord& r
 int ShowLighting(CliContext& cli, std::optional<int> profile)
 {
     session::ConfigSession& session = cli.Session();
-    if (session.ReadLightingConfiguration(false) != 0)
+    if (session.Lighting().ReadLightingConfiguration(false) != 0)
         return kExitKeyboardFailed;
     const int shown = profile ? *profile : device::GetCurrentProfile(cli.Link());
     if (shown < 0)
         return cli.Fail(kExitKeyboardFailed, "the keyboard does not tell its active profile");
-    PrintRecord(cli, shown, session.LightingRecords()[std::size_t(shown)]);
+    PrintRecord(cli, shown, session.Lighting().Records()[std::size_t(shown)]);
     return kExitDone;
 }
 
@@ -196,31 +196,32 @@ void ApplyChange(session::ConfigSession& session, const LightingChange& change)
 {
     switch (change.field) {
     case LightingField::Mode:
-        session.OnModeSelected(session.ModeTable().PositionOf(std::uint8_t(change.value)));
+        session.Lighting().OnModeSelected(
+            session.Lighting().ModeTable().PositionOf(std::uint8_t(change.value)));
         break;
     case LightingField::Brightness:
-        session.OnSliderPosition(lighting::LightingControlId::BrightnessSlider, change.value);
+        session.Lighting().OnSliderPosition(lighting::LightingControlId::BrightnessSlider, change.value);
         break;
     case LightingField::Speed:
         // The slider shows 5 - speed.
-        session.OnSliderPosition(
+        session.Lighting().OnSliderPosition(
             lighting::LightingControlId::SpeedSlider, lighting::kMaxSpeed - change.value);
         break;
     case LightingField::Direction:
-        session.OnDirectionClicked(std::uint8_t(change.value));
+        session.Lighting().OnDirectionClicked(std::uint8_t(change.value));
         break;
     case LightingField::Colour:
-        session.OnColourChosen(lighting::Colour(change.value));
+        session.Lighting().OnColourChosen(lighting::Colour(change.value));
         break;
     case LightingField::Multicolour:
-        if (session.LightingState().multicolour != (change.value != 0))
-            session.OnMulticolourToggled();
+        if (session.Lighting().State().multicolour != (change.value != 0))
+            session.Lighting().OnMulticolourToggled();
         break;
     case LightingField::Choice:
-        session.OnFourColourChosen(change.value);
+        session.Lighting().OnFourColourChosen(change.value);
         break;
     case LightingField::ReportRate:
-        session.OnReportRateButton(change.value);
+        session.Lighting().OnReportRateButton(change.value);
         break;
     }
 }
@@ -260,9 +261,9 @@ int RunLighting(CliContext& cli, std::span<const std::string> args)
         return synced;
     // The window writes the lighting of the profile it shows; showing another profile is
     // a press of its profile button, which also makes it the active one.
-    if (profile && *profile != session.ShownProfile())
-        session.OnProfileButton(*profile);
-    if (profile && *profile != session.ShownProfile())
+    if (profile && *profile != session.Context().ShownProfile())
+        session.Switching().OnProfileButton(*profile);
+    if (profile && *profile != session.Context().ShownProfile())
         return cli.Fail(
             kExitKeyboardFailed, "the keyboard did not switch to profile " + std::to_string(*profile + 1));
 
@@ -270,11 +271,12 @@ int RunLighting(CliContext& cli, std::span<const std::string> args)
         if (change.field != LightingField::Mode)
             continue;
         const std::uint8_t code = std::uint8_t(change.value);
-        if (!session.ModeTable().Offers(code) || !lighting::ModeInfoOf(code).known)
+        if (!session.Lighting().ModeTable().Offers(code) || !lighting::ModeInfoOf(code).known)
             return cli.Fail(kExitKeyboardFailed,
                 "mode " + std::to_string(change.value)
-                    + (session.ModeTable().Offers(code) ? " is not one this program can set"
-                                                        : " is not offered by the keyboard (see 'status')"));
+                    + (session.Lighting().ModeTable().Offers(code)
+                            ? " is not one this program can set"
+                            : " is not offered by the keyboard (see 'status')"));
     }
     for (const LightingChange& change : changes)
         ApplyChange(session, change);

@@ -53,6 +53,9 @@ constexpr std::array<int, 4> kColourBIds
           LightingControlId::ColourBToggleLabel };
 constexpr std::array<int, 4> kFourColourIds = { LightingControlId::ChoiceRed, LightingControlId::ChoiceYellow,
     LightingControlId::ChoiceGreen, LightingControlId::ChoiceBlue };
+constexpr std::array<int, 8> kUserModeIds = { UserModeControlId::ModeList, UserModeControlId::PaintLabel,
+    UserModeControlId::PaintColour, UserModeControlId::BaseLabel, UserModeControlId::BaseColour,
+    UserModeControlId::ToolLabel, UserModeControlId::PaintTool, UserModeControlId::MarkTool };
 
 constexpr std::array<DirectionImages, 3> kDirectionImages = {
     DirectionImages { { "leftup.bmp", "leftdown.bmp" }, { "rightup.bmp", "rightdown.bmp" } },
@@ -97,7 +100,7 @@ std::span<const int> ControlsOfGroup(LightingControlGroup group)
     case kFourColourGroup:
         return kFourColourIds;
     case kUserModeGroup:
-        break;
+        return kUserModeIds;
     }
     return {};
 }

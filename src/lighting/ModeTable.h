@@ -50,8 +50,19 @@ inline constexpr int ChoiceGreen = 1196;
 inline constexpr int ChoiceBlue = 1197;
 }
 
-// The control ids of each group (kModeListGroup .. kFourColourGroup; the user-mode
-// controls belong to the user colour part and are not listed here).
+// Control ids of the user-mode controls of the main window (mode 20).
+namespace UserModeControlId {
+inline constexpr int ModeList = 1198; // editable: renames the selected user mode
+inline constexpr int PaintLabel = 1159;
+inline constexpr int PaintColour = 1160;
+inline constexpr int BaseLabel = 1161;
+inline constexpr int BaseColour = 1162;
+inline constexpr int ToolLabel = 1163;
+inline constexpr int PaintTool = 1164; // tool 0: paints with the paint colour
+inline constexpr int MarkTool = 1165; // tool 1: marks with the base colour
+}
+
+// The control ids of each group (kUserModeGroup: the UserModeControlId controls).
 std::span<const int> ControlsOfGroup(LightingControlGroup group);
 
 // Which pictures the two direction images show and where the direction controls sit.

@@ -2,7 +2,8 @@
 
 #include "device/CommandSet.h"
 #include "profiles/ProfileFile.h"
-#include "session/ConfigSession.h"
+#include "session/ProfileFileChoice.h"
+#include "session/SessionContext.h"
 #include "settings/SettingsStore.h"
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
@@ -15,25 +16,12 @@ namespace vexlo::session {
 namespace {
 
 constexpr const char* kProfileValuePrefix = "PROFILE";
-constexpr const char* kProfileFileSuffix = ".vxl";
 
 std::string ProfileValueName(int number)
 {
     char name[32];
     std::snprintf(name, sizeof name, "%s%02d", kProfileValuePrefix, number);
     return name;
-}
-
-FileChoice ProfileFileChoice(FileChoice::Kind kind, std::string initialName)
-{
-    FileChoice choice;
-    choice.kind = kind;
-    choice.defaultExtension = "vxl";
-    choice.initialName = std::move(initialName);
-    choice.filter = "(*.vxl)|*.vxl|(*.*)|*.*||";
-    choice.overwritePrompt = kind == FileChoice::Kind::Save;
-    choice.hideReadOnly = true;
-    return choice;
 }
 
 } // namespace
@@ -55,8 +43,24 @@ void ProfileManager::AppendRow(const std::string& path)
     rows_.push_back(RowForFile(path));
 }
 
+void ProfileManager::EnableApply(bool enable)
+{
+    dirty_ = enable;
+    context_.Changed(SessionChange::Profiles);
+}
+
+void ProfileManager::FollowSwitch(int profile)
+{
+    if (!IsOpen())
+        return;
+    const SessionContext::Batch batch(context_);
+    CheckRow(profile);
+    EnableApply(false);
+}
+
 void ProfileManager::Open()
 {
+    const SessionContext::Batch batch(context_);
     ++openCount_;
     rows_.clear(); // every opening starts with a fresh list
     selectedRow_ = -1;
@@ -65,15 +69,16 @@ void ProfileManager::Open()
 
 void ProfileManager::FillProfileList(bool keepRows)
 {
+    const SessionContext::Batch batch(context_);
     if (!keepRows) {
         rows_.clear();
         selectedRow_ = -1;
     }
     for (int i = 0; i < device::kProfileCount; ++i) {
-        const ProfileRow row = RowForFile(session_.ProfileCachePath().string());
+        const ProfileRow row = RowForFile(context_.ProfileCachePath().string());
         rows_.insert(rows_.begin() + std::min<std::ptrdiff_t>(i, std::ptrdiff_t(rows_.size())), row);
     }
-    const int current = session_.ActiveProfile();
+    const int current = context_.ActiveProfile();
     if (current >= 0)
         CheckRow(current);
     EnableApply(false);
@@ -88,11 +93,11 @@ void ProfileManager::CheckRow(int row)
 
 void ProfileManager::Add()
 {
-    settings::EnsureUserDataFolder(session_.userData_, session_.paths_);
+    settings::EnsureUserDataFolder(context_.UserData(), context_.Paths());
     const std::filesystem::path initial
-        = session_.userData_.folder / session_.texts_.GetText(settings::textkey::PROFILE_NEW);
+        = context_.UserData().folder / context_.Texts().GetText(settings::textkey::PROFILE_NEW);
     const auto path
-        = session_.prompts_.ChooseFile(ProfileFileChoice(FileChoice::Kind::Save, initial.string()));
+        = context_.Prompts().ChooseFile(ProfileFileChoice(FileChoice::Kind::Save, initial.string()));
     if (!path)
         return;
     profiles::CreateEmptyProfile(*path);
@@ -102,10 +107,10 @@ void ProfileManager::Add()
 
 void ProfileManager::Load()
 {
-    settings::EnsureUserDataFolder(session_.userData_, session_.paths_);
-    const std::filesystem::path initial = session_.userData_.folder / "*.vxl";
+    settings::EnsureUserDataFolder(context_.UserData(), context_.Paths());
+    const std::filesystem::path initial = context_.UserData().folder / kProfileFilePattern;
     const auto path
-        = session_.prompts_.ChooseFile(ProfileFileChoice(FileChoice::Kind::Open, initial.string()));
+        = context_.Prompts().ChooseFile(ProfileFileChoice(FileChoice::Kind::Open, initial.string()));
     if (!path)
         return;
     AppendRow(path->string());
@@ -123,7 +128,8 @@ void ProfileManager::Delete()
 
 void ProfileManager::Apply()
 {
-    const settings::FrameworkStore& store = session_.store_;
+    const SessionContext::Batch batch(context_);
+    const settings::FrameworkStore& store = context_.Store();
     for (std::size_t b = 0; b < rows_.size(); ++b)
         store.WriteProfileString(settings::kProfilesSection, ProfileValueName(int(b) + 1),
             rows_[b].folder + rows_[b].name + kProfileFileSuffix);
@@ -139,13 +145,11 @@ void ProfileManager::Apply()
     if (checked >= device::kProfileCount)
         checked = 0;
     if (checked >= 0)
-        device::SetCurrentProfile(session_.link_, checked);
+        device::SetCurrentProfile(context_.Link(), checked);
 
-    session_.RefreshFromKeyboard(false);
-    session_.pressedProfile_ = session_.ActiveProfile();
-    session_.RebuildProfileMenu();
+    switching_.ShowKeyboardProfile();
     EnableApply(false);
-    session_.SetPendingChanges(false);
+    context_.SetPendingChanges(false);
 }
 
 void ProfileManager::Close()
@@ -157,6 +161,7 @@ void ProfileManager::Close()
 
 void ProfileManager::Ok()
 {
+    const SessionContext::Batch batch(context_);
     Apply();
     Close();
 }

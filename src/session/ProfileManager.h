@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "session/ProfileSwitching.h"
+
 namespace vexlo::session {
 
-class ConfigSession;
+class SessionContext;
 
 // One row of the profile manager's list.
 struct ProfileRow {
@@ -16,13 +18,17 @@ struct ProfileRow {
 
 // The profile manager dialog's logic: the rows, the dirty flag (= Apply enabled) and the
 // open count. The dialog shows Rows() and forwards its buttons here; answers to file choices
-// come through the session's prompts. Runs on the window's thread.
-class ProfileManager {
+// come through the session's prompts. Changes of the rows are reported as Profiles. Runs on
+// the window's thread.
+class ProfileManager : public ProfileSwitchFollower {
 public:
-    explicit ProfileManager(ConfigSession& session)
-        : session_(session)
+    ProfileManager(SessionContext& context, ProfileSwitching& switching)
+        : context_(context)
+        , switching_(switching)
     {
     }
+    ProfileManager(const ProfileManager&) = delete;
+    ProfileManager& operator=(const ProfileManager&) = delete;
 
     // The dialog initialises: raises the open count and lists the three profiles.
     void Open();
@@ -48,7 +54,7 @@ public:
     // The user checked a row (the others are unchecked); -1 unchecks all.
     void CheckRow(int row);
     void SelectRow(int row) { selectedRow_ = row; }
-    void EnableApply(bool enable) { dirty_ = enable; }
+    void EnableApply(bool enable);
 
     const std::vector<ProfileRow>& Rows() const { return rows_; }
     int SelectedRow() const { return selectedRow_; }
@@ -56,12 +62,19 @@ public:
     bool ApplyEnabled() const { return dirty_; }
     bool IsOpen() const { return openCount_ > 0; }
 
+    // ProfileSwitchFollower.
+    bool HasUnappliedRows() const override { return dirty_; }
+    void FollowSwitch(int profile) override;
+
 private:
     ProfileRow RowForFile(const std::string& path) const;
     void AppendRow(const std::string& path);
     void Close();
 
-    ConfigSession& session_;
+    void Changed();
+
+    SessionContext& context_;
+    ProfileSwitching& switching_;
     std::vector<ProfileRow> rows_;
     int selectedRow_ = -1;
     int openCount_ = 0;

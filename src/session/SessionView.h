@@ -49,8 +49,10 @@ struct LightingView {
     std::array<std::string, 4> fourColourImages { "hong.bmp", "huang.bmp", "lv.bmp", "lan.bmp" };
 
     int reportRateButton = 0; // the pressed one of report1..report4 (0..3)
+};
 
-    // User-mode controls.
+// The user-mode controls of the lighting panel, as data.
+struct UserModeView {
     std::vector<std::string> userModeNames; // the ten names of the shown profile
     int userModeIndex = 0;
     Colour paintColour = 0;

@@ -33,9 +33,9 @@ macros::MacroRecord Macro(std::uint16_t id, std::u16string name, int events)
 // Disables Esc in a profile of the session's image and marks the edit pending.
 void DisableEsc(ConfigSession& s, int profile)
 {
-    std::lock_guard lock(s.Image().CfgLock);
-    s.Image().SetEntry(profile, kEscIndex, { keys::KIND_DISABLED, 0, 0, 0, 0 });
-    s.MarkAssignmentsChanged();
+    std::lock_guard lock(s.Context().Image().CfgLock);
+    s.Context().Image().SetEntry(profile, kEscIndex, { keys::KIND_DISABLED, 0, 0, 0, 0 });
+    s.Transfer().MarkAssignmentsChanged();
 }
 
 std::set<std::uint16_t> KeymapBases(const std::vector<Request>& writes, std::uint32_t stride)
@@ -52,12 +52,12 @@ TEST_F(SessionTest, ApplyWritesTheMacroAreaAndOnlyTheActiveProfilesKeyMap)
     ConfigSession& s = Synced();
     DisableEsc(s, 1);
     {
-        std::lock_guard lock(s.Image().CfgLock);
-        s.Image().macros.push_back(Macro(1, u"ab", 2));
+        std::lock_guard lock(s.Context().Image().CfgLock);
+        s.Context().Image().macros.push_back(Macro(1, u"ab", 2));
     }
-    EXPECT_TRUE(s.ApplyEnabled());
+    EXPECT_TRUE(s.Context().ApplyEnabled());
 
-    s.ApplyChanges();
+    s.Transfer().ApplyChanges();
 
     const auto commands = Commands();
     ASSERT_FALSE(commands.empty());
@@ -65,8 +65,8 @@ TEST_F(SessionTest, ApplyWritesTheMacroAreaAndOnlyTheActiveProfilesKeyMap)
     EXPECT_EQ(commands[1], CMD_WRITE_MACROS);
     EXPECT_EQ(commands.back(), CMD_END);
     EXPECT_EQ(KeymapBases(RequestsOf(CMD_WRITE_KEYMAP), 378), (std::set<std::uint16_t> { 1 }));
-    EXPECT_FALSE(s.PendingChanges());
-    EXPECT_FALSE(s.ApplyEnabled());
+    EXPECT_FALSE(s.Context().PendingChanges());
+    EXPECT_FALSE(s.Context().ApplyEnabled());
     // The keyboard now holds the edit and the macro; the cache file holds them too.
     const std::vector<std::uint8_t> map = keyboard->Keymap(1);
     const std::vector<std::uint8_t> factory = keyboard->FactoryKeymap();
@@ -78,7 +78,7 @@ TEST_F(SessionTest, ApplyWritesTheMacroAreaAndOnlyTheActiveProfilesKeyMap)
     EXPECT_EQ(area[6], 1); // names included
     profiles::ConfigImage cached;
     cached.ReleaseAll();
-    ASSERT_EQ(profiles::LoadProfileFile(cached, s.ProfileCachePath()), 1);
+    ASSERT_EQ(profiles::LoadProfileFile(cached, s.Context().ProfileCachePath()), 1);
     EXPECT_EQ(cached.Entry(1, kEscIndex).kind, keys::KIND_DISABLED);
     // The progress indicator came and went around the transfer.
     std::vector<std::string> progress;
@@ -86,7 +86,7 @@ TEST_F(SessionTest, ApplyWritesTheMacroAreaAndOnlyTheActiveProfilesKeyMap)
         if (shown.kind == "progress")
             progress.push_back(shown.text);
     EXPECT_EQ(progress, (std::vector<std::string> { "on", "off" }));
-    EXPECT_FALSE(s.ProgressVisible());
+    EXPECT_FALSE(s.Transfer().ProgressVisible());
 }
 
 TEST_F(SessionTest, UntilAFactoryMapIsReadKeyMapsAreEncodedOverTheBuiltInOne)
@@ -96,10 +96,11 @@ TEST_F(SessionTest, UntilAFactoryMapIsReadKeyMapsAreEncodedOverTheBuiltInOne)
     s.OnProfileSync();
     DisableEsc(s, 0);
     {
-        std::lock_guard lock(s.Image().CfgLock);
-        s.Image().SetEntry(0, kPIndex, { keys::KIND_DISABLED, 0, 0, 0, 0 }); // no slot in the built-in map
+        std::lock_guard lock(s.Context().Image().CfgLock);
+        s.Context().Image().SetEntry(
+            0, kPIndex, { keys::KIND_DISABLED, 0, 0, 0, 0 }); // no slot in the built-in map
     }
-    s.ApplyChanges();
+    s.Transfer().ApplyChanges();
 
     std::vector<std::uint8_t> expected(378);
     const keys::KeymapBuffer builtIn = keys::BuiltInDefaultKeymap();
@@ -121,7 +122,7 @@ TEST_F(SessionTest, ASessionBuiltAfterAnAttachKeepsTheFactoryMapRead)
 TEST_F(SessionTest, ApplyWithoutPendingEditsTransfersNothing)
 {
     ConfigSession& s = Synced();
-    s.ApplyChanges();
+    s.Transfer().ApplyChanges();
     EXPECT_TRUE(Requests().empty());
     EXPECT_EQ(prompts.shown.size(), 2u); // progress on, off
 }
@@ -133,13 +134,13 @@ TEST_F(SessionTest, MacrosThatDoNotFitAreRefusedBeforeAnythingIsWritten)
     link.SetMacroCapacity(128);
     DisableEsc(s, 0);
     {
-        std::lock_guard lock(s.Image().CfgLock);
-        s.Image().macros.push_back(Macro(1, u"x", 40)); // 16 + 2 + 4 + 160 bytes
+        std::lock_guard lock(s.Context().Image().CfgLock);
+        s.Context().Image().macros.push_back(Macro(1, u"x", 40)); // 16 + 2 + 4 + 160 bytes
     }
-    s.ApplyChanges();
+    s.Transfer().ApplyChanges();
     EXPECT_TRUE(Requests().empty());
     EXPECT_EQ(prompts.Messages(), (std::vector<std::string> { "EXTRA_MACRO_TOO_LONG" }));
-    EXPECT_TRUE(s.PendingChanges());
+    EXPECT_TRUE(s.Context().PendingChanges());
 }
 
 TEST_F(SessionTest, NamesAreDroppedWhenOnlyTheyDoNotFitAndTheUserIsToldAfterTheTransfer)
@@ -149,11 +150,11 @@ TEST_F(SessionTest, NamesAreDroppedWhenOnlyTheyDoNotFitAndTheUserIsToldAfterTheT
     link.SetMacroCapacity(128);
     DisableEsc(s, 0);
     {
-        std::lock_guard lock(s.Image().CfgLock);
+        std::lock_guard lock(s.Context().Image().CfgLock);
         // 16 + 2 + 4 + 100 = 122 bytes without names; a 10-character name adds 20.
-        s.Image().macros.push_back(Macro(1, u"0123456789", 25));
+        s.Context().Image().macros.push_back(Macro(1, u"0123456789", 25));
     }
-    s.ApplyChanges();
+    s.Transfer().ApplyChanges();
     const std::vector<std::uint8_t> area = keyboard->MacroArea();
     EXPECT_EQ(area[6], 0); // no names
     EXPECT_EQ(area[2] | area[3] << 8, 122);
@@ -161,7 +162,7 @@ TEST_F(SessionTest, NamesAreDroppedWhenOnlyTheyDoNotFitAndTheUserIsToldAfterTheT
     auto message = std::find_if(prompts.shown.begin(), prompts.shown.end(),
         [](const auto& shown) { return shown.kind == "message"; });
     EXPECT_EQ(message->requestsBefore, keyboard->RequestCount()); // after CMD_END
-    EXPECT_FALSE(s.PendingChanges());
+    EXPECT_FALSE(s.Context().PendingChanges());
 }
 
 TEST_F(SessionTest, AFailedKeyMapWriteKeepsTheEditsPending)
@@ -170,14 +171,14 @@ TEST_F(SessionTest, AFailedKeyMapWriteKeepsTheEditsPending)
     DisableEsc(s, 0);
     // CMD_BEGIN and the one macro chunk pass; the first key-map chunk is refused.
     keyboard->FailReplies(1, 0xFE, 2);
-    s.ApplyChanges();
-    EXPECT_TRUE(s.PendingChanges());
-    EXPECT_TRUE(s.ApplyEnabled());
+    s.Transfer().ApplyChanges();
+    EXPECT_TRUE(s.Context().PendingChanges());
+    EXPECT_TRUE(s.Context().ApplyEnabled());
     EXPECT_EQ(Commands().back(), CMD_END);
 
     keyboard->ClearRequests();
-    s.ApplyChanges(); // the user tries again
-    EXPECT_FALSE(s.PendingChanges());
+    s.Transfer().ApplyChanges(); // the user tries again
+    EXPECT_FALSE(s.Context().PendingChanges());
     EXPECT_NE(keyboard->Keymap(0), keyboard->FactoryKeymap());
 }
 
@@ -187,7 +188,7 @@ TEST_F(SessionTest, RestoreUploadsAllThreeProfilesAndABadFileChangesNothing)
     const std::filesystem::path backup = root / "backup.vxl";
     DisableEsc(s, 2);
     prompts.fileAnswers.push_back(backup);
-    EXPECT_EQ(s.Backup(), BackupResult::Done);
+    EXPECT_EQ(s.Transfer().Backup(), BackupResult::Done);
     EXPECT_TRUE(Requests().empty()); // a backup only writes the file
     ASSERT_EQ(prompts.fileChoices.size(), 1u);
     EXPECT_EQ(prompts.fileChoices[0].kind, FileChoice::Kind::Save);
@@ -195,14 +196,14 @@ TEST_F(SessionTest, RestoreUploadsAllThreeProfilesAndABadFileChangesNothing)
     EXPECT_EQ(prompts.fileChoices[0].initialName, "*.vxl");
 
     // Back to the keyboard's state, then restore the backup.
-    s.RefreshFromKeyboard(false);
+    s.Transfer().RefreshFromKeyboard(false);
     keyboard->ClearRequests();
     prompts.fileAnswers.push_back(backup);
-    EXPECT_EQ(s.Restore(), RestoreResult::Done);
+    EXPECT_EQ(s.Transfer().Restore(), RestoreResult::Done);
     EXPECT_EQ(KeymapBases(RequestsOf(CMD_WRITE_KEYMAP), 378), (std::set<std::uint16_t> { 0, 1, 2 }));
     EXPECT_EQ(RequestsOf(CMD_WRITE_MACROS).size(), 1u);
     EXPECT_NE(keyboard->Keymap(2), keyboard->FactoryKeymap());
-    EXPECT_FALSE(s.PendingChanges());
+    EXPECT_FALSE(s.Context().PendingChanges());
 
     // A file that is no profile file, and one that breaks off after its header.
     const std::filesystem::path bad = root / "bad.vxl";
@@ -220,21 +221,21 @@ TEST_F(SessionTest, RestoreUploadsAllThreeProfilesAndABadFileChangesNothing)
         keyboard->ClearRequests();
         prompts.shown.clear();
         prompts.fileAnswers.push_back(file);
-        EXPECT_EQ(s.Restore(), RestoreResult::BadFile);
+        EXPECT_EQ(s.Transfer().Restore(), RestoreResult::BadFile);
         EXPECT_TRUE(Requests().empty());
         ASSERT_FALSE(prompts.Messages().empty());
         EXPECT_EQ(prompts.Messages().back(), "MAIN_PROMPT_INPORT");
-        std::lock_guard lock(s.Image().CfgLock);
-        EXPECT_EQ(s.Image().Entry(2, kEscIndex).kind, keys::KIND_DISABLED);
+        std::lock_guard lock(s.Context().Image().CfgLock);
+        EXPECT_EQ(s.Context().Image().Entry(2, kEscIndex).kind, keys::KIND_DISABLED);
     }
 }
 
 TEST_F(SessionTest, BackupAndRestoreTellWhichStepFailed)
 {
     ConfigSession& s = Synced();
-    EXPECT_EQ(s.Backup(), BackupResult::Cancelled); // no file chosen
-    EXPECT_EQ(s.Restore(), RestoreResult::Cancelled);
-    EXPECT_EQ(s.Backup(root / "no such folder" / "b.vxl"), BackupResult::WriteFailed);
+    EXPECT_EQ(s.Transfer().Backup(), BackupResult::Cancelled); // no file chosen
+    EXPECT_EQ(s.Transfer().Restore(), RestoreResult::Cancelled);
+    EXPECT_EQ(s.Transfer().Backup(root / "no such folder" / "b.vxl"), BackupResult::WriteFailed);
     EXPECT_TRUE(Requests().empty());
 
     // A file whose macros need more than the keyboard holds becomes the image, unwritten.
@@ -246,19 +247,19 @@ TEST_F(SessionTest, BackupAndRestoreTellWhichStepFailed)
         ASSERT_EQ(profiles::SaveProfileFile(image, big), 1);
     }
     link.SetMacroCapacity(128);
-    EXPECT_EQ(s.Restore(big), RestoreResult::MacrosTooLong);
+    EXPECT_EQ(s.Transfer().Restore(big), RestoreResult::MacrosTooLong);
     EXPECT_TRUE(RequestsOf(CMD_WRITE_KEYMAP).empty());
     {
-        std::lock_guard lock(s.Image().CfgLock);
-        EXPECT_EQ(s.Image().Entry(0, kEscIndex).kind, keys::KIND_DISABLED);
+        std::lock_guard lock(s.Context().Image().CfgLock);
+        EXPECT_EQ(s.Context().Image().Entry(0, kEscIndex).kind, keys::KIND_DISABLED);
     }
 
     // A keyboard that refuses every write.
     link.SetMacroCapacity(4096);
     keyboard->FailReplies(1000, 0xFE);
-    EXPECT_EQ(s.Restore(big), RestoreResult::KeyboardFailed);
+    EXPECT_EQ(s.Transfer().Restore(big), RestoreResult::KeyboardFailed);
     keyboard->ClearFaults();
-    EXPECT_EQ(s.Restore(big), RestoreResult::Done);
+    EXPECT_EQ(s.Transfer().Restore(big), RestoreResult::Done);
     EXPECT_NE(keyboard->Keymap(0), keyboard->FactoryKeymap());
 }
 
@@ -266,30 +267,30 @@ TEST_F(SessionTest, StoreAssignmentFreesTheOldTextAndKeepsTextsOnlyForTextKinds)
 {
     ConfigSession& s = Synced();
     const int entry = profiles::GlobalEntryNumber(1, kEscIndex);
-    s.StoreAssignment(1, kEscIndex, { keys::KIND_TEXT, 0, 0, 0, 0 }, u"hello");
-    EXPECT_TRUE(s.PendingChanges());
+    s.Transfer().StoreAssignment(1, kEscIndex, { keys::KIND_TEXT, 0, 0, 0, 0 }, u"hello");
+    EXPECT_TRUE(s.Context().PendingChanges());
     {
-        std::lock_guard lock(s.Image().CfgLock);
-        EXPECT_EQ(s.Image().Entry(1, kEscIndex).kind, keys::KIND_TEXT);
-        EXPECT_EQ(s.Image().keyPaths[std::size_t(entry)].text, u"hello");
-        EXPECT_EQ(s.Image().keyPathBytes, 12u);
+        std::lock_guard lock(s.Context().Image().CfgLock);
+        EXPECT_EQ(s.Context().Image().Entry(1, kEscIndex).kind, keys::KIND_TEXT);
+        EXPECT_EQ(s.Context().Image().keyPaths[std::size_t(entry)].text, u"hello");
+        EXPECT_EQ(s.Context().Image().keyPathBytes, 12u);
     }
     // Another kind frees the text; a text given with it is not kept.
-    s.StoreAssignment(1, kEscIndex, { keys::KIND_DISABLED, 0, 0, 0, 0 }, u"ignored");
+    s.Transfer().StoreAssignment(1, kEscIndex, { keys::KIND_DISABLED, 0, 0, 0, 0 }, u"ignored");
     {
-        std::lock_guard lock(s.Image().CfgLock);
-        EXPECT_EQ(s.Image().Entry(1, kEscIndex).kind, keys::KIND_DISABLED);
-        EXPECT_TRUE(s.Image().keyPaths[std::size_t(entry)].empty());
-        EXPECT_EQ(s.Image().keyPathBytes, 0u);
+        std::lock_guard lock(s.Context().Image().CfgLock);
+        EXPECT_EQ(s.Context().Image().Entry(1, kEscIndex).kind, keys::KIND_DISABLED);
+        EXPECT_TRUE(s.Context().Image().keyPaths[std::size_t(entry)].empty());
+        EXPECT_EQ(s.Context().Image().keyPathBytes, 0u);
     }
     EXPECT_TRUE(Requests().empty()); // Apply writes, not the store
 
     // Keys and profiles outside the image change nothing and mark nothing.
-    s.ApplyChanges();
-    ASSERT_FALSE(s.PendingChanges());
+    s.Transfer().ApplyChanges();
+    ASSERT_FALSE(s.Context().PendingChanges());
     for (const auto& [profile, key] : { std::pair { 3, 1 }, std::pair { -1, 1 }, std::pair { 0, 512 } }) {
-        s.StoreAssignment(profile, key, { keys::KIND_DISABLED, 0, 0, 0, 0 });
-        EXPECT_FALSE(s.PendingChanges()) << profile << " " << key;
+        s.Transfer().StoreAssignment(profile, key, { keys::KIND_DISABLED, 0, 0, 0, 0 });
+        EXPECT_FALSE(s.Context().PendingChanges()) << profile << " " << key;
     }
 }
 
@@ -297,18 +298,18 @@ TEST_F(SessionTest, ResetToDefaultAsksThenClearsTheActiveProfileAndApplies)
 {
     ConfigSession& s = Synced();
     DisableEsc(s, 0);
-    s.ApplyChanges();
+    s.Transfer().ApplyChanges();
     ASSERT_NE(keyboard->Keymap(0), keyboard->FactoryKeymap());
 
-    s.ResetProfileToDefault(); // answered No
+    s.Transfer().ResetProfileToDefault(); // answered No
     EXPECT_NE(keyboard->Keymap(0), keyboard->FactoryKeymap());
 
     prompts.yesNoAnswers.push_back(true);
-    s.ResetProfileToDefault();
+    s.Transfer().ResetProfileToDefault();
     EXPECT_EQ(keyboard->Keymap(0), keyboard->FactoryKeymap());
-    EXPECT_FALSE(s.PendingChanges());
+    EXPECT_FALSE(s.Context().PendingChanges());
     EXPECT_TRUE(RequestsOf(CMD_WRITE_PARAMS).empty()); // panel off: lighting untouched
-    const KeyButtonView* esc = s.KeyButton(1022);
+    const KeyButtonView* esc = s.Keys().Button(1022);
     ASSERT_NE(esc, nullptr);
     EXPECT_FALSE(esc->checked);
 }
@@ -318,34 +319,34 @@ TEST_F(SessionTest, SelectProfileWithPendingEditsYesAppliesNoDiscards)
     ConfigSession& s = Synced();
     DisableEsc(s, 0);
     prompts.yesNoAnswers.push_back(true);
-    EXPECT_EQ(s.SelectProfile(1), 1);
+    EXPECT_EQ(s.Switching().SelectProfile(1), 1);
     EXPECT_EQ(prompts.Messages(), (std::vector<std::string> { "PROFILE_SELECT_PROMPT" }));
     EXPECT_NE(keyboard->Keymap(0), keyboard->FactoryKeymap()); // applied to profile 0 first
     EXPECT_EQ(keyboard->ActiveProfile(), 1);
-    EXPECT_FALSE(s.PendingChanges());
+    EXPECT_FALSE(s.Context().PendingChanges());
 
     // No: the edit is dropped and the image reloaded from the cache file.
     {
-        std::lock_guard lock(s.Image().CfgLock);
-        s.Image().SetEntry(1, kEscIndex, { keys::KIND_DISABLED, 0, 0, 0, 0 });
-        s.MarkAssignmentsChanged();
+        std::lock_guard lock(s.Context().Image().CfgLock);
+        s.Context().Image().SetEntry(1, kEscIndex, { keys::KIND_DISABLED, 0, 0, 0, 0 });
+        s.Transfer().MarkAssignmentsChanged();
     }
     keyboard->ClearRequests();
-    EXPECT_EQ(s.SelectProfile(2), 1);
+    EXPECT_EQ(s.Switching().SelectProfile(2), 1);
     EXPECT_TRUE(RequestsOf(CMD_WRITE_KEYMAP).empty());
     EXPECT_EQ(RequestsOf(CMD_SET_STATUS).size(), 1u);
     EXPECT_EQ(keyboard->ActiveProfile(), 2);
-    EXPECT_FALSE(s.PendingChanges());
-    std::lock_guard lock(s.Image().CfgLock);
-    EXPECT_EQ(s.Image().Entry(1, kEscIndex).kind, keys::KIND_DEFAULT);
-    EXPECT_EQ(s.Image().Entry(0, kEscIndex).kind, keys::KIND_DISABLED); // what Apply saved
+    EXPECT_FALSE(s.Context().PendingChanges());
+    std::lock_guard lock(s.Context().Image().CfgLock);
+    EXPECT_EQ(s.Context().Image().Entry(1, kEscIndex).kind, keys::KIND_DEFAULT);
+    EXPECT_EQ(s.Context().Image().Entry(0, kEscIndex).kind, keys::KIND_DISABLED); // what Apply saved
 }
 
 TEST_F(SessionTest, SelectProfileIsRefusedWhileTheKeyEditorIsOpen)
 {
     ConfigSession& s = Synced();
-    s.SetKeyEditorOpen(true);
-    EXPECT_EQ(s.SelectProfile(2), 0);
+    s.Context().SetKeyEditorOpen(true);
+    EXPECT_EQ(s.Switching().SelectProfile(2), 0);
     EXPECT_EQ(prompts.Messages(), (std::vector<std::string> { "PROFILE_SEELCT_PROMPT2" }));
     EXPECT_TRUE(Requests().empty());
     EXPECT_EQ(keyboard->ActiveProfile(), 0);
@@ -356,7 +357,7 @@ TEST_F(SessionTest, TheActiveProfilesButtonReReadsAndWritesNothing)
     const std::uint8_t modes[] = { 1, 2, 3 };
     keyboard->SetModeList(modes);
     ConfigSession& s = Synced();
-    s.OnProfileButton(0);
+    s.Switching().OnProfileButton(0);
     for (const Request& r : Requests())
         EXPECT_TRUE(r.command == device::CMD_GET_STATUS || r.command == device::CMD_READ_PARAMS
             || r.command == CMD_BEGIN || r.command == CMD_END)
@@ -364,11 +365,11 @@ TEST_F(SessionTest, TheActiveProfilesButtonReReadsAndWritesNothing)
     EXPECT_FALSE(RequestsOf(device::CMD_READ_PARAMS).empty());
 
     keyboard->ClearRequests();
-    s.OnProfileButton(2);
+    s.Switching().OnProfileButton(2);
     EXPECT_EQ(RequestsOf(CMD_SET_STATUS).size(), 1u);
     EXPECT_EQ(keyboard->ActiveProfile(), 2);
-    EXPECT_EQ(s.PressedProfileButton(), 2);
-    EXPECT_EQ(s.ShownProfile(), 2);
+    EXPECT_EQ(s.Switching().PressedProfileButton(), 2);
+    EXPECT_EQ(s.Context().ShownProfile(), 2);
 }
 
 TEST_F(SessionTest, KeyboardSideProfileChangeKeepsTheReportedProfile)
@@ -381,13 +382,13 @@ TEST_F(SessionTest, KeyboardSideProfileChangeKeepsTheReportedProfile)
     // The keyboard shows its own colours and lighting already: nothing of them is written.
     EXPECT_TRUE(RequestsOf(device::CMD_WRITE_KEY_COLOURS).empty());
     EXPECT_TRUE(RequestsOf(CMD_WRITE_PARAMS).empty());
-    EXPECT_EQ(s.Lighting().userModeNames.size(), 10u);
+    EXPECT_EQ(s.UserModes().View().userModeNames.size(), 10u);
     EXPECT_EQ(keyboard->ActiveProfile(), 1);
-    EXPECT_EQ(s.ShownProfile(), 1);
-    EXPECT_EQ(s.PressedProfileButton(), 1);
+    EXPECT_EQ(s.Context().ShownProfile(), 1);
+    EXPECT_EQ(s.Switching().PressedProfileButton(), 1);
     EXPECT_EQ(device::GetCurrentProfile(link), 1);
-    EXPECT_FALSE(s.LightingState().panelOn);
-    EXPECT_EQ(s.ProfileMenu()[3].checked, true); // 9002: profile 1
+    EXPECT_FALSE(s.Lighting().State().panelOn);
+    EXPECT_EQ(s.Switching().ProfileMenu()[3].checked, true); // 9002: profile 1
 }
 
 TEST_F(SessionTest, EditsPendingWhenTheKeyboardSwitchesGoToTheProfileTheyWereMadeIn)
@@ -400,28 +401,28 @@ TEST_F(SessionTest, EditsPendingWhenTheKeyboardSwitchesGoToTheProfileTheyWereMad
     EXPECT_NE(keyboard->Keymap(0), keyboard->FactoryKeymap());
     EXPECT_EQ(keyboard->Keymap(1), keyboard->FactoryKeymap());
     EXPECT_EQ(keyboard->ActiveProfile(), 1);
-    EXPECT_EQ(s.PressedProfileButton(), 1);
-    EXPECT_FALSE(s.PendingChanges());
+    EXPECT_EQ(s.Switching().PressedProfileButton(), 1);
+    EXPECT_FALSE(s.Context().PendingChanges());
 }
 
 TEST_F(SessionTest, ProfileMenuExistsFromTheStartAndSelectsProfiles)
 {
     ConfigSession& s = Session(); // no keyboard yet
-    ASSERT_EQ(s.ProfileMenu().size(), 5u);
-    EXPECT_EQ(s.ProfileMenu()[0].text, "Default");
-    EXPECT_TRUE(s.ProfileMenu()[0].checked);
-    EXPECT_EQ(s.ProfileMenu()[1].command, 0);
-    EXPECT_EQ(s.ProfileMenu()[2].text, "$Profile0");
-    EXPECT_EQ(s.ProfileButtonCaption(), "Default");
-    EXPECT_EQ(s.ProfileButtonToolTip(), "Profile:Default");
+    ASSERT_EQ(s.Switching().ProfileMenu().size(), 5u);
+    EXPECT_EQ(s.Switching().ProfileMenu()[0].text, "Default");
+    EXPECT_TRUE(s.Switching().ProfileMenu()[0].checked);
+    EXPECT_EQ(s.Switching().ProfileMenu()[1].command, 0);
+    EXPECT_EQ(s.Switching().ProfileMenu()[2].text, "$Profile0");
+    EXPECT_EQ(s.Switching().ProfileButtonCaption(), "Default");
+    EXPECT_EQ(s.Switching().ProfileButtonToolTip(), "Profile:Default");
 
     Synced();
-    s.OnProfileMenuCommand(9003);
+    s.Switching().OnProfileMenuCommand(9003);
     EXPECT_EQ(keyboard->ActiveProfile(), 2);
-    EXPECT_TRUE(s.ProfileMenu()[4].checked);
-    EXPECT_EQ(s.ProfileButtonCaption(), "$Profile0");
+    EXPECT_TRUE(s.Switching().ProfileMenu()[4].checked);
+    EXPECT_EQ(s.Switching().ProfileButtonCaption(), "$Profile0");
     keyboard->ClearRequests();
-    s.OnProfileMenuCommand(9000); // -1: no profile is written
+    s.Switching().OnProfileMenuCommand(9000); // -1: no profile is written
     EXPECT_TRUE(RequestsOf(CMD_SET_STATUS).empty());
 }
 
@@ -444,16 +445,16 @@ TEST_F(SecondModelTest, ApplyWritesTheLongerKeyMapAtItsStride)
     keyboard->SetActiveProfile(2);
     ConfigSession& s = Synced();
     {
-        std::lock_guard lock(s.Image().CfgLock);
-        s.Image().SetEntry(2, 1, { keys::KIND_DISABLED, 0, 0, 0, 0 });
+        std::lock_guard lock(s.Context().Image().CfgLock);
+        s.Context().Image().SetEntry(2, 1, { keys::KIND_DISABLED, 0, 0, 0, 0 });
     }
-    s.MarkAssignmentsChanged();
-    s.ApplyChanges();
+    s.Transfer().MarkAssignmentsChanged();
+    s.Transfer().ApplyChanges();
     const auto writes = RequestsOf(device::CMD_WRITE_KEYMAP);
     ASSERT_EQ(writes.size(), 7u);
     EXPECT_EQ(writes.front().address, 1024);
     EXPECT_EQ(writes.back().length, 48);
-    EXPECT_FALSE(s.PendingChanges());
+    EXPECT_FALSE(s.Context().PendingChanges());
     const std::vector<std::uint8_t> map = keyboard->Keymap(2);
     const std::vector<std::uint8_t> factory = keyboard->FactoryKeymap();
     EXPECT_NE(map, factory);

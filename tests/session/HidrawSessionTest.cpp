@@ -72,22 +72,22 @@ TEST(HidrawSession, AttachLightingApplyAndRemovalThroughTheHidrawTree)
 
         ASSERT_TRUE(monitor.PresenceStep().has_value());
         ASSERT_EQ(sink.syncs, 1);
-        EXPECT_EQ(session.PressedProfileButton(), 2);
-        EXPECT_EQ(session.ShownProfile(), 2);
-        EXPECT_EQ(session.Lighting().modeItems.size(), 19u);
-        EXPECT_EQ(session.Lighting().modeItems[0], "Wave");
-        EXPECT_TRUE(std::filesystem::exists(session.ProfileCachePath()));
+        EXPECT_EQ(session.Switching().PressedProfileButton(), 2);
+        EXPECT_EQ(session.Context().ShownProfile(), 2);
+        EXPECT_EQ(session.Lighting().View().modeItems.size(), 19u);
+        EXPECT_EQ(session.Lighting().View().modeItems[0], "Wave");
+        EXPECT_TRUE(std::filesystem::exists(session.Context().ProfileCachePath()));
 
-        session.OnSliderPosition(1178, 1);
+        session.Lighting().OnSliderPosition(1178, 1);
         EXPECT_EQ(keyboard->LightingRecord(2)[1], 1);
 
         {
-            std::lock_guard lock(session.Image().CfgLock);
-            session.Image().SetEntry(2, 1, { keys::KIND_DISABLED, 0, 0, 0, 0 });
+            std::lock_guard lock(session.Context().Image().CfgLock);
+            session.Context().Image().SetEntry(2, 1, { keys::KIND_DISABLED, 0, 0, 0, 0 });
         }
-        session.MarkAssignmentsChanged();
-        session.ApplyChanges();
-        EXPECT_FALSE(session.PendingChanges());
+        session.Transfer().MarkAssignmentsChanged();
+        session.Transfer().ApplyChanges();
+        EXPECT_FALSE(session.Context().PendingChanges());
         EXPECT_NE(keyboard->Keymap(2), keyboard->FactoryKeymap());
         EXPECT_EQ(keyboard->Keymap(1), keyboard->FactoryKeymap());
         EXPECT_EQ(keyboard->WritesOutsideTransaction(), 0u);

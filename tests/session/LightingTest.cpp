@@ -35,18 +35,18 @@ TEST_F(SessionTest, AttachBuildsTheImageThroughTheCacheFileAndReadsLightingInOne
     ConfigSession& s = Session();
     s.OnProfileSync();
 
-    EXPECT_TRUE(std::filesystem::exists(s.ProfileCachePath()));
-    EXPECT_EQ(s.PressedProfileButton(), 1);
-    EXPECT_EQ(s.ShownProfile(), 1);
-    EXPECT_FALSE(s.PendingChanges());
+    EXPECT_TRUE(std::filesystem::exists(s.Context().ProfileCachePath()));
+    EXPECT_EQ(s.Switching().PressedProfileButton(), 1);
+    EXPECT_EQ(s.Context().ShownProfile(), 1);
+    EXPECT_FALSE(s.Context().PendingChanges());
     {
-        std::lock_guard lock(s.Image().CfgLock);
-        const keys::KeyTable table = s.Image().Table(1);
+        std::lock_guard lock(s.Context().Image().CfgLock);
+        const keys::KeyTable table = s.Context().Image().Table(1);
         int disabled = 0;
         for (const keys::KeyEntry& e : table)
             disabled += e.kind == keys::KIND_DISABLED;
         EXPECT_EQ(disabled, 1);
-        for (const keys::KeyEntry& e : s.Image().Table(0))
+        for (const keys::KeyEntry& e : s.Context().Image().Table(0))
             EXPECT_NE(e.kind, keys::KIND_DISABLED);
     }
     // The three records are read at 0, 42, 84 between one CMD_BEGIN and its CMD_END.
@@ -64,10 +64,10 @@ TEST_F(SessionTest, AttachBuildsTheImageThroughTheCacheFileAndReadsLightingInOne
     EXPECT_EQ(all[reads[0]].length, 56);
     EXPECT_EQ(keyboard->WritesOutsideTransaction(), 0u);
 
-    EXPECT_EQ(s.LightingState().mode, 7);
-    EXPECT_EQ(s.LightingState().brightness, 3);
-    EXPECT_EQ(s.Lighting().modeItems.size(), 19u); // the factory list: 1..18 and 20
-    EXPECT_EQ(s.Lighting().modeSelection, 6);
+    EXPECT_EQ(s.Lighting().State().mode, 7);
+    EXPECT_EQ(s.Lighting().State().brightness, 3);
+    EXPECT_EQ(s.Lighting().View().modeItems.size(), 19u); // the factory list: 1..18 and 20
+    EXPECT_EQ(s.Lighting().View().modeSelection, 6);
 }
 
 TEST_F(SessionTest, ModeListComesFromTheStatusBlockAndChoosingWritesTheCode)
@@ -77,8 +77,8 @@ TEST_F(SessionTest, ModeListComesFromTheStatusBlockAndChoosingWritesTheCode)
     keyboard->SetActiveProfile(2);
     ConfigSession& s = Synced();
 
-    EXPECT_EQ(s.Lighting().modeItems, (std::vector<std::string> { "Ripple", "Breath", "User" }));
-    s.OnModeSelected(1);
+    EXPECT_EQ(s.Lighting().View().modeItems, (std::vector<std::string> { "Ripple", "Breath", "User" }));
+    s.Lighting().OnModeSelected(1);
 
     // Mode 7 carries a colour group: byte 0 then byte 4, at profile 2's record.
     EXPECT_EQ(
@@ -87,13 +87,13 @@ TEST_F(SessionTest, ModeListComesFromTheStatusBlockAndChoosingWritesTheCode)
     EXPECT_EQ(writes[0], (Request { CMD_WRITE_PARAMS, 1, 84, { 7 } }));
     EXPECT_EQ(writes[1].address, 84 + 4);
     EXPECT_EQ(SimRecord(*keyboard, 2)[0], 7);
-    EXPECT_EQ(s.LightingState().mode, 7);
+    EXPECT_EQ(s.Lighting().State().mode, 7);
 }
 
 TEST_F(SessionTest, EachLightingHandlerWritesItsBytesAtTheShownProfile)
 {
     ConfigSession& s = Synced(); // factory record: mode 1, brightness 5, speed 2, multicolour
-    s.OnProfileButton(1); // shown 1: addresses 42 + offset
+    s.Switching().OnProfileButton(1); // shown 1: addresses 42 + offset
     struct Case {
         const char* name;
         std::function<void(ConfigSession&)> act;
@@ -102,25 +102,28 @@ TEST_F(SessionTest, EachLightingHandlerWritesItsBytesAtTheShownProfile)
     const std::vector<Case> cases = {
         { "brightness drag over three steps",
             [](ConfigSession& c) {
-                c.OnSliderPosition(1178, 4);
-                c.OnSliderPosition(1178, 3);
-                c.OnSliderPosition(1178, 2);
+                c.Lighting().OnSliderPosition(1178, 4);
+                c.Lighting().OnSliderPosition(1178, 3);
+                c.Lighting().OnSliderPosition(1178, 2);
             },
             { { 6, 1, 43, { 4 } }, { 6, 1, 43, { 3 } }, { 6, 1, 43, { 2 } } } },
-        { "brightness released where it is", [](ConfigSession& c) { c.OnSliderPosition(1178, 2); }, {} },
-        { "speed position 0 is speed 5", [](ConfigSession& c) { c.OnSliderPosition(1179, 0); },
+        { "brightness released where it is", [](ConfigSession& c) { c.Lighting().OnSliderPosition(1178, 2); },
+            {} },
+        { "speed position 0 is speed 5", [](ConfigSession& c) { c.Lighting().OnSliderPosition(1179, 0); },
             { { 6, 1, 44, { 5 } } } },
-        { "speed position 5 is speed 0", [](ConfigSession& c) { c.OnSliderPosition(1179, 5); },
+        { "speed position 5 is speed 0", [](ConfigSession& c) { c.Lighting().OnSliderPosition(1179, 5); },
             { { 6, 1, 44, { 0 } } } },
-        { "direction 255", [](ConfigSession& c) { c.OnDirectionClicked(255); }, { { 6, 1, 45, { 255 } } } },
+        { "direction 255", [](ConfigSession& c) { c.Lighting().OnDirectionClicked(255); },
+            { { 6, 1, 45, { 255 } } } },
         { "colour: byte 4 before 5-7",
-            [](ConfigSession& c) { c.OnColourChosen(lighting::MakeColour(1, 2, 3)); },
+            [](ConfigSession& c) { c.Lighting().OnColourChosen(lighting::MakeColour(1, 2, 3)); },
             { { 6, 1, 46, { 0 } }, { 6, 3, 47, { 1, 2, 3 } } } },
-        { "multicolour toggled back on", [](ConfigSession& c) { c.OnMulticolourToggled(); },
+        { "multicolour toggled back on", [](ConfigSession& c) { c.Lighting().OnMulticolourToggled(); },
             { { 6, 1, 46, { 1 } } } },
-        { "four-colour choice green", [](ConfigSession& c) { c.OnFourColourChosen(2); },
+        { "four-colour choice green", [](ConfigSession& c) { c.Lighting().OnFourColourChosen(2); },
             { { 6, 1, 59, { 2 } } } },
-        { "report rate 2", [](ConfigSession& c) { c.OnReportRateButton(2); }, { { 6, 1, 57, { 2 } } } },
+        { "report rate 2", [](ConfigSession& c) { c.Lighting().OnReportRateButton(2); },
+            { { 6, 1, 57, { 2 } } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,9 +143,9 @@ TEST_F(SessionTest, EachLightingHandlerWritesItsBytesAtTheShownProfile)
     EXPECT_EQ(record[1], 2);
     EXPECT_EQ(record[5], 1);
     EXPECT_EQ(record[17], 2);
-    EXPECT_EQ(s.Lighting().speedThumb, "11.bmp");
-    EXPECT_EQ(s.Lighting().multicolourImage, "sjsdown.bmp");
-    EXPECT_EQ(s.Lighting().reportRateButton, 2);
+    EXPECT_EQ(s.Lighting().View().speedThumb, "11.bmp");
+    EXPECT_EQ(s.Lighting().View().multicolourImage, "sjsdown.bmp");
+    EXPECT_EQ(s.Lighting().View().reportRateButton, 2);
     // Profile 0's record was never touched.
     EXPECT_EQ(SimRecord(*keyboard, 0)[1], 5);
 }
@@ -155,31 +158,31 @@ TEST_F(SessionTest, OutOfRangeRecordValuesShowAsTheirDocumentedChoices)
     record[17] = 7; // colour choice
     keyboard->SetParameters(0, record);
     ConfigSession& s = Synced();
-    EXPECT_EQ(s.Lighting().reportRateButton, 3);
-    EXPECT_EQ(s.Lighting().fourColourImages[0], "hongok.bmp");
-    EXPECT_EQ(s.Lighting().fourColourImages[1], "huang.bmp");
+    EXPECT_EQ(s.Lighting().View().reportRateButton, 3);
+    EXPECT_EQ(s.Lighting().View().fourColourImages[0], "hongok.bmp");
+    EXPECT_EQ(s.Lighting().View().fourColourImages[1], "huang.bmp");
     EXPECT_TRUE(Requests().empty()); // shown, not rewritten
 }
 
 TEST_F(SessionTest, PanelSwitchShowsTheModesControlsAndHidesThemAgain)
 {
     ConfigSession& s = Synced(); // mode 1: brightness, speed, direction (layout 2), group B
-    EXPECT_FALSE(s.LightingState().panelOn);
-    EXPECT_EQ(s.Lighting().visible, LightingControlsVisible {});
+    EXPECT_FALSE(s.Lighting().State().panelOn);
+    EXPECT_EQ(s.Lighting().View().visible, LightingControlsVisible {});
 
     s.OnLightingPanelSwitch();
-    EXPECT_TRUE(s.LightingState().panelOn);
-    const LightingControlsVisible& v = s.Lighting().visible;
+    EXPECT_TRUE(s.Lighting().State().panelOn);
+    const LightingControlsVisible& v = s.Lighting().View().visible;
     EXPECT_TRUE(v.modeList && v.brightness && v.speed && v.direction && v.colourGroupB);
     EXPECT_FALSE(v.colourGroupA || v.fourColour || v.userMode);
-    EXPECT_EQ(s.Lighting().directionLayoutSuffix, "2");
-    EXPECT_EQ(s.Lighting().panelImage, "dengdown.bmp");
+    EXPECT_EQ(s.Lighting().View().directionLayoutSuffix, "2");
+    EXPECT_EQ(s.Lighting().View().panelImage, "dengdown.bmp");
     EXPECT_EQ(settings::IniFile(userData.wskbIni).GetString("KEYCOLOR", "DengCheck", ""), "1");
 
-    s.SetLightingPanelOff();
-    EXPECT_EQ(s.Lighting().visible, LightingControlsVisible {});
+    s.Lighting().SetLightingPanelOff();
+    EXPECT_EQ(s.Lighting().View().visible, LightingControlsVisible {});
     EXPECT_EQ(settings::IniFile(userData.wskbIni).GetString("KEYCOLOR", "DengCheck", ""), "0");
-    for (const KeyButtonView& b : s.KeyButtons())
+    for (const KeyButtonView& b : s.Keys().All())
         EXPECT_FALSE(b.overlayOn);
 }
 
@@ -190,10 +193,10 @@ TEST_F(SessionTest, ChoosingAnUnknownModeWritesNothingAndHidesEveryControl)
     ConfigSession& s = Synced();
     s.OnLightingPanelSwitch();
     keyboard->ClearRequests();
-    s.OnModeSelected(1);
+    s.Lighting().OnModeSelected(1);
     EXPECT_TRUE(RequestsOf(CMD_WRITE_PARAMS).empty());
-    EXPECT_EQ(s.LightingState().mode, 0);
-    EXPECT_EQ(s.Lighting().visible, LightingControlsVisible {});
+    EXPECT_EQ(s.Lighting().State().mode, 0);
+    EXPECT_EQ(s.Lighting().View().visible, LightingControlsVisible {});
 }
 
 TEST_F(SessionTest, KeyboardSideLightingChangeIsReadBack)
@@ -203,18 +206,18 @@ TEST_F(SessionTest, KeyboardSideLightingChangeIsReadBack)
     const std::uint8_t now = SimRecord(*keyboard, 0)[1];
     ASSERT_NE(now, 5);
     s.OnKeyboardLightingChanged();
-    EXPECT_EQ(s.LightingState().brightness, now);
-    EXPECT_EQ(s.Lighting().brightnessThumb, std::to_string(now) + ".bmp");
+    EXPECT_EQ(s.Lighting().State().brightness, now);
+    EXPECT_EQ(s.Lighting().View().brightnessThumb, std::to_string(now) + ".bmp");
 }
 
 TEST_F(SessionTest, AFailedStatusReadLeavesAnEmptyModeList)
 {
     ConfigSession& s = Synced();
     keyboard->FailReplies(1, 0xFE);
-    EXPECT_EQ(s.ReadLightingConfiguration(), -1);
-    s.RefreshLightingControls();
-    EXPECT_TRUE(s.Lighting().modeItems.empty());
-    EXPECT_EQ(s.ModeTable().Count(), 0);
+    EXPECT_EQ(s.Lighting().ReadLightingConfiguration(), -1);
+    s.Lighting().RefreshLightingControls();
+    EXPECT_TRUE(s.Lighting().View().modeItems.empty());
+    EXPECT_EQ(s.Lighting().ModeTable().Count(), 0);
 }
 
 TEST_F(SessionTest, DefaultLightingSelectsModeOneAndWritesTheDefaultRecord)
@@ -222,9 +225,9 @@ TEST_F(SessionTest, DefaultLightingSelectsModeOneAndWritesTheDefaultRecord)
     std::vector<std::uint8_t> record(42, 0x33);
     keyboard->SetParameters(42, record);
     ConfigSession& s = Synced();
-    s.OnProfileButton(1);
+    s.Switching().OnProfileButton(1);
     keyboard->ClearRequests();
-    s.WriteDefaultLighting();
+    s.Lighting().WriteDefaultLighting();
     const auto writes = RequestsOf(CMD_WRITE_PARAMS);
     ASSERT_FALSE(writes.empty());
     EXPECT_EQ(writes.front(), (Request { CMD_WRITE_PARAMS, 1, 42, { 1 } }));
@@ -236,8 +239,8 @@ TEST_F(SessionTest, DefaultLightingSelectsModeOneAndWritesTheDefaultRecord)
         (std::vector<std::uint8_t> { 1, 5, 2, 0, 0xFF, 0xFF, 0xFF, 0xFF }));
     EXPECT_EQ(now[20], 0);
     EXPECT_EQ(now[40], 0x33); // bytes 35-41 are never written
-    EXPECT_EQ(s.Lighting().speedPosition, 3);
-    EXPECT_EQ(s.Lighting().reportRateButton, 0);
+    EXPECT_EQ(s.Lighting().View().speedPosition, 3);
+    EXPECT_EQ(s.Lighting().View().reportRateButton, 0);
 }
 
 } // namespace
@@ -266,12 +269,12 @@ TEST_F(SessionTest, DirectionImagesFollowTheModesPairAndTheChosenDirection)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.position);
-        s.OnModeSelected(c.position);
-        s.OnDirectionClicked(c.direction);
-        EXPECT_EQ(s.Lighting().directionImage255, c.image255);
-        EXPECT_EQ(s.Lighting().directionImage0, c.image0);
-        EXPECT_EQ(s.Lighting().directionLayoutSuffix, c.suffix);
-        EXPECT_EQ(s.Lighting().visible.direction, true);
+        s.Lighting().OnModeSelected(c.position);
+        s.Lighting().OnDirectionClicked(c.direction);
+        EXPECT_EQ(s.Lighting().View().directionImage255, c.image255);
+        EXPECT_EQ(s.Lighting().View().directionImage0, c.image0);
+        EXPECT_EQ(s.Lighting().View().directionLayoutSuffix, c.suffix);
+        EXPECT_EQ(s.Lighting().View().visible.direction, true);
     }
 }
 
@@ -281,14 +284,14 @@ TEST_F(SessionTest, AssignedKeysAreCheckedWithATipNamingTheAssignment)
     map[3 * 8 + 2] = 0x04; // Esc's slot now sends the key with usage 0x04 (A)
     keyboard->SetKeymap(0, map);
     ConfigSession& s = Synced();
-    const KeyButtonView* esc = s.KeyButton(1022);
+    const KeyButtonView* esc = s.Keys().Button(1022);
     ASSERT_NE(esc, nullptr);
     EXPECT_TRUE(esc->checked);
     EXPECT_NE(esc->toolTip.find("set (key"), std::string::npos) << esc->toolTip;
     EXPECT_EQ(esc->toolTip.back(), ')');
-    EXPECT_FALSE(s.KeyButton(1010)->checked);
-    EXPECT_EQ(s.KeyButton(1000)->toolTip, "G1");
-    EXPECT_EQ(s.KeyButton(1143)->toolTip, "G9");
+    EXPECT_FALSE(s.Keys().Button(1010)->checked);
+    EXPECT_EQ(s.Keys().Button(1000)->toolTip, "G1");
+    EXPECT_EQ(s.Keys().Button(1143)->toolTip, "G9");
 }
 
 } // namespace

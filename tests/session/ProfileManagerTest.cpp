@@ -36,8 +36,8 @@ TEST_F(SessionTest, ManagerListsTheCacheFileOncePerProfileAndChecksTheActiveOne)
     EXPECT_EQ(Stored(*store, "PROFILE01"), cacheFile);
     EXPECT_EQ(Stored(*store, "PROFILE03"), cacheFile);
     EXPECT_EQ(Stored(*store, "PROFILE04"), "<none>");
-    EXPECT_EQ(s.PressedProfileButton(), 0);
-    EXPECT_TRUE(s.ProfileMenu()[2].checked);
+    EXPECT_EQ(s.Switching().PressedProfileButton(), 0);
+    EXPECT_TRUE(s.Switching().ProfileMenu()[2].checked);
 }
 
 TEST_F(SessionTest, ManagerRowsCanBeAddedLoadedAndDeleted)
@@ -115,7 +115,7 @@ TEST_F(SessionTest, AKeyboardSideSwitchChecksTheNewRowOfAShowingManager)
 
     // With unapplied manager changes, a switch asks first.
     m.CheckRow(2);
-    s.SelectProfile(0); // answered No
+    s.Switching().SelectProfile(0); // answered No
     EXPECT_EQ(prompts.Messages().back(), "PROFILE_SELECT_PROMPT");
     EXPECT_EQ(keyboard->ActiveProfile(), 0);
 }

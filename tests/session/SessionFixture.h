@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -44,10 +45,13 @@ public:
     std::vector<FileChoice> fileChoices;
     std::vector<ProgramStart> started;
     std::shared_ptr<sim::SimKeyboard> keyboard; // for requestsBefore
+    std::function<void()> whileAsking; // run inside each Yes/No question, as an event loop would
 
     bool AskYesNo(std::string_view textKey) override
     {
         Record("yesno", textKey);
+        if (whileAsking)
+            whileAsking();
         if (yesNoAnswers.empty())
             return false;
         const bool answer = yesNoAnswers.front();

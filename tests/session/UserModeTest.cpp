@@ -33,8 +33,8 @@ protected:
     {
         ConfigSession& s = Synced();
         s.OnLightingPanelSwitch();
-        s.OnModeSelected(s.ModeTable().PositionOf(lighting::kUserMode));
-        s.OnUserModeSelected(0);
+        s.Lighting().OnModeSelected(s.Lighting().ModeTable().PositionOf(lighting::kUserMode));
+        s.UserModes().OnUserModeSelected(0);
         keyboard->ClearRequests();
         return s;
     }
@@ -43,10 +43,10 @@ protected:
 TEST_F(UserModeTest, ANeverPaintedModeLoadsRedWithEveryMarkSetAndFollowsTheBaseColour)
 {
     ConfigSession& s = InUserMode();
-    EXPECT_EQ(s.Lighting().userModeNames.size(), 10u);
-    EXPECT_EQ(s.Lighting().userModeNames[0], "First");
-    EXPECT_EQ(s.Lighting().userModeNames[9], "0");
-    for (const KeyButtonView& b : s.KeyButtons()) {
+    EXPECT_EQ(s.UserModes().View().userModeNames.size(), 10u);
+    EXPECT_EQ(s.UserModes().View().userModeNames[0], "First");
+    EXPECT_EQ(s.UserModes().View().userModeNames[9], "0");
+    for (const KeyButtonView& b : s.Keys().All()) {
         if (b.colourSlot == lighting::kMacroKeySlot)
             continue; // the G keys are not loaded from the file
         EXPECT_TRUE(b.baseMark[0]) << b.controlId;
@@ -55,9 +55,9 @@ TEST_F(UserModeTest, ANeverPaintedModeLoadsRedWithEveryMarkSetAndFollowsTheBaseC
     }
     EXPECT_EQ(KeyboardColour(*keyboard, 0, 0), kRed); // written on attach
 
-    s.OnBaseColourChosen(kBlue);
-    EXPECT_EQ(s.KeyButton(kEsc)->overlayColour, kBlue);
-    EXPECT_EQ(s.KeyButton(kFn)->overlayColour, kBlue);
+    s.UserModes().OnBaseColourChosen(kBlue);
+    EXPECT_EQ(s.Keys().Button(kEsc)->overlayColour, kBlue);
+    EXPECT_EQ(s.Keys().Button(kFn)->overlayColour, kBlue);
     EXPECT_EQ(KeyboardColour(*keyboard, 0, 0), kBlue);
     EXPECT_EQ(KeyboardColour(*keyboard, 0, lighting::kFnSlot), kBlue);
     const settings::IniFile file(userData.ColourFile(0));
@@ -68,12 +68,12 @@ TEST_F(UserModeTest, ANeverPaintedModeLoadsRedWithEveryMarkSetAndFollowsTheBaseC
 TEST_F(UserModeTest, ChoosingAModeWritesTheWholePageInEightTransfers)
 {
     ConfigSession& s = InUserMode();
-    s.OnProfileButton(1);
+    s.Switching().OnProfileButton(1);
     s.OnLightingPanelSwitch();
-    s.OnModeSelected(s.ModeTable().PositionOf(lighting::kUserMode));
+    s.Lighting().OnModeSelected(s.Lighting().ModeTable().PositionOf(lighting::kUserMode));
     keyboard->ClearRequests();
 
-    s.OnUserModeSelected(3);
+    s.UserModes().OnUserModeSelected(3);
 
     const std::vector<Request> all = Requests();
     ASSERT_EQ(all.size(), 10u);
@@ -86,39 +86,39 @@ TEST_F(UserModeTest, ChoosingAModeWritesTheWholePageInEightTransfers)
         EXPECT_EQ(r.address, 512 + 54 * k);
     }
     EXPECT_EQ(settings::IniFile(userData.ColourFile(1)).GetString("PRESENTMODE", "mode", ""), "3");
-    EXPECT_EQ(s.Lighting().userModeIndex, 3);
+    EXPECT_EQ(s.UserModes().View().userModeIndex, 3);
 }
 
 TEST_F(UserModeTest, PaintingWithToolZeroClearsTheMarkSoTheBaseColourSkipsTheKey)
 {
     ConfigSession& s = InUserMode();
-    s.OnToolChosen(0);
-    s.OnPaintColourChosen(kGreen);
+    s.UserModes().OnToolChosen(0);
+    s.UserModes().OnPaintColourChosen(kGreen);
     EXPECT_EQ(s.OnKeyButtonClicked(kEsc), KeyClickResult::Painted);
 
     EXPECT_EQ(Requests(),
         (std::vector<Request> { { CMD_BEGIN, 0, 0, {} }, { CMD_WRITE_KEY_COLOURS, 3, 0, { 0, 255, 0 } },
             { CMD_END, 0, 0, {} } }));
-    EXPECT_FALSE(s.KeyButton(kEsc)->baseMark[0]);
+    EXPECT_FALSE(s.Keys().Button(kEsc)->baseMark[0]);
     EXPECT_EQ(settings::IniFile(userData.ColourFile(0)).GetString("Mode0", "0", ""), "0,255,0,0");
 
-    s.OnBaseColourChosen(kBlue);
+    s.UserModes().OnBaseColourChosen(kBlue);
     EXPECT_EQ(KeyboardColour(*keyboard, 0, 0), kGreen);
     EXPECT_EQ(KeyboardColour(*keyboard, 0, 1), kBlue);
-    EXPECT_EQ(s.KeyButton(kEsc)->overlayColour, kGreen);
-    EXPECT_EQ(s.KeyButton(kF1)->overlayColour, kBlue);
+    EXPECT_EQ(s.Keys().Button(kEsc)->overlayColour, kGreen);
+    EXPECT_EQ(s.Keys().Button(kF1)->overlayColour, kBlue);
 
     // Tool 1 paints the base colour and sets the mark again.
-    s.OnToolChosen(1);
-    EXPECT_EQ(s.Lighting().tool1Image, "user2down.bmp");
+    s.UserModes().OnToolChosen(1);
+    EXPECT_EQ(s.UserModes().View().tool1Image, "user2down.bmp");
     s.OnKeyButtonClicked(kEsc);
-    EXPECT_TRUE(s.KeyButton(kEsc)->baseMark[0]);
+    EXPECT_TRUE(s.Keys().Button(kEsc)->baseMark[0]);
     EXPECT_EQ(KeyboardColour(*keyboard, 0, 0), kBlue);
 
     // The settings survive a reload of the mode from its file.
-    s.LoadUserMode(false);
-    EXPECT_EQ(s.PaintTool(), 1);
-    EXPECT_EQ(s.Lighting().paintColour, kGreen);
+    s.UserModes().LoadUserMode(false);
+    EXPECT_EQ(s.UserModes().PaintTool(), 1);
+    EXPECT_EQ(s.UserModes().View().paintColour, kGreen);
 }
 
 TEST_F(UserModeTest, AProfileButtonLoadsThatProfilesUserModeAndWritesItsPage)
@@ -126,24 +126,24 @@ TEST_F(UserModeTest, AProfileButtonLoadsThatProfilesUserModeAndWritesItsPage)
     ConfigSession& s = InUserMode();
     WriteFile(userData.ColourFile(2),
         "[PRESENTMODE]\nmode=4\n[MODENAME]\n4=Four\n[Mode4]\n0=1,2,3,0\njcolor=9,9,9\n");
-    s.OnProfileButton(2);
-    EXPECT_EQ(s.Lighting().userModeNames[4], "Four");
-    EXPECT_EQ(s.Lighting().userModeIndex, 4);
-    EXPECT_EQ(s.Lighting().baseColour, lighting::MakeColour(9, 9, 9));
+    s.Switching().OnProfileButton(2);
+    EXPECT_EQ(s.UserModes().View().userModeNames[4], "Four");
+    EXPECT_EQ(s.UserModes().View().userModeIndex, 4);
+    EXPECT_EQ(s.UserModes().View().baseColour, lighting::MakeColour(9, 9, 9));
     EXPECT_EQ(KeyboardColour(*keyboard, 2, 0), lighting::MakeColour(1, 2, 3));
     EXPECT_EQ(KeyboardColour(*keyboard, 2, 1), kRed);
-    EXPECT_FALSE(s.KeyButton(kEsc)->baseMark[2]);
-    EXPECT_TRUE(s.KeyButton(kF1)->baseMark[2]);
+    EXPECT_FALSE(s.Keys().Button(kEsc)->baseMark[2]);
+    EXPECT_TRUE(s.Keys().Button(kF1)->baseMark[2]);
 }
 
 TEST_F(UserModeTest, ResetWithThePanelOnRestoresLightingAndTheUserColourFile)
 {
     ConfigSession& s = InUserMode();
-    s.OnPaintColourChosen(kGreen);
+    s.UserModes().OnPaintColourChosen(kGreen);
     s.OnKeyButtonClicked(kEsc);
     prompts.yesNoAnswers.push_back(true);
-    s.ResetProfileToDefault();
-    EXPECT_EQ(s.LightingState().mode, 1);
+    s.Transfer().ResetProfileToDefault();
+    EXPECT_EQ(s.Lighting().State().mode, 1);
     EXPECT_EQ(keyboard->LightingRecord(0)[0], 1);
     EXPECT_EQ(settings::IniFile(userData.ColourFile(0)).GetString("Mode0", "0", "none"), "none");
     EXPECT_EQ(KeyboardColour(*keyboard, 0, 0), kRed);
@@ -152,26 +152,26 @@ TEST_F(UserModeTest, ResetWithThePanelOnRestoresLightingAndTheUserColourFile)
 TEST_F(UserModeTest, PreviewStepsPaintTheKeysOnlyWhileThePanelIsOn)
 {
     ConfigSession& s = InUserMode();
-    s.OnModeSelected(s.ModeTable().PositionOf(1));
-    s.PreviewTick();
+    s.Lighting().OnModeSelected(s.Lighting().ModeTable().PositionOf(1));
+    s.Lighting().PreviewTick();
     int lit = 0;
-    for (const KeyButtonView& b : s.KeyButtons())
+    for (const KeyButtonView& b : s.Keys().All())
         lit += b.overlayOn;
     EXPECT_GT(lit, 0);
-    s.SetLightingPanelOff();
-    s.PreviewTick();
-    for (const KeyButtonView& b : s.KeyButtons())
+    s.Lighting().SetLightingPanelOff();
+    s.Lighting().PreviewTick();
+    for (const KeyButtonView& b : s.Keys().All())
         EXPECT_FALSE(b.overlayOn);
 }
 
 TEST_F(UserModeTest, RenamingStoresTheTextEvenWhenEmpty)
 {
     ConfigSession& s = InUserMode();
-    s.OnUserModeSelected(3);
-    s.OnUserModeRenamed("");
+    s.UserModes().OnUserModeSelected(3);
+    s.UserModes().OnUserModeRenamed("");
     const settings::IniDocument doc = settings::IniFile(userData.ColourFile(0)).Load();
     EXPECT_EQ(doc.Find("MODENAME", "3"), std::optional<std::string>(""));
-    EXPECT_EQ(s.Lighting().userModeNames[3], "");
+    EXPECT_EQ(s.UserModes().View().userModeNames[3], "");
 }
 
 TEST_F(SessionTest, AKeyClickPaintsEditsOrDoesNothingByPanelAndMode)
@@ -195,9 +195,9 @@ TEST_F(SessionTest, AKeyboardWithoutTheUserModeSkipsEveryUserModeStep)
     const std::uint8_t modes[] = { 1, 2 };
     keyboard->SetModeList(modes);
     ConfigSession& s = Synced();
-    EXPECT_FALSE(s.OffersUserMode());
-    EXPECT_TRUE(s.Lighting().userModeNames.empty());
-    s.OnProfileButton(1);
+    EXPECT_FALSE(s.Context().OffersUserMode());
+    EXPECT_TRUE(s.UserModes().View().userModeNames.empty());
+    s.Switching().OnProfileButton(1);
     EXPECT_TRUE(RequestsOf(CMD_WRITE_KEY_COLOURS).empty());
 }
 

@@ -2,9 +2,9 @@
 
 #include "settings/Texts.h"
 #include "ui/app/SingleInstance.h"
-#include "ui/app/WindowMessages.h"
+#include "ui/common/WindowMessages.h"
 #include "ui/mainwindow/CVexloDlg.h"
-#include "ui/mainwindow/MainSkinLayout.h"
+#include "ui/mainwindow/MainControls.h"
 #include "ui/mainwindow/PresenceBridge.h"
 #include "ui/tray/TrayIcons.h"
 

@@ -1,3 +1,4 @@
+#include "ScriptedWindowPrompts.h"
 #include "UiTestMain.h"
 
 #include "device/CommandSet.h"
@@ -11,9 +12,9 @@
 #include "settings/UserDataFolder.h"
 #include "sim/SimHidBackend.h"
 #include "sim/SimKeyboard.h"
-#include "ui/app/WindowMessages.h"
+#include "ui/common/WindowMessages.h"
 #include "ui/mainwindow/CVexloDlg.h"
-#include "ui/mainwindow/MainSkinLayout.h"
+#include "ui/mainwindow/MainControls.h"
 #include "ui/widgets/ColourButton.h"
 #include "ui/widgets/ImageSlider.h"
 
@@ -97,10 +98,30 @@ protected:
         window_ = std::make_unique<CVexloDlg>(std::move(env));
         window_->OnInitDialog();
         QCoreApplication::processEvents();
-        session_ = std::make_unique<session::ConfigSession>(session::SessionEnvironment { link_, *window_,
-            *texts_, *store_, settings::UserDataFolder::At(root / "data"),
+        MakeSession();
+    }
+
+    // A session over the window's current prompts, bound to the window.
+    void MakeSession()
+    {
+        const std::filesystem::path root = folder_.path().toStdString();
+        window_->AttachSession(nullptr, nullptr);
+        session_.reset();
+        session_ = std::make_unique<session::ConfigSession>(session::SessionEnvironment { link_,
+            window_->Prompts(), *texts_, *store_, settings::UserDataFolder::At(root / "data"),
             settings::AppPaths::ForProgramFolder(kProgramDir.toStdString()) });
         window_->AttachSession(session_.get(), &link_);
+    }
+
+    // Scripted answers in place of the window's dialogs, for a new session.
+    ScriptedWindowPrompts& UseScriptedPrompts()
+    {
+        auto scripted
+            = std::make_unique<ScriptedWindowPrompts>(window_.get(), texts_.get(), [] { return 0; });
+        ScriptedWindowPrompts& prompts = *scripted;
+        window_->SetPrompts(std::move(scripted));
+        MakeSession();
+        return prompts;
     }
 
     void TearDown() override
@@ -174,23 +195,23 @@ TEST_F(BoundWindow, ApplyFollowsPendingChangesAndUploadsTheKeyMap)
     const int profile = keyboard_->ActiveProfile();
     keys::KeyEntry disabled;
     disabled.kind = keys::KIND_DISABLED;
-    session_->StoreAssignment(profile, keys::KeyIndexOf(keys::MainKeyList[0].code), disabled);
+    session_->Transfer().StoreAssignment(profile, keys::KeyIndexOf(keys::MainKeyList[0].code), disabled);
     window_->RefreshFromSession();
     EXPECT_TRUE(window_->Button(IDC_APPLY)->isEnabled());
 
     const std::vector<uint8_t> before = keyboard_->Keymap(profile);
     QTest::mouseClick(window_->Button(IDC_APPLY), Qt::LeftButton);
     EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
-    EXPECT_FALSE(session_->PendingChanges());
+    EXPECT_FALSE(session_->Context().PendingChanges());
     EXPECT_NE(keyboard_->Keymap(profile), before);
     EXPECT_FALSE(Visible("CONTROL_JDTStatic")); // the progress indicator is gone again
 
     // OK applies, then hides the window.
     window_->show();
-    session_->StoreAssignment(profile, keys::KeyIndexOf(keys::MainKeyList[1].code), disabled);
+    session_->Transfer().StoreAssignment(profile, keys::KeyIndexOf(keys::MainKeyList[1].code), disabled);
     const std::vector<uint8_t> applied = keyboard_->Keymap(profile);
     QTest::mouseClick(window_->Button(IDC_OK), Qt::LeftButton);
-    EXPECT_FALSE(session_->PendingChanges());
+    EXPECT_FALSE(session_->Context().PendingChanges());
     EXPECT_NE(keyboard_->Keymap(profile), applied);
     EXPECT_FALSE(window_->isVisible());
 }
@@ -207,9 +228,9 @@ TEST_F(BoundWindow, KeyClickInUserModePaintsTheKeyOnTheKeyboard)
     qobject_cast<ColourButton*>(window_->Control("CONTROL_USERysButton"))->Choose(QColor(0x12, 0x34, 0x56));
 
     const int controlId = keys::MainKeyList[0].controlId;
-    const session::KeyButtonView* view = session_->KeyButton(controlId);
+    const session::KeyButtonView* view = session_->Keys().Button(controlId);
     ASSERT_NE(view, nullptr);
-    const int profile = session_->ShownProfile();
+    const int profile = session_->Context().ShownProfile();
     QTest::mouseClick(window_->Button(controlId), Qt::LeftButton);
     const std::vector<uint8_t> colours = keyboard_->KeyColours(profile);
     const size_t at = size_t(view->colourSlot) * 3;
@@ -257,7 +278,7 @@ TEST_F(BoundWindow, LightingPanelShowsTheModesControlsAndWritesTheChosenMode)
     const int profile = keyboard_->ActiveProfile();
     EXPECT_EQ(keyboard_->LightingRecord(profile)[lighting::RecordOffset::Mode], 7);
     EXPECT_EQ(list->currentIndex(), 1);
-    const session::LightingControlsVisible& v = session_->Lighting().visible;
+    const session::LightingControlsVisible& v = session_->Lighting().View().visible;
     EXPECT_EQ(Visible("CONTROL_LightSlider"), v.brightness);
     EXPECT_EQ(Visible("CONTROL_SpeedSlider"), v.speed);
     EXPECT_EQ(Visible("CONTROL_FYYSButton"), v.colourGroupA);
@@ -270,13 +291,13 @@ TEST_F(BoundWindow, LightingPanelShowsTheModesControlsAndWritesTheChosenMode)
     auto* slider = qobject_cast<ImageSlider*>(window_->Control("CONTROL_LightSlider"));
     ASSERT_NE(slider, nullptr);
     emit slider->sliderPosition(1178, 2);
-    EXPECT_EQ(session_->LightingState().brightness, 2);
+    EXPECT_EQ(session_->Lighting().State().brightness, 2);
     EXPECT_EQ(keyboard_->LightingRecord(profile)[lighting::RecordOffset::Brightness], 2);
     const char* colourKey = v.colourGroupA ? "CONTROL_FYYSButton" : "CONTROL_HXysButton";
     auto* colour = qobject_cast<ColourButton*>(window_->Control(colourKey));
     ASSERT_NE(colour, nullptr);
     colour->Choose(QColor(10, 20, 30));
-    EXPECT_EQ(session_->LightingState().colour, lighting::MakeColour(10, 20, 30));
+    EXPECT_EQ(session_->Lighting().State().colour, lighting::MakeColour(10, 20, 30));
 
     // Switching the panel off hides all but its switch and label.
     QTest::mouseClick(window_->Control("CONTROL_DengStaPic"), Qt::LeftButton);
@@ -294,11 +315,11 @@ TEST_F(BoundWindow, DirectionPicturesShowOneLayoutAndWriteTheDirection)
     int position = -1;
     for (int i = 0; i < list->count() && position < 0; ++i) {
         emit list->activated(i);
-        if (session_->Lighting().visible.direction)
+        if (session_->Lighting().View().visible.direction)
             position = i;
     }
     ASSERT_GE(position, 0);
-    const std::string suffix = session_->Lighting().directionLayoutSuffix;
+    const std::string suffix = session_->Lighting().View().directionLayoutSuffix;
     int shown = 0;
     for (const char* s : { "", "2", "3" }) {
         const bool on = window_->Control(QString("CONTROL_BLFXLStaPic") + s)->isVisibleTo(window_.get());
@@ -311,10 +332,10 @@ TEST_F(BoundWindow, DirectionPicturesShowOneLayoutAndWriteTheDirection)
     EXPECT_EQ(window_->Control(key)->size(), window_->Control("CONTROL_BLFXRStaPic")->size());
     EXPECT_GT(window_->Control(key)->width(), 10);
     QTest::mouseClick(window_->Control(key), Qt::LeftButton);
-    EXPECT_EQ(session_->LightingState().direction, lighting::kDirectionBackward);
+    EXPECT_EQ(session_->Lighting().State().direction, lighting::kDirectionBackward);
     QTest::mouseClick(
         window_->Control(QString("CONTROL_BLFXLStaPic") + QString::fromStdString(suffix)), Qt::LeftButton);
-    EXPECT_EQ(session_->LightingState().direction, lighting::kDirectionForward);
+    EXPECT_EQ(session_->Lighting().State().direction, lighting::kDirectionForward);
 }
 
 TEST_F(BoundWindow, KeyButtonsTakeThePreviewOverlayAndTheAssignmentFace)
@@ -325,7 +346,7 @@ TEST_F(BoundWindow, KeyButtonsTakeThePreviewOverlayAndTheAssignmentFace)
     for (int i = 0; i < 5; ++i)
         window_->OnPreviewTimer();
     int compared = 0;
-    for (const session::KeyButtonView& k : session_->KeyButtons()) {
+    for (const session::KeyButtonView& k : session_->Keys().All()) {
         CPngButton* b = window_->Button(k.controlId);
         if (!b)
             continue;
@@ -346,7 +367,7 @@ TEST_F(BoundWindow, BackupAndRestoreGoThroughTheFileDialogs)
     const std::vector<uint8_t> factory = keyboard_->Keymap(profile);
     keys::KeyEntry disabled;
     disabled.kind = keys::KIND_DISABLED;
-    session_->StoreAssignment(profile, keys::KeyIndexOf(keys::MainKeyList[0].code), disabled);
+    session_->Transfer().StoreAssignment(profile, keys::KeyIndexOf(keys::MainKeyList[0].code), disabled);
 
     const QString file = folder_.filePath("backup.vxl");
     auto choose = [file](QWidget* w) {
@@ -431,7 +452,55 @@ TEST_F(BoundWindow, YesNoQuestionDefaultsToNo)
         if (QWidget* box = QApplication::activeModalWidget())
             QTest::keyClick(box, Qt::Key_Return);
     });
-    EXPECT_FALSE(window_->AskYesNo("MAIN_APPLY_PROMPT"));
+    EXPECT_FALSE(window_->Prompts().AskYesNo("MAIN_APPLY_PROMPT"));
+}
+
+TEST_F(BoundWindow, ChangesMadeOutsideTheControlsShowWithoutARefresh)
+{
+    ScriptedWindowPrompts& prompts = UseScriptedPrompts();
+    Attach();
+    ASSERT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
+    keys::KeyEntry disabled;
+    disabled.kind = keys::KIND_DISABLED;
+    session_->Transfer().StoreAssignment(
+        keyboard_->ActiveProfile(), keys::KeyIndexOf(keys::MainKeyList[0].code), disabled);
+    EXPECT_TRUE(window_->Button(IDC_APPLY)->isEnabled());
+
+    session_->Switching().SelectProfile(2); // answered No: the edit is dropped
+    EXPECT_EQ(prompts.asked.back(), "PROFILE_SELECT_PROMPT");
+    EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
+    session_->Lighting().OnReportRateButton(3);
+    EXPECT_TRUE(window_->Button(kReportRateButtons[3])->isSelected());
+}
+
+TEST_F(BoundWindow, ScriptedPromptsAnswerResetAndRestoreWhileTheWindowShowsProgress)
+{
+    ScriptedWindowPrompts& prompts = UseScriptedPrompts();
+    Attach();
+    const int profile = keyboard_->ActiveProfile();
+    const std::vector<uint8_t> factory = keyboard_->Keymap(profile);
+    keys::KeyEntry disabled;
+    disabled.kind = keys::KIND_DISABLED;
+    session_->Transfer().StoreAssignment(profile, keys::KeyIndexOf(keys::MainKeyList[0].code), disabled);
+    const QString file = folder_.filePath("backup.vxl");
+    prompts.fileAnswers.push_back(std::filesystem::path(file.toStdString()));
+    window_->OnCommand(CVexloDlg::ID_MENU_BACKUP);
+    ASSERT_TRUE(QFileInfo::exists(file));
+
+    // Reset asks first; No keeps the edit.
+    QTest::mouseClick(window_->Button(IDC_DEFAULT), Qt::LeftButton);
+    EXPECT_EQ(prompts.asked.back(), "MAIN_PROMPT_DEFAULT");
+    EXPECT_TRUE(window_->Button(IDC_APPLY)->isEnabled());
+    prompts.yesNoAnswers.push_back(true);
+    QTest::mouseClick(window_->Button(IDC_DEFAULT), Qt::LeftButton);
+    EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
+    EXPECT_EQ(keyboard_->Keymap(profile), factory);
+    EXPECT_FALSE(Visible("CONTROL_JDTStatic"));
+
+    prompts.fileAnswers.push_back(std::filesystem::path(file.toStdString()));
+    window_->OnCommand(CVexloDlg::ID_MENU_RESTORE);
+    EXPECT_NE(keyboard_->Keymap(profile), factory);
+    EXPECT_TRUE(window_->Button(keys::MainKeyList[0].controlId)->isSelected());
 }
 
 } // namespace

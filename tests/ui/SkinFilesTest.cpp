@@ -1,7 +1,7 @@
 #include "UiTestMain.h"
 
 #include "settings/IniFile.h"
-#include "ui/mainwindow/MainSkinLayout.h"
+#include "ui/mainwindow/MainControls.h"
 #include "ui/skin/SkinPictureNames.h"
 
 #include <QDir>
@@ -24,9 +24,8 @@ TEST(SkinFiles, EveryMainWindowKeyIsInTheMainSkin)
 {
     const auto doc = SourceIni("Main.ini").Load();
     std::vector<std::string> keys;
-    for (const MainButtonSpec& b : MainButtons())
-        keys.push_back(b.key);
-    keys.insert(keys.end(), MainControlKeys().begin(), MainControlKeys().end());
+    for (const MainControl& c : MainControls())
+        keys.push_back(c.skinKey);
     for (const ArrowSpec& a : kFlipArrows)
         keys.push_back(a.key);
     ASSERT_GE(keys.size(), 105u + 9u + 1u);

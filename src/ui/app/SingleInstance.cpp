@@ -1,6 +1,6 @@
 #include "ui/app/SingleInstance.h"
 
-#include "ui/app/WindowMessages.h"
+#include "ui/common/WindowMessages.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,23 +1,20 @@
 #pragma once
-#include "session/SessionPrompts.h"
-#include "session/SessionView.h"
+#include "ui/common/SessionSignals.h"
+#include "ui/common/WindowPrompts.h"
 #include "ui/skin/CBaseDialog.h"
 #include "ui/skin/CPngButton.h"
 #include "ui/tray/CAboutDlg.h"
 
 #include <QImage>
-#include <QMap>
+#include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
-
-#include <QMessageBox>
-#include <QPixmap>
-#include <QTimer>
-#include <optional>
+#include <memory>
 
 namespace vexlo::device {
 class DeviceLink;
@@ -33,6 +30,11 @@ class FrameworkStore;
 namespace vexlo::ui {
 
 class CTrayIcon;
+class FlipView;
+class KeyButtonsView;
+class LightingPanelView;
+class MainWidgets;
+class ProfileBarView;
 
 // What the main window needs from the application object.
 struct MainWindowEnv {
@@ -57,19 +59,16 @@ struct MainWindowEnv {
 // hidden by Cancel, OK, the system close request and the keyboard's removal. It owns the
 // tray icon and the About box and runs the exit sequence.
 //
-// Bound to a configuration session (AttachSession), its profile, Apply, report-rate,
-// lighting and key buttons drive the session and show its view state; it answers the
-// session's questions with real dialogs.
-class CVexloDlg : public CBaseDialog, public session::SessionPrompts {
+// The shell builds its controls from MainControls(), handles window messages and its own
+// commands, and hands the rest to its views (profile bar, lighting panel, key buttons),
+// which show the session bound with AttachSession as its change notices name.
+class CVexloDlg : public CBaseDialog {
     Q_OBJECT
 public:
     static constexpr int kDialogId = 102;
     // Commands of the button menu (button 1139).
     static constexpr int ID_MENU_RESTORE = 32776;
     static constexpr int ID_MENU_BACKUP = 32777;
-    // Timers of the window: progress frames and the lighting preview.
-    static constexpr int kProgressIntervalMs = 50;
-    static constexpr int kPreviewIntervalMs = 50;
 
     explicit CVexloDlg(MainWindowEnv env, QWidget* parent = nullptr);
     ~CVexloDlg() override;
@@ -94,33 +93,29 @@ public:
     void OnKeyboardTimer(int timerId);
     void AskDefaultMatrix();
 
+    // What the session asks of the window: give these to the session. SetPrompts replaces
+    // them (a scripted variant in tests) before a session is made over them.
+    WindowPrompts& Prompts() { return *prompts_; }
+    void SetPrompts(std::unique_ptr<WindowPrompts> prompts);
+
     // Binds the window to a session over `link` (both outlive the binding; null unbinds) and
-    // shows the session's state. The firmware check uses the link.
+    // shows the session's state; its change notices then refresh the views. The firmware
+    // check uses the link.
     void AttachSession(session::ConfigSession* session, device::DeviceLink* link);
     session::ConfigSession* configSession() const { return session_; }
-    // Copies the session's view state onto the controls.
+    // Shows the whole state of the session on every view.
     void RefreshFromSession();
-    // A lighting or user-mode control by its skin key (CONTROL_...).
-    QWidget* Control(const QString& skinKey) const { return controls_.value(skinKey); }
-    QTimer& previewTimer() { return previewTimer_; }
+    // A control by its skin key (CONTROL_..., COLOR_...); a button by its control id.
+    QWidget* Control(const QString& skinKey) const;
+    CPngButton* Button(int controlId) const;
+    QTimer& previewTimer();
     // Timer 1052: one preview step of the session, shown on the key buttons.
     void OnPreviewTimer();
     int exitCode() const { return exitCode_; }
 
-    // SessionPrompts: modal boxes, file dialogs and a detached program start.
-    bool AskYesNo(std::string_view textKey) override;
-    void ShowMessage(std::string_view textKey, std::string_view argument = {}, bool topmost = false) override;
-    std::optional<std::filesystem::path> ChooseFile(const session::FileChoice& choice) override;
-    bool AskOkCancel(std::string_view text, std::string_view caption) override;
-    void StartProgram(const session::ProgramStart& program) override;
-    void ExitProgram(int exitCode) override;
-    void ShowProgress(bool shown) override;
-    void CloseEditingDialogs() override;
-
     bool initialised() const { return initialised_; }
     bool keyboardPresent() const { return keyboardPresent_.load(); }
-    int flipSetting() const { return flipSetting_; }
-    CPngButton* Button(int controlId) const { return buttons_.value(controlId); }
+    int flipSetting() const;
     CTrayIcon* tray() const { return tray_; }
     CAboutDlg* aboutBox() const { return about_; }
     QMessageBox* noDevicePrompt() const { return noDevicePrompt_; }
@@ -133,7 +128,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void OnOK() override;
     void OnCancel() override;
@@ -141,9 +135,6 @@ protected:
 private:
     void LoadPictures();
     void PlaceButtons();
-    void PlaceControls();
-    void ApplyFlip();
-    void PlaceArrows();
     void OnLanguageChanged(int index);
     void OpenMain();
     void OpenAbout();
@@ -152,39 +143,30 @@ private:
     QString Text(const char* key, int index) const;
     QString Text(std::string_view key) const;
     int LanguageIndex() const;
-    // Session bindings.
-    void BindLightingControls();
-    void OnLightingCommand(int id);
-    void RefreshLighting();
-    void RefreshKeyButtons();
-    void SetPicture(const char* skinKey, const std::string& file);
-    void SetVisible(const QString& skinKey, bool visible);
     void OpenButtonMenu();
     void RunFirmwareCheck();
-    void NextProgressFrame();
 
     MainWindowEnv env_;
     std::array<QImage, 4> pictures_;
     QImage arrowPicture_;
-    QMap<int, CPngButton*> buttons_;
-    QMap<QString, QWidget*> controls_;
+    MainWidgets* widgets_ = nullptr;
+    SessionSignals signals_;
+    std::unique_ptr<WindowPrompts> prompts_;
+    ProfileBarView* profileBar_ = nullptr;
+    LightingPanelView* lightingPanel_ = nullptr;
+    KeyButtonsView* keyButtons_ = nullptr;
+    FlipView* flip_ = nullptr;
     CTrayIcon* tray_ = nullptr;
     QPointer<CAboutDlg> about_;
     QPointer<QMessageBox> noDevicePrompt_;
     QUrl link_;
     int shownTrayIcon_ = 0;
-    int flipSetting_ = 0;
     bool initialised_ = false;
     bool exiting_ = false;
     std::atomic<bool> keyboardPresent_ { false };
 
     session::ConfigSession* session_ = nullptr;
     device::DeviceLink* deviceLink_ = nullptr;
-    QMap<QString, QPixmap> skinPictures_;
-    std::vector<session::KeyButtonView> shownKeys_;
-    QTimer previewTimer_;
-    QTimer progressTimer_;
-    int progressFrame_ = 0;
     bool firmwareChecked_ = false;
     int exitCode_ = 0;
 };

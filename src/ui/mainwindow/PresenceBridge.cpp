@@ -1,6 +1,6 @@
 #include "ui/mainwindow/PresenceBridge.h"
 
-#include "ui/app/WindowMessages.h"
+#include "ui/common/WindowMessages.h"
 #include "ui/mainwindow/CVexloDlg.h"
 
 #include <QCoreApplication>

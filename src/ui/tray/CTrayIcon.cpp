@@ -1,6 +1,6 @@
 #include "ui/tray/CTrayIcon.h"
 
-#include "ui/app/WindowMessages.h"
+#include "ui/common/WindowMessages.h"
 #include "ui/tray/TrayIcons.h"
 
 #include <QMenu>

@@ -1,0 +1,242 @@
+#include "session/ImageTransfer.h"
+
+#include "device/CommandSet.h"
+#include "device/DeviceLink.h"
+#include "keys/KeyTables.h"
+#include "keys/KeymapCodec.h"
+#include "macros/MacroArea.h"
+#include "profiles/KeyboardProfiles.h"
+#include "profiles/ProfileCache.h"
+#include "profiles/ProfileFile.h"
+#include "session/KeyButtons.h"
+#include "session/LightingPanel.h"
+#include "session/ProfileFileChoice.h"
+#include "session/SessionContext.h"
+#include "session/TextConversion.h"
+#include "settings/TextKeys.h"
+#include "settings/Texts.h"
+
+namespace vexlo::session {
+
+ImageTransfer::ImageTransfer(SessionContext& context, KeyButtons& keys, LightingPanel& lighting)
+    : context_(context)
+    , keys_(keys)
+    , lighting_(lighting)
+{
+}
+
+void ImageTransfer::RefreshFromKeyboard(bool keepApplyState)
+{
+    const SessionContext::Batch batch(context_);
+    const std::u16string macroPrefix
+        = Utf8ToUtf16(context_.Texts().GetText(settings::textkey::MACRO_NEW_PREFIX));
+    const profiles::RefreshResult result = profiles::RefreshFromKeyboard(context_.Link(), context_.Image(),
+        context_.UserData(), context_.Paths(), macroPrefix, keepApplyState,
+        [this](int profile) { keys_.RefreshAssignments(profile); });
+    context_.Changed(SessionChange::Macros);
+    if (result.disableApply)
+        context_.SetPendingChanges(false);
+}
+
+bool ImageTransfer::ReloadImageFromCache()
+{
+    profiles::ConfigImage& image = context_.Image();
+    std::lock_guard lock(image.CfgLock);
+    profiles::ConfigImage loaded;
+    loaded.ReleaseAll();
+    if (profiles::LoadProfileFile(loaded, context_.ProfileCachePath()) != 1)
+        return false;
+    image = loaded;
+    context_.Changed(SessionChange::Macros);
+    return true;
+}
+
+void ImageTransfer::ApplyChanges()
+{
+    const SessionContext::Batch batch(context_);
+    progressVisible_ = true;
+    context_.Prompts().ShowProgress(true);
+    if (context_.PendingChanges()) {
+        profiles::ConfigImage& image = context_.Image();
+        std::lock_guard lock(image.CfgLock);
+        const int saved = profiles::SaveProfileCache(image, context_.ProfileCachePath());
+        const int uploaded = UploadProfileImage(false);
+        if (saved == 1 && uploaded == 1)
+            context_.SetPendingChanges(false);
+    }
+    progressVisible_ = false;
+    context_.Prompts().ShowProgress(false);
+}
+
+int ImageTransfer::UploadProfileImage(bool allProfiles)
+{
+    return Upload(allProfiles) == UploadResult::Written ? 1 : 0;
+}
+
+ImageTransfer::UploadResult ImageTransfer::Upload(bool allProfiles)
+{
+    device::DeviceLink& link = context_.Link();
+    SessionPrompts& prompts = context_.Prompts();
+    std::lock_guard macroLock(context_.MacroLock());
+    {
+        std::lock_guard cfgLock(context_.Image().CfgLock);
+        uploadCopy_ = context_.Image();
+    }
+
+    const macros::MacroAreaSizes sizes = macros::MacroAreaSize(uploadCopy_.macros);
+    const std::size_t capacity = link.MacroCapacity();
+    if (sizes.withoutNames > capacity) {
+        prompts.ShowMessage(settings::textkey::EXTRA_MACRO_TOO_LONG, {}, true);
+        return UploadResult::MacrosTooLong;
+    }
+    const bool withNames = sizes.withNames <= capacity;
+
+    std::vector<int> profiles;
+    if (allProfiles) {
+        profiles = { 0, 1, 2 };
+    } else {
+        const int active = context_.ActiveProfile();
+        if (active < 0)
+            return UploadResult::Failed; // no keyboard, or it does not tell its profile: write nothing
+        profiles = { active };
+    }
+
+    std::vector<std::uint8_t> area(withNames ? sizes.withNames : sizes.withoutNames);
+    if (!macros::EncodeMacroArea(uploadCopy_.macros, area, withNames)) {
+        // More macros than the keyboard can number: nothing is written.
+        prompts.ShowMessage(settings::textkey::EXTRA_MACRO_TOO_LONG, {}, true);
+        return UploadResult::MacrosTooLong;
+    }
+
+    const keys::KeymapBuffer defaultKeymap = link.DefaultKeymap();
+    const keys::MacroIdToPositionFn macroPosition = macros::MacroPositionsOf(uploadCopy_.macros);
+    std::vector<keys::KeymapBuffer> blocks(profiles.size());
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        blocks[i] = defaultKeymap;
+        keys::EncodeKeymapBlock(uploadCopy_.Table(profiles[i]), defaultKeymap, macroPosition, blocks[i]);
+    }
+
+    device::CmdBegin(link);
+    device::CmdWriteMacros(link, area);
+    device::CommandStatus last = device::kCommandNoReply;
+    for (std::size_t i = 0; i < profiles.size(); ++i)
+        last = device::CmdWriteKeymap(link, profiles[i], blocks[i]);
+    device::CmdEnd(link);
+
+    if (!withNames)
+        prompts.ShowMessage(settings::textkey::EXTRA_PROFILE_SPACE_TIGHT, {}, true);
+    return last == device::kCommandOk ? UploadResult::Written : UploadResult::Failed;
+}
+
+void ImageTransfer::ResetProfileToDefault()
+{
+    const SessionContext::Batch batch(context_);
+    if (!context_.Prompts().AskYesNo(settings::textkey::MAIN_PROMPT_DEFAULT))
+        return;
+    {
+        profiles::ConfigImage& image = context_.Image();
+        std::lock_guard lock(image.CfgLock);
+        const int active = context_.ActiveProfile();
+        if (active >= 0) {
+            const keys::KeyTable cleared = keys::ClearedKeyTable();
+            for (const keys::MainKey& key : keys::MainKeyList) {
+                const keys::KeyIndex index = keys::KeyIndexOfControl(key.controlId);
+                if (index >= 0)
+                    image.SetEntry(active, index, cleared[std::size_t(index)]);
+            }
+            for (int j = 0; j < keys::kMacroKeyButtons; ++j) {
+                const keys::KeyIndex index = keys::kFirstMacroKeyIndex + j;
+                image.SetEntry(active, index, cleared[std::size_t(index)]);
+            }
+            keys_.RefreshAssignments(active);
+        }
+        context_.SetPendingChanges(true);
+    }
+    if (lighting_.PanelOn())
+        lighting_.WriteDefaultLighting();
+    ApplyChanges();
+}
+
+BackupResult ImageTransfer::Backup()
+{
+    const auto path = context_.Prompts().ChooseFile(ProfileFileChoice(FileChoice::Kind::Save));
+    if (!path)
+        return BackupResult::Cancelled;
+    return Backup(*path);
+}
+
+BackupResult ImageTransfer::Backup(const std::filesystem::path& path)
+{
+    std::lock_guard lock(context_.Image().CfgLock);
+    return profiles::SaveProfileFile(context_.Image(), path) == 1 ? BackupResult::Done
+                                                                  : BackupResult::WriteFailed;
+}
+
+RestoreResult ImageTransfer::Restore()
+{
+    const auto path = context_.Prompts().ChooseFile(ProfileFileChoice(FileChoice::Kind::Open));
+    if (!path)
+        return RestoreResult::Cancelled;
+    return Restore(*path);
+}
+
+RestoreResult ImageTransfer::Restore(const std::filesystem::path& path)
+{
+    const SessionContext::Batch batch(context_);
+    const int valid = profiles::ValidateProfileFile(
+        path, [this](std::string_view textKey, const std::filesystem::path& bad) {
+            context_.Prompts().ShowMessage(textKey, bad.string());
+        });
+    // The file is read aside first, so a file that breaks off after a valid header leaves
+    // the image (and the keyboard) as they were.
+    profiles::ConfigImage loaded;
+    loaded.ReleaseAll();
+    if (valid != 1 || profiles::LoadProfileFile(loaded, path) != 1) {
+        context_.Prompts().ShowMessage(settings::textkey::MAIN_PROMPT_INPORT);
+        return RestoreResult::BadFile;
+    }
+    UploadResult uploaded = UploadResult::Failed;
+    {
+        profiles::ConfigImage& image = context_.Image();
+        std::lock_guard lock(image.CfgLock);
+        image = loaded;
+        profiles::SaveProfileCache(image, context_.ProfileCachePath());
+        uploaded = Upload(true);
+        keys_.RefreshAssignments(context_.ActiveProfile());
+    }
+    context_.Changed(SessionChange::Macros);
+    context_.SetPendingChanges(false);
+    switch (uploaded) {
+    case UploadResult::Written:
+        return RestoreResult::Done;
+    case UploadResult::MacrosTooLong:
+        return RestoreResult::MacrosTooLong;
+    case UploadResult::Failed:
+        break;
+    }
+    return RestoreResult::KeyboardFailed;
+}
+
+void ImageTransfer::MarkAssignmentsChanged()
+{
+    context_.SetPendingChanges(true);
+}
+
+void ImageTransfer::StoreAssignment(
+    int profile, keys::KeyIndex key, const keys::KeyEntry& entry, std::u16string text)
+{
+    if (profile < 0 || profile >= device::kProfileCount || key < 0 || key >= profiles::kEntriesPerTable)
+        return;
+    {
+        profiles::ConfigImage& image = context_.Image();
+        std::lock_guard lock(image.CfgLock);
+        const int globalEntry = profiles::GlobalEntryNumber(profile, key);
+        image.ClearKeyPath(globalEntry);
+        image.SetEntry(profile, key, entry);
+        if (entry.kind == keys::KIND_PROGRAM || entry.kind == keys::KIND_TEXT)
+            image.SetKeyPath(globalEntry, std::move(text));
+    }
+    MarkAssignmentsChanged();
+}
+
+} // namespace vexlo::session

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "keys/KeyEntry.h"
+#include "profiles/ConfigImage.h"
+
+namespace vexlo::session {
+
+class KeyButtons;
+class LightingPanel;
+class SessionContext;
+
+// The outcome of a backup.
+enum class BackupResult {
+    Done,
+    Cancelled, // the file dialog was cancelled
+    WriteFailed, // the file could not be written
+};
+
+// The outcome of a restore.
+enum class RestoreResult {
+    Done,
+    Cancelled, // the file dialog was cancelled
+    BadFile, // not a profile file, or unreadable: nothing changed
+    MacrosTooLong, // the image is the file's, but its macros do not fit the keyboard (not written)
+    KeyboardFailed, // the image is the file's, but writing it to the keyboard failed
+};
+
+// The configuration image between the keyboard, the cache file and profile files: staged
+// assignment edits, Apply, upload, reset to default, backup and restore. Blocks for the
+// transfers and file writes it makes.
+class ImageTransfer {
+public:
+    ImageTransfer(SessionContext& context, KeyButtons& keys, LightingPanel& lighting);
+
+    // Rebuilds the image from the keyboard through the cache file (an empty image when the
+    // active profile is unknown or the export fails) and shows the active profile's
+    // assignments. Unless keepApplyState, PendingChanges is cleared.
+    void RefreshFromKeyboard(bool keepApplyState);
+    // Replaces the image with the cache file's. Returns false (image unchanged) when the
+    // file cannot be read.
+    bool ReloadImageFromCache();
+
+    // Saves the cache file and uploads the active profile's key map and the macro area when
+    // there are pending edits; shows the progress indicator meanwhile.
+    void ApplyChanges();
+    // Writes the macro area and the active profile's key map (allProfiles: all three).
+    // Returns 1 when the last key-map write succeeded; 0 when the macros do not fit (nothing
+    // written), the active profile is unknown or a write failed.
+    int UploadProfileImage(bool allProfiles);
+    // Asks, then resets the active profile's assignments (and with the panel on its lighting
+    // and user colours) and applies.
+    void ResetProfileToDefault();
+    // Menu commands: save the image to a chosen file / load one, upload it to all profiles.
+    // Cancelled when the file dialog is cancelled; otherwise as Backup(path) / Restore(path).
+    BackupResult Backup();
+    RestoreResult Restore();
+    // Writes the image, as it stands, as a profile file. Blocks for the file write only.
+    BackupResult Backup(const std::filesystem::path& path);
+    // Checks and reads the file aside (a bad file shows its message, then MAIN_PROMPT_INPORT,
+    // and changes nothing), then makes it the image, saves the cache file and uploads the
+    // macros and all three key maps. Blocks for the transfers.
+    RestoreResult Restore(const std::filesystem::path& path);
+    // An editor changed an assignment in the image (under CfgLock): Apply becomes enabled.
+    void MarkAssignmentsChanged();
+    // Stores an assignment of a key as the key editor does: under CfgLock frees the text the
+    // entry carried, sets the entry and, for the text-carrying kinds (program, text), its
+    // text; then marks the edit pending. Nothing is written to the keyboard (Apply does).
+    // A profile or key outside the image is ignored.
+    void StoreAssignment(
+        int profile, keys::KeyIndex key, const keys::KeyEntry& entry, std::u16string text = {});
+
+    bool ProgressVisible() const { return progressVisible_; }
+
+private:
+    enum class UploadResult { Written, MacrosTooLong, Failed };
+    UploadResult Upload(bool allProfiles);
+
+    SessionContext& context_;
+    KeyButtons& keys_;
+    LightingPanel& lighting_;
+    profiles::ConfigImage uploadCopy_;
+    bool progressVisible_ = false;
+};
+
+} // namespace vexlo::session

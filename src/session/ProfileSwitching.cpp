@@ -1,0 +1,118 @@
+#include "session/ProfileSwitching.h"
+
+#include "device/CommandSet.h"
+#include "session/ImageTransfer.h"
+#include "session/KeyButtons.h"
+#include "session/LightingPanel.h"
+#include "session/SessionContext.h"
+#include "session/UserModes.h"
+#include "settings/TextKeys.h"
+#include "settings/Texts.h"
+
+namespace vexlo::session {
+
+ProfileSwitching::ProfileSwitching(SessionContext& context, KeyButtons& keys, UserModes& userModes,
+    LightingPanel& lighting, ImageTransfer& transfer)
+    : context_(context)
+    , keys_(keys)
+    , userModes_(userModes)
+    , lighting_(lighting)
+    , transfer_(transfer)
+{
+}
+
+void ProfileSwitching::OnProfileButton(int n)
+{
+    if (n < 0 || n >= device::kProfileCount)
+        return;
+    const SessionContext::Batch batch(context_);
+    context_.SetShownProfile(n);
+    lighting_.ReadLightingConfiguration(false);
+    if (context_.OffersUserMode())
+        userModes_.FillUserModeList();
+    lighting_.RefreshLightingControls();
+    if (lighting_.PanelOn())
+        lighting_.SetLightingPanelOff();
+    if (context_.ActiveProfile() == n)
+        return;
+    if (SelectProfile(n) == 0)
+        return;
+    SetPressedProfile(n);
+}
+
+int ProfileSwitching::SelectProfile(int n)
+{
+    if (n >= device::kProfileCount)
+        n = 0;
+    if (context_.KeyEditorOpen()) {
+        context_.Prompts().ShowMessage(settings::textkey::PROFILE_SEELCT_PROMPT2);
+        return 0;
+    }
+    const SessionContext::Batch batch(context_);
+    const bool unsaved = (follower_ && follower_->HasUnappliedRows()) || context_.PendingChanges();
+    if (unsaved && !selectPromptShown_) {
+        selectPromptShown_ = true;
+        const bool yes = context_.Prompts().AskYesNo(settings::textkey::PROFILE_SELECT_PROMPT);
+        selectPromptShown_ = false;
+        if (yes) {
+            transfer_.ApplyChanges();
+        } else {
+            context_.SetPendingChanges(false);
+            // Discarding falls back to the keyboard's own contents when the cache file
+            // cannot be read.
+            if (context_.ActiveProfile() >= 0 && !transfer_.ReloadImageFromCache())
+                transfer_.RefreshFromKeyboard(false);
+        }
+        if (n >= 0)
+            device::SetCurrentProfile(context_.Link(), n);
+    } else {
+        if (n >= 0)
+            device::SetCurrentProfile(context_.Link(), n);
+        if (!unsaved && follower_)
+            follower_->FollowSwitch(n);
+    }
+    keys_.RefreshAssignments(context_.ActiveProfile());
+    RebuildProfileMenu();
+    return 1;
+}
+
+void ProfileSwitching::OnProfileMenuCommand(int command)
+{
+    if (command < kProfileMenuFirstCommand || command > kProfileMenuLastCommand)
+        return;
+    SelectProfile(command - kProfileMenuProfileCommand);
+}
+
+void ProfileSwitching::RebuildProfileMenu()
+{
+    const settings::Texts& texts = context_.Texts();
+    profileMenu_.clear();
+    profileMenu_.push_back(
+        { kProfileMenuFirstCommand, texts.GetText(settings::textkey::DEFAULT_PROFILE_NAME), false });
+    profileMenu_.push_back({ 0, {}, false });
+    const std::string cacheName = context_.ProfileCachePath().stem().string();
+    for (int p = 0; p < device::kProfileCount; ++p)
+        profileMenu_.push_back({ kProfileMenuProfileCommand + p, cacheName, false });
+    const int current = context_.ActiveProfile();
+    const std::size_t position = current < 0 ? 0 : std::size_t(current + 2);
+    profileMenu_[position].checked = true;
+    profileButtonCaption_ = profileMenu_[position].text;
+    profileButtonToolTip_ = texts.GetText(settings::textkey::PROFILE_TIP) + profileButtonCaption_;
+    context_.Changed(SessionChange::Profiles);
+}
+
+void ProfileSwitching::SetPressedProfile(int n)
+{
+    pressedProfile_ = n;
+    context_.Changed(SessionChange::Profiles);
+}
+
+void ProfileSwitching::ShowKeyboardProfile()
+{
+    const SessionContext::Batch batch(context_);
+    transfer_.RefreshFromKeyboard(false);
+    SetPressedProfile(context_.ActiveProfile());
+    RebuildProfileMenu();
+}
+
+} // namespace vexlo::session

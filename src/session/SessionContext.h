@@ -1,0 +1,124 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "device/Commands.h"
+#include "profiles/ConfigImage.h"
+#include "session/SessionChanges.h"
+#include "session/SessionPrompts.h"
+#include "settings/AppPaths.h"
+#include "settings/UserDataFolder.h"
+
+namespace vexlo::device {
+class DeviceLink;
+}
+namespace vexlo::settings {
+class Texts;
+class FrameworkStore;
+} // namespace vexlo::settings
+
+namespace vexlo::session {
+
+// What a session works with; every reference must outlive the session.
+struct SessionEnvironment {
+    device::DeviceLink& link;
+    SessionPrompts& prompts;
+    const settings::Texts& texts;
+    const settings::FrameworkStore& store; // section "PROFILES"
+    settings::UserDataFolder userData;
+    settings::AppPaths paths;
+};
+
+// What every part of the session shares: the references of the environment, the status
+// block, the configuration image with its locks, the shown profile, the pending flag, and
+// the gathering of change notices. Not thread-safe: the window's thread only.
+class SessionContext {
+public:
+    using StatusBlock = std::array<std::uint8_t, device::kStatusBlockSize>;
+
+    explicit SessionContext(const SessionEnvironment& environment);
+    ~SessionContext();
+    SessionContext(const SessionContext&) = delete;
+    SessionContext& operator=(const SessionContext&) = delete;
+
+    device::DeviceLink& Link() const { return link_; }
+    // The window's prompts. A question may run the window's event loop, so operations that
+    // arrive meanwhile report their changes at their own end, not at the asker's.
+    SessionPrompts& Prompts() const;
+    const settings::Texts& Texts() const { return texts_; }
+    const settings::FrameworkStore& Store() const { return store_; }
+    const settings::UserDataFolder& UserData() const { return userData_; }
+    const settings::AppPaths& Paths() const { return paths_; }
+
+    // The last status block read (zeros until the first read).
+    StatusBlock& Status() { return statusBlock_; }
+    const StatusBlock& Status() const { return statusBlock_; }
+    // The last status block lists the user mode (20).
+    bool OffersUserMode() const;
+    // The keyboard's active profile (GetCurrentProfile): 0..2, or -1 when unknown. May read
+    // the status block once when nothing is cached.
+    int ActiveProfile();
+    std::filesystem::path ProfileCachePath() const;
+
+    // The configuration image; touch it only with Image().CfgLock held.
+    profiles::ConfigImage& Image() { return image_; }
+    std::recursive_mutex& MacroLock() { return macroLock_; }
+
+    // The profile whose lighting and user colours the window shows (0..2).
+    int ShownProfile() const { return shownProfile_; }
+    void SetShownProfile(int profile) { shownProfile_ = profile; }
+    // Edits of the image not yet applied (Apply enabled); a change is reported as ApplyState.
+    bool PendingChanges() const { return pendingChanges_; }
+    void SetPendingChanges(bool pending);
+    bool ApplyEnabled() const { return pendingChanges_; }
+    // The composite key editor is open: profile switches are refused meanwhile.
+    bool KeyEditorOpen() const { return keyEditorOpen_; }
+    void SetKeyEditorOpen(bool open) { keyEditorOpen_ = open; }
+
+    // The observer of change notices (null: none); it must outlive the session or be unset.
+    void SetObserver(SessionObserver* observer) { observer_ = observer; }
+    // Notes a change; reported when the outermost open Batch closes, at once when none is open.
+    void Changed(ChangeSet changes);
+
+    // Held by every public operation of a part: the changes noted while the outermost one
+    // is alive are reported once, when it ends.
+    class Batch {
+    public:
+        explicit Batch(SessionContext& context);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        SessionContext& context_;
+    };
+
+private:
+    class PromptsOutsideBatch;
+
+    void Report();
+
+    device::DeviceLink& link_;
+    const settings::Texts& texts_;
+    const settings::FrameworkStore& store_;
+    settings::UserDataFolder userData_;
+    settings::AppPaths paths_;
+    std::unique_ptr<PromptsOutsideBatch> prompts_;
+
+    StatusBlock statusBlock_ {};
+    profiles::ConfigImage image_;
+    std::recursive_mutex macroLock_;
+    int shownProfile_ = 0;
+    bool pendingChanges_ = false;
+    bool keyEditorOpen_ = false;
+
+    SessionObserver* observer_ = nullptr;
+    int batchDepth_ = 0;
+    ChangeSet gathered_;
+};
+
+} // namespace vexlo::session

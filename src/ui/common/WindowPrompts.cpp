@@ -1,0 +1,116 @@
+#include "ui/common/WindowPrompts.h"
+
+#include "settings/Texts.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStringList>
+
+namespace vexlo::ui {
+
+namespace {
+
+// "(*.vxl)|*.vxl|(*.*)|*.*||" -> "(*.vxl) (*.vxl);;(*.*) (*.*)".
+QString QtFilter(const std::string& filter)
+{
+    const QStringList parts = QString::fromStdString(filter).split('|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        if (!parts[i].isEmpty() && !parts[i + 1].isEmpty())
+            out << QString("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
+    return out.join(";;");
+}
+
+} // namespace
+
+WindowPrompts::WindowPrompts(QWidget* owner, const settings::Texts* texts, std::function<int()> languageIndex)
+    : owner_(owner)
+    , texts_(texts)
+    , languageIndex_(std::move(languageIndex))
+{
+}
+
+QString WindowPrompts::Text(std::string_view key) const
+{
+    const int index = languageIndex_ ? languageIndex_() : 0;
+    return texts_ ? QString::fromStdString(texts_->GetText(key, index)) : QString("#Error");
+}
+
+bool WindowPrompts::AskYesNo(std::string_view textKey)
+{
+    QMessageBox box(QMessageBox::Question, owner_ ? owner_->windowTitle() : QString(), Text(textKey),
+        QMessageBox::Yes | QMessageBox::No, owner_);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void WindowPrompts::ShowMessage(std::string_view textKey, std::string_view argument, bool topmost)
+{
+    QString text = Text(textKey);
+    if (!argument.empty()) {
+        // The argument is inserted as plain text, never read as a format of its own.
+        const qsizetype at = text.indexOf("%s");
+        if (at >= 0)
+            text.replace(at, 2, QString::fromStdString(std::string(argument)));
+    }
+    QMessageBox box(
+        QMessageBox::NoIcon, owner_ ? owner_->windowTitle() : QString(), text, QMessageBox::Ok, owner_);
+    if (topmost)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+}
+
+std::optional<std::filesystem::path> WindowPrompts::ChooseFile(const session::FileChoice& choice)
+{
+    QFileDialog dialog(owner_);
+    dialog.setAcceptMode(
+        choice.kind == session::FileChoice::Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(
+        choice.kind == session::FileChoice::Kind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(QtFilter(choice.filter));
+    dialog.setDefaultSuffix(QString::fromStdString(choice.defaultExtension));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !choice.overwritePrompt);
+    const QString initial = QString::fromStdString(choice.initialName);
+    if (!initial.isEmpty() && !initial.startsWith('*'))
+        dialog.selectFile(initial);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return std::filesystem::path(dialog.selectedFiles().first().toStdString());
+}
+
+bool WindowPrompts::AskOkCancel(std::string_view text, std::string_view caption)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(std::string(caption)),
+        QString::fromStdString(std::string(text)), QMessageBox::Ok | QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void WindowPrompts::StartProgram(const session::ProgramStart& program)
+{
+    // The program and its parameters go to the system as separate arguments: nothing in
+    // them is read by a shell.
+    QProcess::startDetached(QString::fromStdString(program.file.string()),
+        QProcess::splitCommand(QString::fromStdString(program.parameters)),
+        QString::fromStdString(program.workingFolder.string()));
+}
+
+void WindowPrompts::ExitProgram(int exitCode)
+{
+    if (handlers_.exitProgram)
+        handlers_.exitProgram(exitCode);
+}
+
+void WindowPrompts::ShowProgress(bool shown)
+{
+    if (handlers_.showProgress)
+        handlers_.showProgress(shown);
+}
+
+void WindowPrompts::CloseEditingDialogs()
+{
+    if (handlers_.closeEditingDialogs)
+        handlers_.closeEditingDialogs();
+}
+
+} // namespace vexlo::ui

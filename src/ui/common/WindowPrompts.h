@@ -1,0 +1,54 @@
+#pragma once
+
+#include "session/SessionPrompts.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace vexlo::settings {
+class Texts;
+}
+
+namespace vexlo::ui {
+
+// What the window does on the session's requests that are not questions.
+struct PromptHandlers {
+    std::function<void(int exitCode)> exitProgram;
+    std::function<void(bool shown)> showProgress;
+    std::function<void()> closeEditingDialogs;
+};
+
+// The session's questions answered with modal message boxes and file dialogs over an owner
+// window (Yes/No boxes default to No); its requests go to the handlers. Tests derive a
+// scripted variant that overrides the questions and keeps the handlers.
+class WindowPrompts : public session::SessionPrompts {
+public:
+    // owner: parent and caption of the boxes; texts may be null ("#Error").
+    WindowPrompts(QWidget* owner, const settings::Texts* texts, std::function<int()> languageIndex);
+
+    void SetHandlers(PromptHandlers handlers) { handlers_ = std::move(handlers); }
+
+    bool AskYesNo(std::string_view textKey) override;
+    void ShowMessage(std::string_view textKey, std::string_view argument = {}, bool topmost = false) override;
+    std::optional<std::filesystem::path> ChooseFile(const session::FileChoice& choice) override;
+    bool AskOkCancel(std::string_view text, std::string_view caption) override;
+    void StartProgram(const session::ProgramStart& program) override;
+
+    void ExitProgram(int exitCode) final;
+    void ShowProgress(bool shown) final;
+    void CloseEditingDialogs() final;
+
+protected:
+    // The text of a key of section "TEXT" in the current language.
+    QString Text(std::string_view key) const;
+
+private:
+    QWidget* owner_;
+    const settings::Texts* texts_;
+    std::function<int()> languageIndex_;
+    PromptHandlers handlers_;
+};
+
+} // namespace vexlo::ui
