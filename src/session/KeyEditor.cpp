@@ -2,6 +2,10 @@
 
 #include "keys/KeyTables.h"
 #include "profiles/ConfigImage.h"
+#include "session/ImageTransfer.h"
+#include "session/KeyButtons.h"
+#include "session/LightingPanel.h"
+#include "session/SessionContext.h"
 
 #include <mutex>
 
@@ -16,8 +20,39 @@ int IndexIn(int value, int count)
 
 } // namespace
 
-KeyEditor::KeyEditor(const KeyEditorEnvironment& environment)
-    : env_(environment)
+// Reports KeyEditor when an operation changed what the dialog shows.
+class KeyEditor::ChangeWatch {
+public:
+    explicit ChangeWatch(KeyEditor& editor)
+        : editor_(editor)
+        , batch_(editor.context_)
+        , choice_(editor.choice_)
+        , dirty_(editor.dirty_)
+        , openCount_(editor.openCount_)
+    {
+    }
+    ~ChangeWatch()
+    {
+        if (editor_.choice_ != choice_ || editor_.dirty_ != dirty_ || editor_.openCount_ != openCount_)
+            editor_.context_.Changed(SessionChange::KeyEditor);
+    }
+    ChangeWatch(const ChangeWatch&) = delete;
+    ChangeWatch& operator=(const ChangeWatch&) = delete;
+
+private:
+    KeyEditor& editor_;
+    SessionContext::Batch batch_;
+    EditorChoice choice_;
+    bool dirty_;
+    int openCount_;
+};
+
+KeyEditor::KeyEditor(
+    SessionContext& context, KeyButtons& keys, LightingPanel& lighting, ImageTransfer& transfer)
+    : context_(context)
+    , keys_(keys)
+    , lighting_(lighting)
+    , transfer_(transfer)
 {
 }
 
@@ -26,25 +61,27 @@ int KeyEditor::Open(int controlId)
     const keys::KeyIndex index = keys::KeyIndexOfControl(controlId);
     if (index < 0)
         return -1;
+    const ChangeWatch watch(*this);
+    const int profile = context_.ActiveProfile();
     choice_ = EditorChoice {};
     choice_.entryIndex = index;
     controlId_ = controlId;
     macroOnly_ = controlId == kMacroOnlyControlId;
     {
-        std::lock_guard lock(env_.image.CfgLock);
-        const int profile = env_.activeProfile();
-        const keys::KeyEntry entry = env_.image.Entry(profile, index);
+        profiles::ConfigImage& image = context_.Image();
+        std::lock_guard lock(image.CfgLock);
+        const keys::KeyEntry entry = profile < 0 ? keys::KeyEntry {} : image.Entry(profile, index);
         const bool known = entry.kind < keys::kAssignKindCount;
         choice_.shownKind = known ? entry.kind : uint16_t(keys::KIND_DEFAULT);
         initialValue_ = entry.value;
         initialAux_ = entry.aux;
         if (choice_.shownKind == keys::KIND_MACRO)
             choice_.macro = MacroChoice { entry.value, entry.aux };
-        else if (!env_.image.macros.empty())
-            choice_.macro
-                = MacroChoice { env_.image.macros.front().id, env_.image.macros.front().repeatCount };
-        if (choice_.shownKind == keys::KIND_MACRO && env_.image.macros.empty())
+        else if (!image.macros.empty())
+            choice_.macro = MacroChoice { image.macros.front().id, image.macros.front().repeatCount };
+        if (choice_.shownKind == keys::KIND_MACRO && image.macros.empty())
             choice_.macro.reset();
+        macros_ = image.macros;
     }
     if (macroOnly_)
         choice_.shownKind = keys::KIND_MACRO;
@@ -65,14 +102,30 @@ int KeyEditor::Open(int controlId)
         EnterSingleKeyPage();
     dirty_ = false;
     ++openCount_;
+    context_.SetKeyEditorOpen(true);
     return index;
 }
 
 void KeyEditor::Close()
 {
+    const ChangeWatch watch(*this);
     dirty_ = false;
     if (openCount_ > 0)
         --openCount_;
+    if (openCount_ == 0) {
+        macros_.clear();
+        context_.SetKeyEditorOpen(false);
+    }
+}
+
+int KeyEditor::ShownMacroPosition() const
+{
+    if (macros_.empty())
+        return -1;
+    for (std::size_t i = 0; i < macros_.size(); ++i)
+        if (choice_.macro && macros_[i].id == choice_.macro->id)
+            return int(i);
+    return 0;
 }
 
 EditorPage KeyEditor::Page() const
@@ -102,6 +155,7 @@ void KeyEditor::EnterSingleKeyPage()
 
 void KeyEditor::ShowPage(EditorPage page)
 {
+    const ChangeWatch watch(*this);
     if (!IsOpen() || (macroOnly_ && page != EditorPage::Macro))
         return;
     uint16_t kind = keys::KIND_KEY;
@@ -131,6 +185,7 @@ void KeyEditor::ShowPage(EditorPage page)
 
 void KeyEditor::Clear()
 {
+    const ChangeWatch watch(*this);
     if (!IsOpen() || macroOnly_)
         return;
     ShowPage(EditorPage::SingleKey);
@@ -145,6 +200,7 @@ void KeyEditor::Clear()
 
 void KeyEditor::SetCaptureMode(CaptureMode mode)
 {
+    const ChangeWatch watch(*this);
     if (!IsOpen() || Page() != EditorPage::SingleKey)
         return;
     choice_.mode = mode;
@@ -153,24 +209,28 @@ void KeyEditor::SetCaptureMode(CaptureMode mode)
 
 void KeyEditor::SelectMouse(int index)
 {
+    const ChangeWatch watch(*this);
     if (index >= 0 && index < keys::kMouseCount)
         choice_.mouseIndex = index;
 }
 
 void KeyEditor::SelectMedia(int index)
 {
+    const ChangeWatch watch(*this);
     if (index >= 0 && index < keys::kMediaCount)
         choice_.mediaIndex = index;
 }
 
 void KeyEditor::SelectFunction(int index)
 {
+    const ChangeWatch watch(*this);
     if (index >= 0 && index < keys::kFunctionCount)
         choice_.functionIndex = index;
 }
 
 bool KeyEditor::CaptureKey(keys::KeyCode code)
 {
+    const ChangeWatch watch(*this);
     if (!CapturesKeys() || choice_.mode != CaptureMode::Keyboard || code == 0)
         return false;
     choice_.capturedCode = code;
@@ -183,11 +243,18 @@ std::optional<keys::KeyEntry> KeyEditor::Apply()
 {
     if (!IsOpen())
         return std::nullopt;
-    const std::optional<keys::KeyEntry> stored = StoreEditorEntry(env_.image, env_.activeProfile(), choice_);
+    const ChangeWatch watch(*this);
+    const int profile = context_.ActiveProfile();
+    const std::optional<keys::KeyEntry> stored = StoreEditorEntry(context_.Image(), profile, choice_);
     if (!stored)
         return std::nullopt;
     dirty_ = false;
-    env_.assignmentsChanged();
+    transfer_.MarkAssignmentsChanged();
+    // The assignment face shows only with the panel off; switching the panel off rebuilds it.
+    if (lighting_.PanelOn())
+        keys_.RefreshToolTips(profile);
+    else
+        keys_.RefreshAssignments(profile);
     return stored;
 }
 

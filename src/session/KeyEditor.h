@@ -1,17 +1,19 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
+#include <vector>
 
 #include "keys/KeyEntry.h"
+#include "macros/MacroRecord.h"
 #include "session/KeyEditorEntry.h"
 
-namespace vexlo::profiles {
-class ConfigImage;
-}
-
 namespace vexlo::session {
+
+class ImageTransfer;
+class KeyButtons;
+class LightingPanel;
+class SessionContext;
 
 // The G9 button; opening the editor from it is the macro-only mode (main-window button 1007
 // opens the editor for it).
@@ -20,26 +22,19 @@ inline constexpr int kMacroOnlyControlId = 1143;
 // The editor's pages, by the page buttons 1028..1031.
 enum class EditorPage { SingleKey, Macro, Media, Function };
 
-// What the key editor works with; every reference must outlive it.
-struct KeyEditorEnvironment {
-    profiles::ConfigImage& image; // entries and macro list, under image.CfgLock
-    std::function<int()> activeProfile; // the table edited: 0..2, or -1 when unknown
-    // Called after Apply stored an entry: PendingChanges is set and the key buttons' tool
-    // tips and assigned marks are rebuilt.
-    std::function<void()> assignmentsChanged;
-};
-
 // The composite key editor's state for one opening, without widgets: which entry it edits,
 // the page shown, the key captured or the list entries chosen, and Apply. The dialog shows
-// this state and forwards its buttons here. Not thread-safe: the window's thread only.
+// this state and forwards its buttons here. Every operation that changes the state reports
+// KeyEditor; Apply also reports the key buttons and ApplyState. The window's thread only.
 class KeyEditor {
 public:
-    explicit KeyEditor(const KeyEditorEnvironment& environment);
+    KeyEditor(SessionContext& context, KeyButtons& keys, LightingPanel& lighting, ImageTransfer& transfer);
 
     // Opens for a main-window button: -1 (and nothing changes) when the button has no entry;
-    // otherwise the entry index. Reads the entry under CfgLock and loads the page of its
-    // kind; kinds 1, 3, 5, 6 (and unknown ones) open the single-key page with no key chosen.
-    // The G9 button (1143) opens the macro page alone (macro-only mode).
+    // otherwise the entry index. Reads the entry of the active profile and the macro list
+    // under CfgLock and loads the page of the entry's kind; kinds 1, 3, 5, 6 (and unknown
+    // ones) open the single-key page with no key chosen. The G9 button (1143) opens the macro
+    // page alone (macro-only mode). While open, profile switches are refused.
     int Open(int controlId);
     // The dialog closed (OK, Cancel or CloseIfOpen): dirty is cleared, the open count drops.
     void Close();
@@ -61,9 +56,10 @@ public:
     bool CaptureKey(keys::KeyCode code);
 
     // Apply (1015) and the first step of OK: stores the entry the pages stand for in the
-    // active profile's table (see StoreEditorEntry), clears dirty and reports the change.
-    // Returns the entry; nullopt when the editor is closed or the active profile is unknown
-    // (nothing stored, nothing reported).
+    // active profile's table (see StoreEditorEntry), clears dirty, marks the edit pending and
+    // rebuilds the key buttons' tool tips (and, with the lighting panel off, their assigned
+    // marks). Returns the entry; nullopt when the editor is closed or the active profile is
+    // unknown (nothing stored, nothing reported).
     std::optional<keys::KeyEntry> Apply();
 
     bool IsOpen() const { return openCount_ > 0; }
@@ -81,6 +77,11 @@ public:
     // The macro a kind-4 Apply stores: the entry's own when it was a macro assignment, else
     // the first macro of the list; none when the list is empty.
     const std::optional<MacroChoice>& Macro() const { return choice_.macro; }
+    // The image's macro list as it was when the editor opened (empty while closed).
+    const std::vector<macros::MacroRecord>& Macros() const { return macros_; }
+    // Position in Macros() of the macro the macro page shows: the one of Macro(), the first
+    // when that id is not in the list; -1 when the list is empty.
+    int ShownMacroPosition() const;
     int32_t InitialValue() const { return initialValue_; }
     uint16_t InitialAux() const { return initialAux_; }
     // The dialog's Apply button is enabled exactly while this is set.
@@ -90,10 +91,15 @@ public:
     const EditorChoice& Choice() const { return choice_; }
 
 private:
+    class ChangeWatch;
     void EnterSingleKeyPage();
 
-    KeyEditorEnvironment env_;
+    SessionContext& context_;
+    KeyButtons& keys_;
+    LightingPanel& lighting_;
+    ImageTransfer& transfer_;
     EditorChoice choice_;
+    std::vector<macros::MacroRecord> macros_;
     int controlId_ = 0;
     bool macroOnly_ = false;
     int32_t initialValue_ = 0;

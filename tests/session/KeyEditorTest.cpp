@@ -36,31 +36,37 @@ macros::MacroRecord Macro(std::uint16_t id, std::uint8_t repeat)
     return m;
 }
 
-// A session on a synced keyboard and an editor wired to it as the window wires it.
+// Records every notice the session sends.
+class RecordingObserver : public SessionObserver {
+public:
+    void OnSessionChanged(ChangeSet changes) override { notices.push_back(changes); }
+    std::vector<ChangeSet> notices;
+};
+
+// The editor of a session on a synced keyboard whose active profile is 1.
 class KeyEditorTest : public SessionTest {
 protected:
     KeyEditorTest()
     {
+        WriteFile(paths.programFolder / "Lang0409.ini",
+            "[TEXT]\nKEY_PROMPT_SET=\" - assigned\"\nKEY_PROMPT_SINGLE=\" (key: \"\n"
+            "IDS_KEYBOARD_A=A\nIDS_KEYBOARD_LCTRL=Left Ctrl\n");
         keyboard->SetActiveProfile(1);
         Synced();
-        editor = std::make_unique<KeyEditor>(
-            KeyEditorEnvironment { session->Image(), [this] { return session->ActiveProfile(); },
-                [this] {
-                    ++changeReports;
-                    session->MarkAssignmentsChanged();
-                    session->RefreshKeyButtons(session->ActiveProfile());
-                } });
+        editor = &session->Editor();
+        session->SetObserver(&observer);
     }
 
+    profiles::ConfigImage& Image() { return session->Context().Image(); }
     keys::KeyEntry EntryOf(keys::KeyIndex index)
     {
-        std::lock_guard lock(session->Image().CfgLock);
-        return session->Image().Entry(1, index);
+        std::lock_guard lock(Image().CfgLock);
+        return Image().Entry(1, index);
     }
     void SetEntry(keys::KeyIndex index, const keys::KeyEntry& entry)
     {
-        std::lock_guard lock(session->Image().CfgLock);
-        session->Image().SetEntry(1, index, entry);
+        std::lock_guard lock(Image().CfgLock);
+        Image().SetEntry(1, index, entry);
     }
     // The assignments the keyboard's key map of profile 1 holds.
     keys::KeyTable KeyboardTable() const
@@ -76,12 +82,12 @@ protected:
     }
     void SetMacros(std::vector<macros::MacroRecord> list)
     {
-        std::lock_guard lock(session->Image().CfgLock);
-        session->Image().macros = std::move(list);
+        std::lock_guard lock(Image().CfgLock);
+        Image().macros = std::move(list);
     }
 
-    std::unique_ptr<KeyEditor> editor;
-    int changeReports = 0;
+    KeyEditor* editor = nullptr;
+    RecordingObserver observer;
 };
 
 TEST_F(KeyEditorTest, ApplyStoresTheEntryOfEachKind)
@@ -151,11 +157,11 @@ TEST_F(KeyEditorTest, MouseModeIsAppliedThoughItLeavesApplyDisabled)
     editor->SetCaptureMode(CaptureMode::Mouse);
     editor->SelectMouse(1);
     EXPECT_FALSE(editor->Dirty());
-    EXPECT_FALSE(session->PendingChanges());
+    EXPECT_FALSE(session->Context().PendingChanges());
     // OK applies whatever the pages show.
     ASSERT_TRUE(editor->Apply());
     EXPECT_EQ(EntryOf(kIndexA), (keys::KeyEntry { keys::KIND_KEY, 0, 0x172, 0, 0 }));
-    EXPECT_TRUE(session->PendingChanges());
+    EXPECT_TRUE(session->Context().PendingChanges());
 }
 
 TEST_F(KeyEditorTest, OpeningLoadsThePageOfTheEntrysKind)
@@ -264,11 +270,11 @@ TEST_F(KeyEditorTest, AKeptProgramEntryKeepsItsTextUntilAnotherKindIsStored)
 {
     const int slot = profiles::GlobalEntryNumber(1, kIndexA);
     {
-        std::lock_guard lock(session->Image().CfgLock);
-        session->Image().SetEntry(1, kIndexA, { keys::KIND_PROGRAM, 0, 0, 0, 0 });
-        session->Image().SetKeyPath(slot, u"/usr/bin/true");
+        std::lock_guard lock(Image().CfgLock);
+        Image().SetEntry(1, kIndexA, { keys::KIND_PROGRAM, 0, 0, 0, 0 });
+        Image().SetKeyPath(slot, u"/usr/bin/true");
     }
-    const std::uint32_t textBytes = session->Image().keyPathBytes;
+    const std::uint32_t textBytes = Image().keyPathBytes;
     ASSERT_GT(textBytes, 0u);
 
     editor->Open(kKeyA);
@@ -276,14 +282,14 @@ TEST_F(KeyEditorTest, AKeptProgramEntryKeepsItsTextUntilAnotherKindIsStored)
     EXPECT_EQ(editor->Page(), EditorPage::SingleKey);
     ASSERT_TRUE(editor->Apply());
     EXPECT_EQ(EntryOf(kIndexA).kind, keys::KIND_PROGRAM);
-    EXPECT_EQ(session->Image().keyPaths[std::size_t(slot)].text, u"/usr/bin/true");
-    EXPECT_EQ(session->Image().keyPathBytes, textBytes);
+    EXPECT_EQ(Image().keyPaths[std::size_t(slot)].text, u"/usr/bin/true");
+    EXPECT_EQ(Image().keyPathBytes, textBytes);
 
     editor->CaptureKey(kCodeB);
     ASSERT_TRUE(editor->Apply());
     EXPECT_EQ(EntryOf(kIndexA), (keys::KeyEntry { keys::KIND_KEY, 0, kCodeB, 0, 0 }));
-    EXPECT_TRUE(session->Image().keyPaths[std::size_t(slot)].empty());
-    EXPECT_EQ(session->Image().keyPathBytes, 0u);
+    EXPECT_TRUE(Image().keyPaths[std::size_t(slot)].empty());
+    EXPECT_EQ(Image().keyPathBytes, 0u);
 }
 
 TEST_F(KeyEditorTest, MacroOnlyModeEditsTheNinthMacroKey)
@@ -302,7 +308,7 @@ TEST_F(KeyEditorTest, MacroOnlyModeEditsTheNinthMacroKey)
     editor->Close();
 
     // The keyboard gets the macro key playing position 0 after the window's Apply.
-    session->ApplyChanges();
+    session->Transfer().ApplyChanges();
     const keys::KeyTable table = KeyboardTable();
     EXPECT_EQ(table[264].kind, keys::KIND_MACRO);
     EXPECT_EQ(table[264].value, 1); // position 0 reads back as macro id 1
@@ -338,20 +344,74 @@ TEST_F(KeyEditorTest, ApplyMarksTheEditPendingAndRebuildsTheKeyButtons)
 {
     editor->Open(kKeyA);
     editor->CaptureKey(0x01D); // Left Ctrl
+    observer.notices.clear();
     ASSERT_TRUE(editor->Apply());
-    EXPECT_EQ(changeReports, 1);
-    EXPECT_TRUE(session->ApplyEnabled());
-    const KeyButtonView* button = session->KeyButton(kKeyA);
+    ASSERT_EQ(observer.notices.size(), 1u);
+    EXPECT_EQ(observer.notices[0],
+        SessionChange::KeyEditor | SessionChange::KeyButtons | SessionChange::ApplyState);
+    EXPECT_TRUE(session->Context().ApplyEnabled());
+    const KeyButtonView* button = session->Keys().Button(kKeyA);
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->checked);
-    EXPECT_NE(button->toolTip.find("set (key"), std::string::npos) << button->toolTip;
-    EXPECT_FALSE(session->KeyButton(kKeyB)->checked);
+    EXPECT_EQ(button->toolTip, "A - assigned (key: Left Ctrl)");
+    EXPECT_FALSE(session->Keys().Button(kKeyB)->checked);
     editor->Close();
 
     // The window's Apply writes the key map with A sending Left Ctrl.
-    session->ApplyChanges();
+    session->Transfer().ApplyChanges();
     const keys::KeyTable table = KeyboardTable();
     EXPECT_EQ(table[std::size_t(kIndexA)], (keys::KeyEntry { keys::KIND_KEY, 0, 0x01D, 0, 0 }));
+}
+
+TEST_F(KeyEditorTest, WhileOpenProfileSwitchesAreRefused)
+{
+    editor->Open(kKeyA);
+    EXPECT_TRUE(session->Context().KeyEditorOpen());
+    EXPECT_EQ(session->Switching().SelectProfile(2), 0);
+    EXPECT_EQ(keyboard->ActiveProfile(), 1);
+    editor->Close();
+    EXPECT_FALSE(session->Context().KeyEditorOpen());
+    EXPECT_EQ(session->Switching().SelectProfile(2), 1);
+    EXPECT_EQ(keyboard->ActiveProfile(), 2);
+}
+
+TEST_F(KeyEditorTest, WithThePanelOnApplyLeavesTheColourFaceUnmarked)
+{
+    session->OnLightingPanelSwitch();
+    ASSERT_TRUE(session->Lighting().PanelOn());
+    editor->Open(kG1);
+    editor->CaptureKey(0x01D);
+    ASSERT_TRUE(editor->Apply());
+    const KeyButtonView* g1 = session->Keys().Button(kG1);
+    EXPECT_FALSE(g1->checked);
+    EXPECT_NE(g1->toolTip.find("Left Ctrl"), std::string::npos) << g1->toolTip;
+    editor->Close();
+    session->OnLightingPanelSwitch(); // off: the assignment face with the mark
+    EXPECT_TRUE(session->Keys().Button(kG1)->checked);
+}
+
+TEST_F(KeyEditorTest, TheMacroPageShowsTheAssignedMacroOrTheFirst)
+{
+    SetMacros({ Macro(5, 3), Macro(7, 1) });
+    const struct {
+        keys::KeyEntry entry;
+        int position;
+    } cases[] = {
+        { { keys::KIND_MACRO, 1, 7, 0, 0 }, 1 },
+        { { keys::KIND_MACRO, 1, 9, 0, 0 }, 0 }, // that macro is gone
+        { { keys::KIND_MEDIA, 0, 2, 0, 0 }, 0 },
+    };
+    for (const auto& c : cases) {
+        SetEntry(kIndexA, c.entry);
+        editor->Open(kKeyA);
+        ASSERT_EQ(editor->Macros().size(), 2u);
+        EXPECT_EQ(editor->ShownMacroPosition(), c.position) << c.entry.value;
+        editor->Close();
+        EXPECT_TRUE(editor->Macros().empty());
+    }
+    SetMacros({});
+    editor->Open(kKeyA);
+    EXPECT_EQ(editor->ShownMacroPosition(), -1);
 }
 
 TEST_F(KeyEditorTest, NothingOpensForButtonsWithoutAnEntryAndNothingIsStoredWhenClosed)
@@ -360,7 +420,8 @@ TEST_F(KeyEditorTest, NothingOpensForButtonsWithoutAnEntryAndNothingIsStoredWhen
     EXPECT_EQ(editor->Open(1016), -1); // D1
     EXPECT_FALSE(editor->IsOpen());
     EXPECT_FALSE(editor->Apply().has_value());
-    EXPECT_EQ(changeReports, 0);
+    EXPECT_TRUE(observer.notices.empty());
+    EXPECT_FALSE(session->Context().PendingChanges());
     editor->Open(kKeyA);
     EXPECT_EQ(editor->OpenCount(), 1);
     editor->Close();
