@@ -2,9 +2,12 @@
 
 #include "session/ConfigSession.h"
 #include "session/FirmwareCheck.h"
+#include "session/KeyEditor.h"
+#include "settings/AppPaths.h"
 #include "settings/SettingsStore.h"
 #include "settings/Texts.h"
 #include "ui/common/WindowMessages.h"
+#include "ui/keyeditor/Vexlo_DlgComposite.h"
 #include "ui/mainwindow/FlipView.h"
 #include "ui/mainwindow/KeyButtonsView.h"
 #include "ui/mainwindow/LightingPanelView.h"
@@ -66,14 +69,20 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     , signals_(this)
     , profileBar_(new ProfileBarView(*widgets_, signals_, this))
     , lightingPanel_(new LightingPanelView(*widgets_, signals_, this))
-    , keyButtons_(new KeyButtonsView(*widgets_, signals_, this))
+    , keyButtons_(new KeyButtonsView(*widgets_, signals_, pictures_, this))
     , flip_(new FlipView(*this, skinFile(), *widgets_, env_.store))
+    , keyEditor_(new Vexlo_DlgComposite(
+          { env_.programFolder, QDir(env_.skinFolder).filePath(settings::kCompositeSkinFileName),
+              env_.skinFolder, env_.texts, env_.store, env_.languageIndex, env_.openHelp },
+          signals_, this))
 {
     setObjectName("MainWindow");
     // Hidden tool window (no task-bar button) until the first Open.
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     SetHelpHandler(env_.openHelp);
     connect(widgets_, &MainWidgets::clicked, this, &CVexloDlg::OnCommand);
+    connect(keyButtons_, &KeyButtonsView::editorRequested, this,
+        [this](int controlId) { OpenKeyEditor(controlId, controlId); });
     SetPrompts(std::make_unique<WindowPrompts>(this, env_.texts, env_.languageIndex));
 }
 
@@ -97,6 +106,7 @@ void CVexloDlg::SetPrompts(std::unique_ptr<WindowPrompts> prompts)
         [this] {
             if (about_)
                 about_->close();
+            keyEditor_->CloseIfOpen();
         },
     });
 }
@@ -203,6 +213,7 @@ void CVexloDlg::OnLanguageChanged(int index)
 {
     if (about_)
         about_->OnLanguageChanged(index);
+    keyEditor_->OnLanguageChanged(index);
     for (const TextOf& t : kButtonTexts)
         if (CPngButton* b = Button(t.controlId))
             b->setText(Text(t.key, index));
@@ -307,6 +318,9 @@ void CVexloDlg::OnCommand(int id)
     case IDC_MENU:
         OpenButtonMenu();
         break;
+    case IDC_MACRO:
+        OpenKeyEditor(session::kMacroOnlyControlId, IDC_MACRO);
+        break;
     case ID_MENU_BACKUP:
         if (session_)
             session_->Transfer().Backup();
@@ -367,6 +381,7 @@ void CVexloDlg::ExitSequence()
         return;
     exiting_ = true;
     hide();
+    keyEditor_->CloseIfOpen();
     if (about_)
         delete about_;
     if (noDevicePrompt_)
@@ -464,6 +479,7 @@ void CVexloDlg::AttachSession(session::ConfigSession* session, device::DeviceLin
     profileBar_->SetSession(session_);
     lightingPanel_->SetSession(session_);
     keyButtons_->SetSession(session_);
+    keyEditor_->SetSession(session_);
 }
 
 void CVexloDlg::RefreshFromSession()
@@ -479,6 +495,14 @@ void CVexloDlg::OpenButtonMenu()
     menu.addAction(Text("MENU_1"), this, [this] { OnCommand(ID_MENU_RESTORE); });
     menu.addAction(Text("MENU_2"), this, [this] { OnCommand(ID_MENU_BACKUP); });
     menu.exec(QCursor::pos());
+}
+
+void CVexloDlg::OpenKeyEditor(int controlId, int anchorControlId)
+{
+    // The editor opens beside the button that asked for it.
+    const CPngButton* anchor = Button(anchorControlId);
+    const QRect rect = anchor ? QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()) : geometry();
+    keyEditor_->OpenForControl(controlId, rect);
 }
 
 void CVexloDlg::RunFirmwareCheck()

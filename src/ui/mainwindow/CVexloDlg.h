@@ -31,6 +31,7 @@ namespace vexlo::ui {
 
 class CTrayIcon;
 class FlipView;
+class Vexlo_DlgComposite;
 class KeyButtonsView;
 class LightingPanelView;
 class MainWidgets;
@@ -118,6 +119,7 @@ public:
     int flipSetting() const;
     CTrayIcon* tray() const { return tray_; }
     CAboutDlg* aboutBox() const { return about_; }
+    Vexlo_DlgComposite* keyEditor() const { return keyEditor_; }
     QMessageBox* noDevicePrompt() const { return noDevicePrompt_; }
     const std::array<QImage, 4>& statePictures() const { return pictures_; }
     bool exiting() const { return exiting_; }
@@ -145,6 +147,7 @@ private:
     int LanguageIndex() const;
     void OpenButtonMenu();
     void RunFirmwareCheck();
+    void OpenKeyEditor(int controlId, int anchorControlId);
 
     MainWindowEnv env_;
     std::array<QImage, 4> pictures_;
@@ -156,6 +159,7 @@ private:
     LightingPanelView* lightingPanel_ = nullptr;
     KeyButtonsView* keyButtons_ = nullptr;
     FlipView* flip_ = nullptr;
+    Vexlo_DlgComposite* keyEditor_ = nullptr;
     CTrayIcon* tray_ = nullptr;
     QPointer<CAboutDlg> about_;
     QPointer<QMessageBox> noDevicePrompt_;
