@@ -18,6 +18,7 @@ public:
     std::deque<bool> yesNoAnswers;
     std::deque<std::optional<std::filesystem::path>> fileAnswers;
     std::vector<std::string> asked; // text keys of questions and messages, in order
+    std::vector<session::ProgramStart> started; // programs the window was asked to start
 
     bool AskYesNo(std::string_view textKey) override
     {
@@ -46,7 +47,7 @@ public:
         asked.emplace_back(text);
         return false;
     }
-    void StartProgram(const session::ProgramStart&) override { }
+    void StartProgram(const session::ProgramStart& program) override { started.push_back(program); }
 };
 
 } // namespace vexlo::ui

@@ -1,5 +1,4 @@
-#include "ScriptedWindowPrompts.h"
-#include "UiTestMain.h"
+#include "BoundWindowTest.h"
 
 #include "device/CommandSet.h"
 #include "device/DeviceLink.h"
@@ -36,8 +35,6 @@
 namespace vexlo::ui {
 namespace {
 
-const QString kProgramDir = VEXLO_PROGRAM_DIR;
-
 // The answering timers of a test; destroyed with the test so none outlives it.
 QObject& Answerers()
 {
@@ -69,106 +66,15 @@ void ClickBoxButton(QWidget* w, QMessageBox::StandardButton which)
     box->button(which)->click();
 }
 
-// The main window on the built skin, bound to a session over a simulated keyboard that is
-// attached as the presence monitor leaves it.
-class BoundWindow : public ::testing::Test {
+// The bound window, with the answering timers of a test removed after it.
+class BoundWindow : public BoundWindowTest {
 protected:
-    BoundWindow()
-        : keyboard_(sim::SimKeyboard::Create())
-        , backend_(keyboard_)
-        , link_(backend_)
-    {
-    }
-
-    void SetUp() override
-    {
-        TestApp();
-        ASSERT_TRUE(folder_.isValid());
-        const std::filesystem::path root = folder_.path().toStdString();
-        texts_ = std::make_unique<settings::Texts>(kProgramDir.toStdString());
-        store_ = std::make_unique<settings::FrameworkStore>(root / "registry.ini", "vexlo");
-        MainWindowEnv env;
-        env.programFolder = kProgramDir;
-        env.mainSkinFile = kProgramDir + "/Skins/Main.ini";
-        env.skinFolder = kProgramDir + "/Skins";
-        env.helpFolder = kProgramDir + "/Help";
-        env.texts = texts_.get();
-        env.store = store_.get();
-        env.languageIndex = [] { return 0; };
-        window_ = std::make_unique<CVexloDlg>(std::move(env));
-        window_->OnInitDialog();
-        QCoreApplication::processEvents();
-        MakeSession();
-    }
-
-    // A session over the window's current prompts, bound to the window.
-    void MakeSession()
-    {
-        const std::filesystem::path root = folder_.path().toStdString();
-        window_->AttachSession(nullptr, nullptr);
-        session_.reset();
-        session_ = std::make_unique<session::ConfigSession>(session::SessionEnvironment { link_,
-            window_->Prompts(), *texts_, *store_, settings::UserDataFolder::At(root / "data"),
-            settings::AppPaths::ForProgramFolder(kProgramDir.toStdString()) });
-        window_->AttachSession(session_.get(), &link_);
-    }
-
-    // Scripted answers in place of the window's dialogs, for a new session.
-    ScriptedWindowPrompts& UseScriptedPrompts()
-    {
-        auto scripted
-            = std::make_unique<ScriptedWindowPrompts>(window_.get(), texts_.get(), [] { return 0; });
-        ScriptedWindowPrompts& prompts = *scripted;
-        window_->SetPrompts(std::move(scripted));
-        MakeSession();
-        return prompts;
-    }
-
     void TearDown() override
     {
         for (QTimer* t : Answerers().findChildren<QTimer*>())
             delete t;
-        if (window_)
-            window_->AttachSession(nullptr, nullptr);
-        session_.reset();
-        window_.reset();
+        BoundWindowTest::TearDown();
     }
-
-    // Open, model, factory key map and capacity as on attach; then WM_PROFILE_SYNC.
-    void Attach()
-    {
-        ASSERT_TRUE(link_.CommandDevice().Open(sim::SimHidBackend::CommandPath(0, *keyboard_), true, true));
-        link_.SetKeyboardConnected(true);
-        link_.SetKeyboardModel(keyboard_->VendorId(), keyboard_->ProductId());
-        std::array<uint8_t, device::kKeymapBufferSize> keymap {};
-        ASSERT_EQ(device::CmdReadDefaultKeymap(link_, keymap), 1);
-        link_.SetDefaultKeymap(keymap);
-        std::array<uint8_t, device::kStatusBlockSize> status {};
-        ASSERT_EQ(device::CmdGetStatus(link_, status), 1);
-        link_.SetMacroCapacity(uint32_t(status[device::kStatusMacroCapacityOffset]) * 128);
-        ASSERT_TRUE(window_->SendMessage(WM_PROFILE_SYNC, kTagProf));
-    }
-
-    // Turns the lighting panel on with a click on its switch picture.
-    void PanelOn()
-    {
-        auto* panel = window_->Control("CONTROL_DengStaPic");
-        ASSERT_NE(panel, nullptr);
-        if (!window_->Control("CONTROL_XGcombox")->isVisibleTo(window_.get()))
-            QTest::mouseClick(panel, Qt::LeftButton);
-        ASSERT_TRUE(window_->Control("CONTROL_XGcombox")->isVisibleTo(window_.get()));
-    }
-
-    bool Visible(const char* key) const { return window_->Control(key)->isVisibleTo(window_.get()); }
-
-    QTemporaryDir folder_;
-    std::shared_ptr<sim::SimKeyboard> keyboard_;
-    sim::SimHidBackend backend_;
-    device::DeviceLink link_;
-    std::unique_ptr<settings::Texts> texts_;
-    std::unique_ptr<settings::FrameworkStore> store_;
-    std::unique_ptr<CVexloDlg> window_;
-    std::unique_ptr<session::ConfigSession> session_;
 };
 
 TEST_F(BoundWindow, ProfileButtonsSwitchTheKeyboardAndShowThePressedOne)

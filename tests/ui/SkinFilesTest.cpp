@@ -1,6 +1,8 @@
 #include "UiTestMain.h"
 
 #include "settings/IniFile.h"
+#include "settings/TextKeys.h"
+#include "ui/keyeditor/CompositeControls.h"
 #include "ui/mainwindow/MainControls.h"
 #include "ui/skin/SkinPictureNames.h"
 
@@ -9,6 +11,7 @@
 #include <QImage>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace vexlo::ui {
 namespace {
@@ -37,6 +40,27 @@ TEST(SkinFiles, EveryMainWindowKeyIsInTheMainSkin)
     }
     for (const char* key : { "Main", "Mask", "Link" })
         EXPECT_TRUE(doc.Find("SCREEN", key).has_value()) << key;
+}
+
+TEST(SkinFiles, EveryKeyEditorControlIsInTheCompositeSkinWithItsTexts)
+{
+    const auto doc = SourceIni("Composite.ini").Load();
+    std::set<int> ids;
+    for (const CompositeControl& c : CompositeControls()) {
+        EXPECT_TRUE(doc.Find("BUTTONINFO", c.skinKey).has_value()) << c.skinKey;
+        EXPECT_TRUE(ids.insert(c.controlId).second) << c.controlId;
+        for (const std::string_view key : { c.textKey, c.toolTipKey })
+            EXPECT_TRUE(key.empty()
+                || std::find(settings::kTextKeys.begin(), settings::kTextKeys.end(), key)
+                    != settings::kTextKeys.end())
+                << key;
+    }
+    for (int s = 0; s < kPictureSetCount; ++s)
+        for (const char* file : PictureSetFiles(PictureSet(s)))
+            EXPECT_TRUE(std::find_if(kSkinPictureNames.begin(), kSkinPictureNames.end(),
+                            [file](const char* name) { return std::string_view(name) == file; })
+                != kSkinPictureNames.end())
+                << file;
 }
 
 TEST(SkinFiles, TheOtherDialogsHaveTheirKeys)
