@@ -54,6 +54,7 @@ void MacroPageView::Build()
         actions->setSelectionMode(QAbstractItemView::NoSelection);
         actions->setEditTriggers(QAbstractItemView::NoEditTriggers);
         actions->header()->setSectionResizeMode(QHeaderView::Stretch);
+        actions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
 }
 

@@ -24,6 +24,7 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vexlo::ui {
@@ -36,6 +37,19 @@ using session::EditorPage;
 constexpr const char* kButtonFace = "Arial Unicode MS";
 constexpr int kButtonTextSize = 10;
 constexpr const char* kLabelStyle = "color: rgb(228, 228, 228); background: transparent;";
+// The check boxes sit on the page background; the lists scroll with dark bars.
+constexpr const char* kDialogStyle = R"(
+QCheckBox { background: transparent; }
+QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid #4a5361; border-radius: 3px;
+  background: #1f242d; }
+QCheckBox::indicator:hover { border-color: #3da5ff; }
+QCheckBox::indicator:checked { background: #3da5ff; border-color: #3da5ff; }
+QCheckBox::indicator:disabled { border-color: #2c323c; background: #1a1d23; }
+QScrollBar:vertical { background: #161a20; width: 10px; margin: 0; }
+QScrollBar::handle:vertical { background: #363d4a; border-radius: 4px; min-height: 24px; }
+QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+)";
 
 // Text colours of the editor's buttons: normal, hover, pressed, disabled, fifth (the page shown).
 const std::array<QColor, 5>& ButtonTextColours()
@@ -132,6 +146,7 @@ Vexlo_DlgComposite::Vexlo_DlgComposite(CompositeEnv env, SessionSignals& changes
     , grab_(new KeyCaptureGrab(*this))
 {
     setObjectName("KeyEditor");
+    setStyleSheet(kDialogStyle);
     SetHelpHandler(env_.openHelp);
     connect(&changes, &SessionSignals::keyEditorChanged, this, &Vexlo_DlgComposite::Refresh);
     connect(grab_, &KeyCaptureGrab::captured, this, [this](keys::KeyCode code) {
@@ -249,6 +264,9 @@ void Vexlo_DlgComposite::BuildControls()
             PlaceSkinButton(*button, skinFile(), "BUTTONINFO", c.skinKey, ImagesOf(c.set));
         else
             PlaceSkinControl(*w, skinFile(), "BUTTONINFO", c.skinKey);
+        // The skin gives a drop-down list the height of its open list.
+        if (qobject_cast<QComboBox*>(w))
+            w->resize(w->width(), std::min(w->height(), w->sizeHint().height()));
         controls_.insert(c.controlId, w);
     }
     for (int disabled : { id::kTitle, id::kPageMask })
@@ -282,7 +300,6 @@ QWidget* Vexlo_DlgComposite::MakeControl(const CompositeControl& c)
     }
     case CompositeKind::CheckBox: {
         auto* box = new QCheckBox(this);
-        box->setStyleSheet("background: transparent;");
         connect(box, &QCheckBox::clicked, this, [this, controlId = c.controlId] { OnButton(controlId); });
         return box;
     }
