@@ -8,21 +8,18 @@
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
 #include "ui/common/SessionSignals.h"
+#include "ui/keyeditor/CompositeWidgets.h"
 #include "ui/keyeditor/KeyCaptureGrab.h"
 #include "ui/skin/CPngButton.h"
-#include "ui/skin/StatePicture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,31 +30,6 @@ namespace {
 
 namespace id = composite;
 using session::EditorPage;
-
-constexpr const char* kButtonFace = "Arial Unicode MS";
-constexpr int kButtonTextSize = 10;
-constexpr const char* kLabelStyle = "color: rgb(228, 228, 228); background: transparent;";
-// The check boxes sit on the page background; the lists scroll with dark bars.
-constexpr const char* kDialogStyle = R"(
-QCheckBox { background: transparent; }
-QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid #4a5361; border-radius: 3px;
-  background: #1f242d; }
-QCheckBox::indicator:hover { border-color: #3da5ff; }
-QCheckBox::indicator:checked { background: #3da5ff; border-color: #3da5ff; }
-QCheckBox::indicator:disabled { border-color: #2c323c; background: #1a1d23; }
-QScrollBar:vertical { background: #161a20; width: 10px; margin: 0; }
-QScrollBar::handle:vertical { background: #363d4a; border-radius: 4px; min-height: 24px; }
-QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
-QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
-)";
-
-// Text colours of the editor's buttons: normal, hover, pressed, disabled, fifth (the page shown).
-const std::array<QColor, 5>& ButtonTextColours()
-{
-    static const std::array<QColor, 5> colours = { QColor(0xC9, 0xCE, 0xD8), QColor(0xFF, 0xFF, 0xFF),
-        QColor(0xFF, 0xFF, 0xFF), QColor(0x5A, 0x60, 0x6B), QColor(0xFF, 0xFF, 0xFF) };
-    return colours;
-}
 
 // The buttons the macro-only mode greys out with the macro2 pictures.
 constexpr std::array kMacroOnlyGreyed
@@ -80,50 +52,27 @@ bool OnPage(PageOf page, EditorPage shown)
     return false;
 }
 
-PictureSet BackgroundOf(EditorPage page)
-{
-    switch (page) {
-    case EditorPage::SingleKey:
-        return PictureSet::Key;
-    case EditorPage::Macro:
-        return PictureSet::Macro;
-    case EditorPage::Media:
-        return PictureSet::Media;
-    case EditorPage::Function:
-        return PictureSet::Function;
-    }
-    return PictureSet::Key;
-}
+// What belongs to each page: its page background, its page button and the control a click
+// on the page background focuses.
+struct PageFacts {
+    EditorPage page;
+    PictureSet background;
+    int button;
+    int mainControl;
+};
+constexpr std::array<PageFacts, 4> kPages = { {
+    { EditorPage::SingleKey, PictureSet::Key, id::kSingleKeyPage, id::kKeyName },
+    { EditorPage::Macro, PictureSet::Macro, id::kMacroPage, id::kMacroList },
+    { EditorPage::Media, PictureSet::Media, id::kMediaPage, id::kMediaList },
+    { EditorPage::Function, PictureSet::Function, id::kFunctionPage, id::kFunctionList },
+} };
 
-int PageButtonOf(EditorPage page)
+const PageFacts& FactsOf(EditorPage page)
 {
-    switch (page) {
-    case EditorPage::SingleKey:
-        return id::kSingleKeyPage;
-    case EditorPage::Macro:
-        return id::kMacroPage;
-    case EditorPage::Media:
-        return id::kMediaPage;
-    case EditorPage::Function:
-        return id::kFunctionPage;
-    }
-    return id::kSingleKeyPage;
-}
-
-// The control a click on the page background focuses.
-int MainControlOf(EditorPage page)
-{
-    switch (page) {
-    case EditorPage::SingleKey:
-        return id::kKeyName;
-    case EditorPage::Macro:
-        return id::kMacroList;
-    case EditorPage::Media:
-        return id::kMediaList;
-    case EditorPage::Function:
-        return id::kFunctionList;
-    }
-    return id::kKeyName;
+    for (const PageFacts& facts : kPages)
+        if (facts.page == page)
+            return facts;
+    return kPages[0];
 }
 
 void SetItems(QComboBox* list, const QStringList& items)
@@ -142,11 +91,15 @@ void SetItems(QComboBox* list, const QStringList& items)
 Vexlo_DlgComposite::Vexlo_DlgComposite(CompositeEnv env, SessionSignals& changes, QWidget* mainWindow)
     : CBaseDialog(kDialogId, mainWindow, env.skinFile, env.skinFolder)
     , env_(std::move(env))
+    , widgets_(new CompositeWidgets(*this))
     , macroPage_([this](int controlId) { return Control(controlId); }, env_.texts)
     , grab_(new KeyCaptureGrab(*this))
 {
     setObjectName("KeyEditor");
-    setStyleSheet(kDialogStyle);
+    setStyleSheet(CompositeWidgets::DialogStyle());
+    connect(widgets_, &CompositeWidgets::clicked, this, &Vexlo_DlgComposite::OnButton);
+    connect(widgets_, &CompositeWidgets::listChosen, this, &Vexlo_DlgComposite::OnListChosen);
+    SetEnterAndEscapeDropped(true);
     SetHelpHandler(env_.openHelp);
     connect(&changes, &SessionSignals::keyEditorChanged, this, &Vexlo_DlgComposite::Refresh);
     connect(grab_, &KeyCaptureGrab::captured, this, [this](keys::KeyCode code) {
@@ -169,12 +122,12 @@ void Vexlo_DlgComposite::SetSession(session::ConfigSession* session)
 
 CPngButton* Vexlo_DlgComposite::Button(int controlId) const
 {
-    return qobject_cast<CPngButton*>(controls_.value(controlId));
+    return widgets_->Button(controlId);
 }
 
 QWidget* Vexlo_DlgComposite::Control(int controlId) const
 {
-    return controls_.value(controlId);
+    return widgets_->Control(controlId);
 }
 
 QString Vexlo_DlgComposite::Text(std::string_view key, int index) const
@@ -211,10 +164,10 @@ int Vexlo_DlgComposite::OpenForControl(int controlId, const QRect& anchor)
 void Vexlo_DlgComposite::OnInitDialog()
 {
     CBaseDialog::OnInitDialog();
-    if (!picturesLoaded_)
-        LoadPictures();
-    if (!built_)
-        BuildControls();
+    if (!widgets_->Built()) {
+        widgets_->Build(env_.programFolder);
+        macroPage_.Build();
+    }
     const bool macroOnly = session_ && session_->Editor().MacroOnly();
     SkinForMode(macroOnly);
     onScreenKeyboard_ = env_.store
@@ -226,109 +179,13 @@ void Vexlo_DlgComposite::OnInitDialog()
     OnLanguageChanged(LanguageIndex());
 }
 
-void Vexlo_DlgComposite::LoadPictures()
-{
-    // A picture that cannot be read leaves the looks cut from it empty; the editor still works.
-    const QDir skins(QDir(env_.programFolder).filePath("Skins"));
-    const QSize client = background().isNull() ? size() : background().size();
-    for (int s = 0; s < kPictureSetCount; ++s) {
-        const auto files = PictureSetFiles(PictureSet(s));
-        for (std::size_t look = 0; look < files.size(); ++look)
-            pictures_[std::size_t(s)][look] = LoadStatePicture(skins.filePath(files[look]), client);
-    }
-    picturesLoaded_ = true;
-}
-
-StateImages Vexlo_DlgComposite::ImagesOf(PictureSet set) const
-{
-    const PictureSetImages& p = pictures_[std::size_t(set)];
-    // The fifth look (a page button of the page shown) is the pressed one; the page
-    // backgrounds of the multimedia and function pages are never selected.
-    return { p[0], p[1], p[2], p[3], p[2] };
-}
-
-void Vexlo_DlgComposite::SkinButton(int controlId, PictureSet set)
-{
-    for (const CompositeControl& c : CompositeControls())
-        if (c.controlId == controlId)
-            if (CPngButton* button = Button(controlId))
-                PlaceSkinButton(*button, skinFile(), "BUTTONINFO", c.skinKey, ImagesOf(set));
-}
-
-void Vexlo_DlgComposite::BuildControls()
-{
-    for (const CompositeControl& c : CompositeControls()) {
-        QWidget* w = MakeControl(c);
-        w->setObjectName(c.skinKey);
-        if (auto* button = qobject_cast<CPngButton*>(w))
-            PlaceSkinButton(*button, skinFile(), "BUTTONINFO", c.skinKey, ImagesOf(c.set));
-        else
-            PlaceSkinControl(*w, skinFile(), "BUTTONINFO", c.skinKey);
-        // The skin gives a drop-down list the height of its open list.
-        if (qobject_cast<QComboBox*>(w))
-            w->resize(w->width(), std::min(w->height(), w->sizeHint().height()));
-        controls_.insert(c.controlId, w);
-    }
-    for (int disabled : { id::kTitle, id::kPageMask })
-        Button(disabled)->setEnabled(false);
-    macroPage_.Build();
-    built_ = true;
-}
-
-QWidget* Vexlo_DlgComposite::MakeControl(const CompositeControl& c)
-{
-    switch (c.kind) {
-    case CompositeKind::ImageButton: {
-        auto* button = new CPngButton(this, c.controlId);
-        if (!c.textKey.empty())
-            button->SetText(true, kButtonTextSize, kButtonFace, ButtonTextColours(), Qt::AlignCenter);
-        connect(button, &QAbstractButton::clicked, this,
-            [this, controlId = c.controlId] { OnButton(controlId); });
-        return button;
-    }
-    case CompositeKind::Label: {
-        auto* label = new QLabel(this);
-        label->setStyleSheet(kLabelStyle);
-        label->setWordWrap(true);
-        return label;
-    }
-    case CompositeKind::KeyName: {
-        auto* edit = new QLineEdit(this);
-        edit->setReadOnly(true);
-        edit->setAlignment(Qt::AlignCenter);
-        return edit;
-    }
-    case CompositeKind::CheckBox: {
-        auto* box = new QCheckBox(this);
-        connect(box, &QCheckBox::clicked, this, [this, controlId = c.controlId] { OnButton(controlId); });
-        return box;
-    }
-    case CompositeKind::List:
-    case CompositeKind::MacroList: {
-        auto* list = new QComboBox(this);
-        list->setEditable(c.kind == CompositeKind::MacroList);
-        connect(list, &QComboBox::activated, this,
-            [this, controlId = c.controlId](int index) { OnListChosen(controlId, index); });
-        return list;
-    }
-    case CompositeKind::ActionList:
-        return new QTreeWidget(this);
-    case CompositeKind::NumberEdit: {
-        auto* edit = new QLineEdit(this);
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
-        return edit;
-    }
-    }
-    return new QWidget(this);
-}
-
 void Vexlo_DlgComposite::SkinForMode(bool macroOnly)
 {
     for (int controlId : kMacroOnlyGreyed) {
-        SkinButton(controlId, macroOnly ? PictureSet::Macro2 : PictureSet::Key);
+        widgets_->SkinButton(controlId, macroOnly ? PictureSet::Macro2 : PictureSet::Key);
         Button(controlId)->setEnabled(!macroOnly && controlId != id::kTitle);
     }
-    SkinButton(id::kPageMask, maskSet_);
+    widgets_->SkinButton(id::kPageMask, maskSet_);
 }
 
 void Vexlo_DlgComposite::FillLists(int index)
@@ -348,7 +205,7 @@ void Vexlo_DlgComposite::FillLists(int index)
 
 void Vexlo_DlgComposite::OnLanguageChanged(int index)
 {
-    if (!built_)
+    if (!widgets_->Built())
         return;
     ApplyTexts(index);
     Refresh();
@@ -383,7 +240,7 @@ void Vexlo_DlgComposite::ApplyTexts(int index)
 
 void Vexlo_DlgComposite::Refresh()
 {
-    if (!built_ || !session_ || !session_->Editor().IsOpen()) {
+    if (!widgets_->Built() || !session_ || !session_->Editor().IsOpen()) {
         UpdateCapture();
         return;
     }
@@ -394,11 +251,11 @@ void Vexlo_DlgComposite::Refresh()
             || c.controlId == id::kFunctionHint;
         Control(c.controlId)->setVisible(OnPage(c.page, page) && !(hint && editor.MacroOnly()));
     }
-    for (EditorPage p : { EditorPage::SingleKey, EditorPage::Macro, EditorPage::Media, EditorPage::Function })
-        Button(PageButtonOf(p))->SetSelected(p == page);
-    if (BackgroundOf(page) != maskSet_) {
-        maskSet_ = BackgroundOf(page);
-        SkinButton(id::kPageMask, maskSet_);
+    for (const PageFacts& facts : kPages)
+        Button(facts.button)->SetSelected(facts.page == page);
+    if (FactsOf(page).background != maskSet_) {
+        maskSet_ = FactsOf(page).background;
+        widgets_->SkinButton(id::kPageMask, maskSet_);
     }
 
     const bool keyboardMode = editor.Mode() == session::CaptureMode::Keyboard;
@@ -525,26 +382,13 @@ void Vexlo_DlgComposite::CloseIfOpen()
         OnCancel();
 }
 
-void Vexlo_DlgComposite::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
-        CBaseDialog::keyPressEvent(event);
-    }
-}
-
 void Vexlo_DlgComposite::mousePressEvent(QMouseEvent* event)
 {
     // The page background is a disabled button: its clicks arrive here.
     const QWidget* mask = Control(id::kPageMask);
     if (mask && session_ && session_->Editor().IsOpen()
         && mask->geometry().contains(event->position().toPoint()))
-        if (QWidget* main = Control(MainControlOf(session_->Editor().Page())))
+        if (QWidget* main = Control(FactsOf(session_->Editor().Page()).mainControl))
             main->setFocus(Qt::MouseFocusReason);
     CBaseDialog::mousePressEvent(event);
 }

@@ -2,12 +2,8 @@
 #include "ui/keyeditor/CompositeControls.h"
 #include "ui/keyeditor/MacroPageView.h"
 #include "ui/skin/CBaseDialog.h"
-#include "ui/skin/SkinReaders.h"
 
-#include <QImage>
-#include <QMap>
 #include <QRect>
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -23,6 +19,7 @@ class FrameworkStore;
 namespace vexlo::ui {
 
 class CPngButton;
+class CompositeWidgets;
 class KeyCaptureGrab;
 class SessionSignals;
 
@@ -73,20 +70,12 @@ public:
 protected:
     void OnOK() override;
     void OnCancel() override;
-    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    using PictureSetImages = std::array<QImage, 4>;
-
-    void LoadPictures();
-    void BuildControls();
-    QWidget* MakeControl(const CompositeControl& control);
-    StateImages ImagesOf(PictureSet set) const;
-    void SkinButton(int controlId, PictureSet set);
     void SkinForMode(bool macroOnly);
     void FillLists(int index);
     void ApplyTexts(int index);
@@ -101,10 +90,7 @@ private:
 
     CompositeEnv env_;
     session::ConfigSession* session_ = nullptr;
-    std::array<PictureSetImages, kPictureSetCount> pictures_ {};
-    bool picturesLoaded_ = false;
-    bool built_ = false;
-    QMap<int, QWidget*> controls_;
+    CompositeWidgets* widgets_;
     PictureSet maskSet_ = PictureSet::Key;
     MacroPageView macroPage_;
     KeyCaptureGrab* grab_ = nullptr;

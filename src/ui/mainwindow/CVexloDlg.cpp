@@ -80,6 +80,7 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     // Hidden tool window (no task-bar button) until the first Open.
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     SetHelpHandler(env_.openHelp);
+    SetEnterAndEscapeDropped(true);
     connect(widgets_, &MainWidgets::clicked, this, &CVexloDlg::OnCommand);
     connect(keyButtons_, &KeyButtonsView::editorRequested, this,
         [this](int controlId) { OpenKeyEditor(controlId, controlId); });
@@ -439,19 +440,6 @@ void CVexloDlg::closeEvent(QCloseEvent* event)
     event->ignore();
     if (!exiting_)
         hide();
-}
-
-void CVexloDlg::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
-        CBaseDialog::keyPressEvent(event);
-    }
 }
 
 void CVexloDlg::OnOK()

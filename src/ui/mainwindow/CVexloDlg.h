@@ -130,7 +130,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void OnOK() override;
     void OnCancel() override;
 
