@@ -2,6 +2,7 @@
 
 #include "session/ImageTransfer.h"
 #include "session/KeyButtons.h"
+#include "session/KeyEditor.h"
 #include "session/LightingPanel.h"
 #include "session/ProfileManager.h"
 #include "session/ProfileSwitching.h"
@@ -37,6 +38,7 @@ public:
     ImageTransfer& Transfer() { return transfer_; }
     ProfileSwitching& Switching() { return switching_; }
     ProfileManager& Profiles() { return profileManager_; }
+    KeyEditor& Editor() { return editor_; }
 
     // The observer of every part's change notices (null: none).
     void SetObserver(SessionObserver* observer) { context_.SetObserver(observer); }
@@ -68,6 +70,7 @@ private:
     ImageTransfer transfer_;
     ProfileSwitching switching_;
     ProfileManager profileManager_;
+    KeyEditor editor_;
 };
 
 } // namespace vexlo::session

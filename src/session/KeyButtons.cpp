@@ -153,6 +153,16 @@ std::string KeyButtons::ToolTip(int buttonIndex, const keys::KeyEntry& entry) co
 
 void KeyButtons::RefreshAssignments(int profile)
 {
+    RefreshAssignmentFace(profile, true);
+}
+
+void KeyButtons::RefreshToolTips(int profile)
+{
+    RefreshAssignmentFace(profile, false);
+}
+
+void KeyButtons::RefreshAssignmentFace(int profile, bool marks)
+{
     profiles::ConfigImage& image = context_.Image();
     std::lock_guard lock(image.CfgLock);
     const int table = profile < 0 ? 0 : profile;
@@ -162,7 +172,8 @@ void KeyButtons::RefreshAssignments(int profile)
         if (i == lighting::kFnButton || index < 0)
             continue;
         const keys::KeyEntry entry = profile < 0 ? keys::KeyEntry {} : image.Entry(table, index);
-        button.checked = entry.kind != keys::KIND_DEFAULT;
+        if (marks)
+            button.checked = entry.kind != keys::KIND_DEFAULT;
         button.toolTip = ToolTip(i, entry);
     }
     Changed();

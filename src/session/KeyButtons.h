@@ -29,6 +29,8 @@ public:
     // Assignment face of a profile's table (checked, tool tips); -1 shows every key as
     // unassigned. Takes CfgLock.
     void RefreshAssignments(int profile);
+    // Only the tool tips of the assignment face, the checked states as they are. Takes CfgLock.
+    void RefreshToolTips(int profile);
     // Every button shows its slot's colour of the page.
     void ShowColours(const KeyColourPage& page);
     // Every overlay off and every button unchecked.
@@ -45,6 +47,7 @@ public:
     void ShowOverlays(const lighting::KeyOverlays& overlays);
 
 private:
+    void RefreshAssignmentFace(int profile, bool marks);
     std::string ToolTip(int buttonIndex, const keys::KeyEntry& entry) const;
     void Changed();
 

@@ -12,6 +12,7 @@ enum class SessionChange : std::uint32_t {
     Profiles = 1u << 3, // pressed profile button, profile menu and its button, profile manager rows
     ApplyState = 1u << 4, // pending changes, that is whether Apply is enabled
     Macros = 1u << 5, // the image's macro list
+    KeyEditor = 1u << 6, // KeyEditor: open or closed, page, choices, dirty
 };
 
 // A set of SessionChange values.

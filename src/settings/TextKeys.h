@@ -64,6 +64,8 @@ inline constexpr std::string_view MULTI_MEDIA = "MULTI_MEDIA";
 inline constexpr std::string_view FUNCTION_KEY = "FUNCTION_KEY";
 inline constexpr std::string_view COMPOSITE_PROMPT_CLEAR = "COMPOSITE_PROMPT_CLEAR";
 inline constexpr std::string_view COMPOSITE_PROMPT_OSK = "COMPOSITE_PROMPT_OSK";
+// The tool tip of the disabled on-screen keyboard button when no such program is installed.
+inline constexpr std::string_view COMPOSITE_PROMPT_NO_OSK = "COMPOSITE_PROMPT_NO_OSK";
 inline constexpr std::string_view KEY_SETTING_TISHI = "KEY_SETTING_TISHI";
 inline constexpr std::string_view MACRO_EDIT_TISHI = "MACRO_EDIT_TISHI";
 inline constexpr std::string_view SINGLE_STATIC = "SINGLE_STATIC";
@@ -109,7 +111,7 @@ inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 } // namespace textkey
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 81> kTextKeys = {
+inline constexpr std::array<std::string_view, 82> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -155,6 +157,7 @@ inline constexpr std::array<std::string_view, 81> kTextKeys = {
     textkey::FUNCTION_KEY,
     textkey::COMPOSITE_PROMPT_CLEAR,
     textkey::COMPOSITE_PROMPT_OSK,
+    textkey::COMPOSITE_PROMPT_NO_OSK,
     textkey::KEY_SETTING_TISHI,
     textkey::MACRO_EDIT_TISHI,
     textkey::SINGLE_STATIC,

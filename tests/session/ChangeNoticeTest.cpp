@@ -58,6 +58,15 @@ TEST_F(ChangeNoticeTest, EachOperationReportsWhatItChangedOnceAtItsEnd)
             SessionChange::Lighting | SessionChange::KeyButtons | SessionChange::Profiles
                 | SessionChange::Macros,
             {} },
+        { "key editor opened", [](ConfigSession& s) { s.Editor().Open(keys::MainKeyList[0].controlId); },
+            SessionChange::KeyEditor, SessionChange::KeyButtons | SessionChange::ApplyState },
+        { "key captured", [](ConfigSession& s) { s.Editor().CaptureKey(0x030); }, SessionChange::KeyEditor,
+            SessionChange::KeyButtons | SessionChange::ApplyState },
+        { "key editor applied", [](ConfigSession& s) { s.Editor().Apply(); },
+            SessionChange::KeyEditor | SessionChange::KeyButtons | SessionChange::ApplyState,
+            SessionChange::Lighting },
+        { "key editor closed", [](ConfigSession& s) { s.Editor().Close(); }, SessionChange::KeyEditor,
+            SessionChange::KeyButtons | SessionChange::ApplyState },
     };
     ConfigSession& s = Observed();
     for (const Case& c : cases) {
@@ -66,9 +75,9 @@ TEST_F(ChangeNoticeTest, EachOperationReportsWhatItChangedOnceAtItsEnd)
         ASSERT_EQ(observer.notices.size(), 1u) << c.name;
         const ChangeSet got = observer.notices[0];
         EXPECT_EQ(got | c.has, got) << c.name;
-        for (const SessionChange flag :
-            { SessionChange::Lighting, SessionChange::UserModes, SessionChange::KeyButtons,
-                SessionChange::Profiles, SessionChange::ApplyState, SessionChange::Macros })
+        for (const SessionChange flag : { SessionChange::Lighting, SessionChange::UserModes,
+                 SessionChange::KeyButtons, SessionChange::Profiles, SessionChange::ApplyState,
+                 SessionChange::Macros, SessionChange::KeyEditor })
             EXPECT_FALSE(c.hasNot.Has(flag) && got.Has(flag)) << c.name << " " << int(flag);
     }
 }
@@ -80,6 +89,12 @@ TEST_F(ChangeNoticeTest, NothingChangedReportsNothing)
     s.Lighting().OnFourColourChosen(7);
     s.UserModes().OnToolChosen(5);
     s.Transfer().Backup(root / "backup.vxl");
+    s.Editor().Open(keys::kFnControlId); // no entry: nothing opens
+    s.Editor().CaptureKey(0x030); // closed
+    s.Editor().Open(keys::MainKeyList[0].controlId);
+    observer.notices.clear();
+    s.Editor().ShowPage(EditorPage::SingleKey); // shown already
+    s.Editor().SelectMedia(99);
     EXPECT_TRUE(observer.notices.empty());
 }
 

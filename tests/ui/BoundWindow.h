@@ -105,6 +105,7 @@ protected:
         env.texts = texts_.get();
         env.store = store_.get();
         env.languageIndex = [] { return 0; };
+        env.openHelp = [this] { ++helpRequests_; };
         window_ = std::make_unique<CVexloDlg>(std::move(env));
         window_->OnInitDialog();
         QCoreApplication::processEvents();
@@ -184,6 +185,7 @@ protected:
     std::unique_ptr<settings::FrameworkStore> store_;
     std::unique_ptr<CVexloDlg> window_;
     WindowPromptsWithFileAnswers* prompts_ = nullptr; // owned by the window
+    int helpRequests_ = 0; // F1 and the Help button
     std::unique_ptr<session::ConfigSession> session_;
 };
 

@@ -59,6 +59,7 @@ public:
         started.push_back(program);
         WindowPrompts::StartProgram(program);
     }
+    void StartProgram(const session::ProgramStart& program) override { started.push_back(program); }
 };
 
 } // namespace vexlo::ui

@@ -1,13 +1,17 @@
 #include "UiTestMain.h"
 
 #include "settings/IniFile.h"
+#include "settings/TextKeys.h"
+#include "ui/keyeditor/CompositeControls.h"
 #include "ui/mainwindow/MainControls.h"
 #include "ui/skin/SkinPictureNames.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace vexlo::ui {
 namespace {
@@ -36,6 +40,27 @@ TEST(SkinFiles, EveryMainWindowKeyIsInTheMainSkin)
     }
     for (const char* key : { "Main", "Mask", "Link" })
         EXPECT_TRUE(doc.Find("SCREEN", key).has_value()) << key;
+}
+
+TEST(SkinFiles, EveryKeyEditorControlIsInTheCompositeSkinWithItsTexts)
+{
+    const auto doc = SourceIni("Composite.ini").Load();
+    std::set<int> ids;
+    for (const CompositeControl& c : CompositeControls()) {
+        EXPECT_TRUE(doc.Find("BUTTONINFO", c.skinKey).has_value()) << c.skinKey;
+        EXPECT_TRUE(ids.insert(c.controlId).second) << c.controlId;
+        for (const std::string_view key : { c.textKey, c.toolTipKey })
+            EXPECT_TRUE(key.empty()
+                || std::find(settings::kTextKeys.begin(), settings::kTextKeys.end(), key)
+                    != settings::kTextKeys.end())
+                << key;
+    }
+    for (int s = 0; s < kPictureSetCount; ++s)
+        for (const char* file : PictureSetFiles(PictureSet(s)))
+            EXPECT_TRUE(std::find_if(kSkinPictureNames.begin(), kSkinPictureNames.end(),
+                            [file](const char* name) { return std::string_view(name) == file; })
+                != kSkinPictureNames.end())
+                << file;
 }
 
 TEST(SkinFiles, TheOtherDialogsHaveTheirKeys)
@@ -91,7 +116,8 @@ TEST(SkinFiles, StatePicturesMatchTheirBackground)
     const struct {
         const char* ini;
         const char* set;
-    } sets[] = { { "Main.ini", "main" }, { "Composite.ini", "key" }, { "Composite.ini", "macro2" },
+    } sets[] = { { "Main.ini", "main" }, { "Composite.ini", "key" }, { "Composite.ini", "macro" },
+        { "Composite.ini", "macro2" }, { "Composite.ini", "media" }, { "Composite.ini", "function" },
         { "Profile.ini", "Profile" } };
     for (const auto& s : sets) {
         const auto main = SourceIni(s.ini).Load().Find("SCREEN", "Main");
@@ -99,6 +125,45 @@ TEST(SkinFiles, StatePicturesMatchTheirBackground)
         const QImage background(QDir(kBuiltSkins).filePath(QString::fromStdString(*main)));
         const QImage normal(QDir(kBuiltSkins).filePath(QString(s.set) + "_normal.jpg"));
         EXPECT_EQ(normal.size(), background.size()) << s.set;
+    }
+}
+
+// Spread of the grey levels inside a rectangle of a picture (0 for a flat area).
+int GreySpread(const QImage& image, const QRect& rect)
+{
+    int low = 255, high = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const int grey = qGray(image.pixel(x, y));
+            low = std::min(low, grey);
+            high = std::max(high, grey);
+        }
+    }
+    return high - low;
+}
+
+TEST(SkinFiles, MacroPageButtonsShowOnlyInTheMacroPictures)
+{
+    // The page background of the key editor is cut from the set of the page shown: the
+    // single-key, multimedia and function pages must not show the macro page's buttons.
+    const auto doc = SourceIni("Composite.ini").Load();
+    for (const char* key : { "FUNC_MACRO_ADD", "FUNC_MACRO_UP_TOP", "FUNC_MACRO_RECORD" }) {
+        const auto value = doc.Find("BUTTONINFO", key);
+        ASSERT_TRUE(value.has_value()) << key;
+        const QStringList v = QString::fromStdString(*value).split(',');
+        ASSERT_EQ(v.size(), 4);
+        // The button's middle, away from its rounded border.
+        const QRect inner
+            = QRect(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt()).adjusted(8, 6, -8, -6);
+        for (const char* set : { "key", "media", "function", "macro" }) {
+            const QImage picture(QDir(kBuiltSkins).filePath(QString(set) + "_normal.jpg"));
+            ASSERT_FALSE(picture.isNull()) << set;
+            const int spread = GreySpread(picture, inner);
+            if (QString(set) == "macro")
+                EXPECT_GT(spread, 60) << key << " " << set;
+            else
+                EXPECT_LT(spread, 12) << key << " " << set;
+        }
     }
 }
 

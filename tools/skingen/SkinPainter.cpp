@@ -393,7 +393,10 @@ void SkinPainter::Plate(const QRect& cell)
 void SkinPainter::Page(const QRect& cell)
 {
     Card(cell, QString());
-    // Each page set carries a faint emblem of its page in the lower right corner.
+    // The macro page is full of controls; the other page sets carry a faint emblem of their
+    // page in the lower right corner.
+    if (flavour_.startsWith("macro"))
+        return;
     // Drawn on a 72-pixel square, shown at 48 pixels in the corner below the side buttons.
     p_.save();
     p_.translate(cell.right() - 64, cell.bottom() - 58);

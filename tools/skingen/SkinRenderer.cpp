@@ -141,20 +141,25 @@ bool SkinRenderer::RenderSet(const QString& set)
         QPainter painter(&image);
         SkinPainter skin(painter, state.look, set);
         PaintBackdrop(ini, image.size(), skin);
-        for (const std::string& key : doc.KeyNames("LOOK")) {
-            const QRect rect = Place(ini, key);
-            if (rect.isEmpty()) {
-                Fail(ini_ + ": LOOK names " + QString::fromStdString(key) + " that BUTTONINFO lacks");
-                ok = false;
-                continue;
+        // Controls of every set first, then those drawn only in this set's pictures (the
+        // buttons of one page must not show in the page backgrounds of the others).
+        for (const std::string& section : { std::string("LOOK"), "LOOK." + set.toStdString() }) {
+            for (const std::string& key : doc.KeyNames(section)) {
+                const QRect rect = Place(ini, key);
+                if (rect.isEmpty()) {
+                    Fail(ini_ + ": " + QString::fromStdString(section) + " names "
+                        + QString::fromStdString(key) + " that BUTTONINFO lacks");
+                    ok = false;
+                    continue;
+                }
+                // "style" or "style,argument": the argument is the rest of the value, commas
+                // included (the comma key's legend is ",").
+                const QString look = Get(ini, section.c_str(), key);
+                const qsizetype comma = look.indexOf(',');
+                const QString style = look.left(comma).trimmed();
+                const QStringList args = comma < 0 ? QStringList() : QStringList { look.mid(comma + 1) };
+                skin.Control(rect, style, args);
             }
-            // "style" or "style,argument": the argument is the rest of the value, commas
-            // included (the comma key's legend is ",").
-            const QString look = Get(ini, "LOOK", key);
-            const qsizetype comma = look.indexOf(',');
-            const QString style = look.left(comma).trimmed();
-            const QStringList args = comma < 0 ? QStringList() : QStringList { look.mid(comma + 1) };
-            skin.Control(rect, style, args);
         }
         painter.end();
         ok = Save(image, set + state.suffix) && ok;

@@ -5,7 +5,7 @@
 // Renders the pictures one skin file names: its background ("Main"), its shape ("Mask"),
 // four state pictures per set listed under BACKDROP "Sets" (<set>_normal/_over/_down/
 // _disable.jpg), and the plain bitmaps of section BITMAPS. Layout comes from BUTTONINFO,
-// the drawing of each control from LOOK.
+// the drawing of each control from LOOK (every set) and LOOK.<set> (that set only).
 namespace vexlo::skingen {
 
 class SkinRenderer {

@@ -17,6 +17,8 @@ void SessionSignals::OnSessionChanged(session::ChangeSet changes)
         emit applyStateChanged();
     if (changes.Has(SessionChange::Macros))
         emit macrosChanged();
+    if (changes.Has(SessionChange::KeyEditor))
+        emit keyEditorChanged();
 }
 
 } // namespace vexlo::ui

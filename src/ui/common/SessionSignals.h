@@ -23,6 +23,7 @@ signals:
     void profilesChanged();
     void applyStateChanged();
     void macrosChanged();
+    void keyEditorChanged();
 };
 
 } // namespace vexlo::ui

@@ -2,12 +2,14 @@
 
 #include "session/ConfigSession.h"
 #include "session/FirmwareCheck.h"
+#include "session/KeyEditor.h"
 #include "settings/AppPaths.h"
 #include "settings/SettingsStore.h"
 #include "settings/TextFormat.h"
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
 #include "ui/common/WindowMessages.h"
+#include "ui/keyeditor/Vexlo_DlgComposite.h"
 #include "ui/mainwindow/FirmwareNotice.h"
 #include "ui/mainwindow/FlipView.h"
 #include "ui/mainwindow/KeyButtonsView.h"
@@ -71,19 +73,27 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     , signals_(this)
     , profileBar_(new ProfileBarView(*widgets_, signals_, this))
     , lightingPanel_(new LightingPanelView(*widgets_, signals_, this))
-    , keyButtons_(new KeyButtonsView(*widgets_, signals_, this))
+    , keyButtons_(new KeyButtonsView(*widgets_, signals_, pictures_, this))
     , flip_(new FlipView(*this, skinFile(), *widgets_, env_.store))
+    , keyEditor_(new Vexlo_DlgComposite(
+          { env_.programFolder, QDir(env_.skinFolder).filePath(settings::kCompositeSkinFileName),
+              env_.skinFolder, env_.texts, env_.store, env_.languageIndex, env_.openHelp },
+          signals_, this))
 {
     setObjectName("MainWindow");
     // Hidden tool window (no task-bar button) until the first Open.
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     SetHelpHandler(env_.openHelp);
+    SetEnterAndEscapeDropped(true);
     connect(widgets_, &MainWidgets::clicked, this, &CVexloDlg::OnCommand);
     firmwareNotice_ = new FirmwareNotice(this);
     profileManager_ = new ProfileManagerView(*widgets_, signals_, *this,
         ProfileDialogEnv { env_.programFolder, QDir(env_.skinFolder).filePath(settings::kProfileSkinFileName),
             env_.skinFolder, env_.texts, env_.languageIndex, env_.openHelp });
     dialogs_.Join(profileManager_->Dialog(), DialogRank::ProfileManager);
+    connect(keyButtons_, &KeyButtonsView::editorRequested, this,
+        [this](int controlId) { OpenKeyEditor(controlId, controlId); });
+    dialogs_.Join(*keyEditor_, DialogRank::KeyEditor);
     SetPrompts(std::make_unique<WindowPrompts>(this, env_.texts, env_.languageIndex));
 }
 
@@ -312,6 +322,9 @@ void CVexloDlg::OnCommand(int id)
     case IDC_MENU:
         OpenButtonMenu();
         break;
+    case IDC_MACRO:
+        OpenKeyEditor(session::kMacroOnlyControlId, IDC_MACRO);
+        break;
     case ID_MENU_BACKUP:
         if (session_ && session_->Transfer().Backup() == session::BackupResult::WriteFailed)
             prompts_->ShowMessage(settings::textkey::MAIN_PROMPT_BACKUP_FAILED);
@@ -439,19 +452,6 @@ void CVexloDlg::closeEvent(QCloseEvent* event)
         hide();
 }
 
-void CVexloDlg::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
-        CBaseDialog::keyPressEvent(event);
-    }
-}
-
 void CVexloDlg::OnOK()
 {
     if (session_)
@@ -483,6 +483,7 @@ void CVexloDlg::RefreshFromSession()
     profileBar_->SetSession(session_);
     lightingPanel_->SetSession(session_);
     keyButtons_->SetSession(session_);
+    keyEditor_->SetSession(session_);
 }
 
 void CVexloDlg::OpenButtonMenu()
@@ -491,6 +492,14 @@ void CVexloDlg::OpenButtonMenu()
     menu.addAction(Text("MENU_1"), this, [this] { OnCommand(ID_MENU_RESTORE); });
     menu.addAction(Text("MENU_2"), this, [this] { OnCommand(ID_MENU_BACKUP); });
     menu.exec(QCursor::pos());
+}
+
+void CVexloDlg::OpenKeyEditor(int controlId, int anchorControlId)
+{
+    // The editor opens beside the button that asked for it.
+    const CPngButton* anchor = Button(anchorControlId);
+    const QRect rect = anchor ? QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()) : geometry();
+    keyEditor_->OpenForControl(controlId, rect);
 }
 
 void CVexloDlg::RunFirmwareCheck()

@@ -33,6 +33,7 @@ namespace vexlo::ui {
 class CTrayIcon;
 class FirmwareNotice;
 class FlipView;
+class Vexlo_DlgComposite;
 class KeyButtonsView;
 class LightingPanelView;
 class MainWidgets;
@@ -122,6 +123,7 @@ public:
     int flipSetting() const;
     CTrayIcon* tray() const { return tray_; }
     CAboutDlg* aboutBox() const { return about_; }
+    Vexlo_DlgComposite* keyEditor() const { return keyEditor_; }
     QMessageBox* noDevicePrompt() const { return noDevicePrompt_; }
     ProfileManagerView& profileManager() const { return *profileManager_; }
     FirmwareNotice* firmwareNotice() const { return firmwareNotice_; }
@@ -136,7 +138,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void OnOK() override;
     void OnCancel() override;
 
@@ -153,6 +154,7 @@ private:
     int LanguageIndex() const;
     void OpenButtonMenu();
     void RunFirmwareCheck();
+    void OpenKeyEditor(int controlId, int anchorControlId);
 
     MainWindowEnv env_;
     std::array<QImage, 4> pictures_;
@@ -167,6 +169,7 @@ private:
     LightingPanelView* lightingPanel_ = nullptr;
     KeyButtonsView* keyButtons_ = nullptr;
     FlipView* flip_ = nullptr;
+    Vexlo_DlgComposite* keyEditor_ = nullptr;
     CTrayIcon* tray_ = nullptr;
     QPointer<CAboutDlg> about_;
     QPointer<QMessageBox> noDevicePrompt_;

@@ -5,13 +5,25 @@
 #include "ui/mainwindow/MainWidgets.h"
 #include "ui/skin/CPngButton.h"
 
+#include <algorithm>
+
 namespace vexlo::ui {
 
-KeyButtonsView::KeyButtonsView(MainWidgets& widgets, SessionSignals& changes, QObject* parent)
+namespace {
+
+// While its editor is open a key shows hover, hover, pressed, normal, hover.
+constexpr std::array<MainPicture, 5> kEditedKeyLooks { kPicOver, kPicOver, kPicDown, kPicNormal, kPicOver };
+
+} // namespace
+
+KeyButtonsView::KeyButtonsView(MainWidgets& widgets, SessionSignals& changes,
+    const std::array<QImage, kMainPictureCount>& pictures, QObject* parent)
     : QObject(parent)
     , widgets_(widgets)
+    , pictures_(pictures)
 {
     connect(&changes, &SessionSignals::keyButtonsChanged, this, &KeyButtonsView::Refresh);
+    connect(&changes, &SessionSignals::keyEditorChanged, this, &KeyButtonsView::OnKeyEditorChanged);
     previewTimer_.setInterval(kPreviewIntervalMs);
     connect(&previewTimer_, &QTimer::timeout, this, &KeyButtonsView::OnPreviewTimer);
 }
@@ -27,9 +39,34 @@ bool KeyButtonsView::OnCommand(int controlId)
 {
     if (!session_ || session_->Keys().Button(controlId) == nullptr)
         return false;
-    // OpenEditor: the composite key editor belongs to a later step.
-    session_->OnKeyButtonClicked(controlId);
+    if (session_->OnKeyButtonClicked(controlId) != session::KeyClickResult::OpenEditor)
+        return true;
+    ShowEditedKey(controlId);
+    emit editorRequested(controlId);
+    OnKeyEditorChanged(); // the editor may not have opened
     return true;
+}
+
+void KeyButtonsView::ShowEditedKey(int controlId)
+{
+    const auto& controls = MainControls();
+    for (int id : { editedKey_, controlId }) {
+        CPngButton* b = widgets_.Button(id);
+        const auto entry = std::find_if(
+            controls.begin(), controls.end(), [id](const MainControl& c) { return c.controlId == id; });
+        if (!b || entry == controls.end())
+            continue;
+        const auto& l = id == controlId ? kEditedKeyLooks : entry->looks;
+        b->SetStateImages(
+            pictures_[l[0]], pictures_[l[1]], pictures_[l[2]], pictures_[l[3]], pictures_[l[4]]);
+    }
+    editedKey_ = controlId;
+}
+
+void KeyButtonsView::OnKeyEditorChanged()
+{
+    if (editedKey_ != 0 && (!session_ || !session_->Editor().IsOpen()))
+        ShowEditedKey(0);
 }
 
 void KeyButtonsView::OnPreviewTimer()

@@ -142,11 +142,22 @@ void CBaseDialog::mouseReleaseEvent(QMouseEvent* event)
 
 void CBaseDialog::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_F1) {
+    switch (event->key()) {
+    case Qt::Key_F1:
         if (helpHandler_)
             helpHandler_();
         event->accept();
         return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        if (dropEnterAndEscape_) {
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
     }
     QDialog::keyPressEvent(event);
 }

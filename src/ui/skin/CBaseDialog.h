@@ -43,6 +43,8 @@ public:
     virtual void OnCancel();
 
     void SetHelpHandler(std::function<void()> handler) { helpHandler_ = std::move(handler); }
+    // While set, Enter and Escape are dropped: neither applies nor closes the dialog.
+    void SetEnterAndEscapeDropped(bool dropped) { dropEnterAndEscape_ = dropped; }
 
     // The window region of a mask picture: every pixel that is not pure white, as the union
     // of the horizontal runs of such pixels.
@@ -71,6 +73,7 @@ private:
     std::function<void()> helpHandler_;
     QString missingFile_;
     std::function<void(const QString&)> missingFileHandler_;
+    bool dropEnterAndEscape_ = false;
 };
 
 } // namespace vexlo::ui

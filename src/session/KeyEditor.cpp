@@ -1,0 +1,261 @@
+#include "session/KeyEditor.h"
+
+#include "keys/KeyTables.h"
+#include "profiles/ConfigImage.h"
+#include "session/ImageTransfer.h"
+#include "session/KeyButtons.h"
+#include "session/LightingPanel.h"
+#include "session/SessionContext.h"
+
+#include <mutex>
+
+namespace vexlo::session {
+
+namespace {
+
+int IndexIn(int value, int count)
+{
+    return value >= 0 && value < count ? value : 0;
+}
+
+} // namespace
+
+// Reports KeyEditor when an operation changed what the dialog shows.
+class KeyEditor::ChangeWatch {
+public:
+    explicit ChangeWatch(KeyEditor& editor)
+        : editor_(editor)
+        , batch_(editor.context_)
+        , choice_(editor.choice_)
+        , dirty_(editor.dirty_)
+        , openCount_(editor.openCount_)
+    {
+    }
+    ~ChangeWatch()
+    {
+        if (editor_.choice_ != choice_ || editor_.dirty_ != dirty_ || editor_.openCount_ != openCount_)
+            editor_.context_.Changed(SessionChange::KeyEditor);
+    }
+    ChangeWatch(const ChangeWatch&) = delete;
+    ChangeWatch& operator=(const ChangeWatch&) = delete;
+
+private:
+    KeyEditor& editor_;
+    SessionContext::Batch batch_;
+    EditorChoice choice_;
+    bool dirty_;
+    int openCount_;
+};
+
+KeyEditor::KeyEditor(
+    SessionContext& context, KeyButtons& keys, LightingPanel& lighting, ImageTransfer& transfer)
+    : context_(context)
+    , keys_(keys)
+    , lighting_(lighting)
+    , transfer_(transfer)
+{
+}
+
+int KeyEditor::Open(int controlId)
+{
+    const keys::KeyIndex index = keys::KeyIndexOfControl(controlId);
+    if (index < 0)
+        return -1;
+    const ChangeWatch watch(*this);
+    const int profile = context_.ActiveProfile();
+    choice_ = EditorChoice {};
+    choice_.entryIndex = index;
+    controlId_ = controlId;
+    macroOnly_ = controlId == kMacroOnlyControlId;
+    {
+        profiles::ConfigImage& image = context_.Image();
+        std::lock_guard lock(image.CfgLock);
+        const keys::KeyEntry entry = profile < 0 ? keys::KeyEntry {} : image.Entry(profile, index);
+        const bool known = entry.kind < keys::kAssignKindCount;
+        choice_.shownKind = known ? entry.kind : uint16_t(keys::KIND_DEFAULT);
+        initialValue_ = entry.value;
+        initialAux_ = entry.aux;
+        if (choice_.shownKind == keys::KIND_MACRO)
+            choice_.macro = MacroChoice { entry.value, entry.aux };
+        else if (!image.macros.empty())
+            choice_.macro = MacroChoice { image.macros.front().id, image.macros.front().repeatCount };
+        if (choice_.shownKind == keys::KIND_MACRO && image.macros.empty())
+            choice_.macro.reset();
+        macros_ = image.macros;
+    }
+    if (macroOnly_)
+        choice_.shownKind = keys::KIND_MACRO;
+    switch (choice_.shownKind) {
+    case keys::KIND_KEY:
+        choice_.capturedCode = keys::KeyCode(initialValue_);
+        break;
+    case keys::KIND_MEDIA:
+        choice_.mediaIndex = IndexIn(initialValue_, keys::kMediaCount);
+        break;
+    case keys::KIND_FUNCTION:
+        choice_.functionIndex = IndexIn(initialValue_, keys::kFunctionCount);
+        break;
+    default:
+        break;
+    }
+    if (Page() == EditorPage::SingleKey)
+        EnterSingleKeyPage();
+    dirty_ = false;
+    ++openCount_;
+    context_.SetKeyEditorOpen(true);
+    return index;
+}
+
+void KeyEditor::Close()
+{
+    const ChangeWatch watch(*this);
+    dirty_ = false;
+    if (openCount_ > 0)
+        --openCount_;
+    if (openCount_ == 0) {
+        macros_.clear();
+        context_.SetKeyEditorOpen(false);
+    }
+}
+
+int KeyEditor::ShownMacroPosition() const
+{
+    if (macros_.empty())
+        return -1;
+    for (std::size_t i = 0; i < macros_.size(); ++i)
+        if (choice_.macro && macros_[i].id == choice_.macro->id)
+            return int(i);
+    return 0;
+}
+
+EditorPage KeyEditor::Page() const
+{
+    switch (choice_.shownKind) {
+    case keys::KIND_MACRO:
+        return EditorPage::Macro;
+    case keys::KIND_MEDIA:
+        return EditorPage::Media;
+    case keys::KIND_FUNCTION:
+        return EditorPage::Function;
+    default:
+        return EditorPage::SingleKey;
+    }
+}
+
+void KeyEditor::EnterSingleKeyPage()
+{
+    choice_.mode = CaptureMode::Keyboard;
+    for (int i = 0; i < keys::kMouseCount; ++i) {
+        if (keys::MouseList[std::size_t(i)].code == choice_.capturedCode) {
+            choice_.mode = CaptureMode::Mouse;
+            choice_.mouseIndex = i;
+        }
+    }
+}
+
+void KeyEditor::ShowPage(EditorPage page)
+{
+    const ChangeWatch watch(*this);
+    if (!IsOpen() || (macroOnly_ && page != EditorPage::Macro))
+        return;
+    uint16_t kind = keys::KIND_KEY;
+    switch (page) {
+    case EditorPage::SingleKey:
+        if (choice_.shownKind == keys::KIND_DEFAULT || choice_.shownKind == keys::KIND_KEY)
+            return;
+        choice_.shownKind = keys::KIND_KEY;
+        EnterSingleKeyPage();
+        dirty_ = true;
+        return;
+    case EditorPage::Macro:
+        kind = keys::KIND_MACRO;
+        break;
+    case EditorPage::Media:
+        kind = keys::KIND_MEDIA;
+        break;
+    case EditorPage::Function:
+        kind = keys::KIND_FUNCTION;
+        break;
+    }
+    if (choice_.shownKind == kind)
+        return;
+    choice_.shownKind = kind;
+    dirty_ = true;
+}
+
+void KeyEditor::Clear()
+{
+    const ChangeWatch watch(*this);
+    if (!IsOpen() || macroOnly_)
+        return;
+    ShowPage(EditorPage::SingleKey);
+    if (choice_.shownKind != keys::KIND_KEY)
+        return;
+    // Clearing a chosen key is a change of its own: Apply becomes available for it.
+    dirty_ = dirty_ || choice_.capturedCode != 0 || choice_.mode != CaptureMode::Keyboard;
+    choice_.capturedCode = 0;
+    choice_.shownKind = keys::KIND_DEFAULT;
+    choice_.mode = CaptureMode::Keyboard;
+}
+
+void KeyEditor::SetCaptureMode(CaptureMode mode)
+{
+    const ChangeWatch watch(*this);
+    if (!IsOpen() || Page() != EditorPage::SingleKey)
+        return;
+    choice_.mode = mode;
+    choice_.shownKind = keys::KIND_KEY;
+}
+
+void KeyEditor::SelectMouse(int index)
+{
+    const ChangeWatch watch(*this);
+    if (index >= 0 && index < keys::kMouseCount)
+        choice_.mouseIndex = index;
+}
+
+void KeyEditor::SelectMedia(int index)
+{
+    const ChangeWatch watch(*this);
+    if (index >= 0 && index < keys::kMediaCount)
+        choice_.mediaIndex = index;
+}
+
+void KeyEditor::SelectFunction(int index)
+{
+    const ChangeWatch watch(*this);
+    if (index >= 0 && index < keys::kFunctionCount)
+        choice_.functionIndex = index;
+}
+
+bool KeyEditor::CaptureKey(keys::KeyCode code)
+{
+    const ChangeWatch watch(*this);
+    if (!CapturesKeys() || choice_.mode != CaptureMode::Keyboard || code == 0)
+        return false;
+    choice_.capturedCode = code;
+    choice_.shownKind = keys::KIND_KEY;
+    dirty_ = true;
+    return true;
+}
+
+std::optional<keys::KeyEntry> KeyEditor::Apply()
+{
+    if (!IsOpen())
+        return std::nullopt;
+    const ChangeWatch watch(*this);
+    const int profile = context_.ActiveProfile();
+    const std::optional<keys::KeyEntry> stored = StoreEditorEntry(context_.Image(), profile, choice_);
+    if (!stored)
+        return std::nullopt;
+    dirty_ = false;
+    transfer_.MarkAssignmentsChanged();
+    // The assignment face shows only with the panel off; switching the panel off rebuilds it.
+    if (lighting_.PanelOn())
+        keys_.RefreshToolTips(profile);
+    else
+        keys_.RefreshAssignments(profile);
+    return stored;
+}
+
+} // namespace vexlo::session

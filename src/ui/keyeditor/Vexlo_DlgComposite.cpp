@@ -1,0 +1,415 @@
+#include "ui/keyeditor/Vexlo_DlgComposite.h"
+
+#include "keys/KeyName.h"
+#include "keys/KeyTables.h"
+#include "session/ConfigSession.h"
+#include "session/KeyEditorPlacement.h"
+#include "session/OnScreenKeyboard.h"
+#include "settings/TextKeys.h"
+#include "settings/Texts.h"
+#include "ui/common/SessionSignals.h"
+#include "ui/keyeditor/CompositeWidgets.h"
+#include "ui/keyeditor/KeyCaptureGrab.h"
+#include "ui/skin/CPngButton.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace vexlo::ui {
+
+namespace {
+
+namespace id = composite;
+using session::EditorPage;
+
+// The buttons the macro-only mode greys out with the macro2 pictures.
+constexpr std::array kMacroOnlyGreyed
+    = { id::kSingleKeyPage, id::kMediaPage, id::kFunctionPage, id::kTitle, id::kClear };
+
+bool OnPage(PageOf page, EditorPage shown)
+{
+    switch (page) {
+    case PageOf::Always:
+        return true;
+    case PageOf::SingleKey:
+        return shown == EditorPage::SingleKey;
+    case PageOf::Macro:
+        return shown == EditorPage::Macro;
+    case PageOf::Media:
+        return shown == EditorPage::Media;
+    case PageOf::Function:
+        return shown == EditorPage::Function;
+    }
+    return false;
+}
+
+// What belongs to each page: its page background, its page button and the control a click
+// on the page background focuses.
+struct PageFacts {
+    EditorPage page;
+    PictureSet background;
+    int button;
+    int mainControl;
+};
+constexpr std::array<PageFacts, 4> kPages = { {
+    { EditorPage::SingleKey, PictureSet::Key, id::kSingleKeyPage, id::kKeyName },
+    { EditorPage::Macro, PictureSet::Macro, id::kMacroPage, id::kMacroList },
+    { EditorPage::Media, PictureSet::Media, id::kMediaPage, id::kMediaList },
+    { EditorPage::Function, PictureSet::Function, id::kFunctionPage, id::kFunctionList },
+} };
+
+const PageFacts& FactsOf(EditorPage page)
+{
+    for (const PageFacts& facts : kPages)
+        if (facts.page == page)
+            return facts;
+    return kPages[0];
+}
+
+void SetItems(QComboBox* list, const QStringList& items)
+{
+    if (!list)
+        return;
+    const QSignalBlocker quiet(list);
+    const int current = list->currentIndex();
+    list->clear();
+    list->addItems(items);
+    list->setCurrentIndex(std::max(current, 0));
+}
+
+} // namespace
+
+Vexlo_DlgComposite::Vexlo_DlgComposite(CompositeEnv env, SessionSignals& changes, QWidget* mainWindow)
+    : CBaseDialog(kDialogId, mainWindow, env.skinFile, env.skinFolder)
+    , env_(std::move(env))
+    , widgets_(new CompositeWidgets(*this))
+    , macroPage_([this](int controlId) { return Control(controlId); }, env_.texts)
+    , grab_(new KeyCaptureGrab(*this))
+{
+    setObjectName("KeyEditor");
+    setStyleSheet(CompositeWidgets::DialogStyle());
+    connect(widgets_, &CompositeWidgets::clicked, this, &Vexlo_DlgComposite::OnButton);
+    connect(widgets_, &CompositeWidgets::listChosen, this, &Vexlo_DlgComposite::OnListChosen);
+    SetEnterAndEscapeDropped(true);
+    SetHelpHandler(env_.openHelp);
+    connect(&changes, &SessionSignals::keyEditorChanged, this, &Vexlo_DlgComposite::Refresh);
+    connect(grab_, &KeyCaptureGrab::captured, this, [this](keys::KeyCode code) {
+        if (session_)
+            session_->Editor().CaptureKey(code);
+    });
+}
+
+Vexlo_DlgComposite::~Vexlo_DlgComposite()
+{
+    grab_->SetActive(false);
+}
+
+void Vexlo_DlgComposite::SetSession(session::ConfigSession* session)
+{
+    if (session != session_)
+        CloseIfOpen();
+    session_ = session;
+}
+
+CPngButton* Vexlo_DlgComposite::Button(int controlId) const
+{
+    return widgets_->Button(controlId);
+}
+
+QWidget* Vexlo_DlgComposite::Control(int controlId) const
+{
+    return widgets_->Control(controlId);
+}
+
+QString Vexlo_DlgComposite::Text(std::string_view key, int index) const
+{
+    return env_.texts ? QString::fromStdString(env_.texts->GetText(key, index))
+                      : QString(settings::kMissingText);
+}
+
+int Vexlo_DlgComposite::LanguageIndex() const
+{
+    return env_.languageIndex ? env_.languageIndex() : 0;
+}
+
+int Vexlo_DlgComposite::OpenForControl(int controlId, const QRect& anchor)
+{
+    if (!session_ || session_->Editor().IsOpen())
+        return -1;
+    const int index = session_->Editor().Open(controlId);
+    if (index < 0)
+        return -1;
+    OnInitDialog();
+    const QScreen* screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size());
+    const session::ScreenPoint at
+        = session::PlaceKeyEditor({ anchor.x(), anchor.y(), anchor.width(), anchor.height() }, width(),
+            height(), { area.x(), area.y(), area.width(), area.height() }, session_->Editor().MacroOnly());
+    move(at.x, at.y);
+    open();
+    return index;
+}
+
+void Vexlo_DlgComposite::OnInitDialog()
+{
+    CBaseDialog::OnInitDialog();
+    if (!widgets_->Built()) {
+        widgets_->Build(env_.programFolder);
+        macroPage_.Build();
+    }
+    const bool macroOnly = session_ && session_->Editor().MacroOnly();
+    SkinForMode(macroOnly);
+    onScreenKeyboard_ = env_.store
+        ? session::FindOnScreenKeyboard(*env_.store)
+        : session::FindProgram(session::SplitProgramList(session::kDefaultOnScreenKeyboards),
+            std::getenv("PATH") ? std::getenv("PATH") : "");
+    if (CPngButton* osk = Button(id::kOnScreenKeyboard))
+        osk->setEnabled(onScreenKeyboard_.has_value());
+    OnLanguageChanged(LanguageIndex());
+}
+
+void Vexlo_DlgComposite::SkinForMode(bool macroOnly)
+{
+    for (int controlId : kMacroOnlyGreyed) {
+        widgets_->SkinButton(controlId, macroOnly ? PictureSet::Macro2 : PictureSet::Key);
+        Button(controlId)->setEnabled(!macroOnly && controlId != id::kTitle);
+    }
+    widgets_->SkinButton(id::kPageMask, maskSet_);
+}
+
+void Vexlo_DlgComposite::FillLists(int index)
+{
+    QStringList mouse, media, functions;
+    for (const keys::MouseFunction& f : keys::MouseList)
+        mouse << Text(f.nameKey, index);
+    if (env_.texts)
+        for (const keys::MediaFunction& f : keys::MediaList)
+            media << QString::fromStdString(keys::KeyName(f.code, *env_.texts));
+    for (const char* key : keys::FunctionList)
+        functions << Text(key, index);
+    SetItems(qobject_cast<QComboBox*>(Control(id::kMouseList)), mouse);
+    SetItems(qobject_cast<QComboBox*>(Control(id::kMediaList)), media);
+    SetItems(qobject_cast<QComboBox*>(Control(id::kFunctionList)), functions);
+}
+
+void Vexlo_DlgComposite::OnLanguageChanged(int index)
+{
+    if (!widgets_->Built())
+        return;
+    ApplyTexts(index);
+    Refresh();
+}
+
+void Vexlo_DlgComposite::ApplyTexts(int index)
+{
+    const bool macroOnly = session_ && session_->Editor().MacroOnly();
+    for (const CompositeControl& c : CompositeControls()) {
+        QWidget* w = Control(c.controlId);
+        std::string_view key = c.textKey;
+        if (c.controlId == id::kHeading && macroOnly)
+            key = settings::textkey::MACRO_EDIT_TISHI;
+        if (!key.empty()) {
+            if (auto* label = qobject_cast<QLabel*>(w))
+                label->setText(Text(key, index));
+            else if (auto* button = qobject_cast<QAbstractButton*>(w))
+                button->setText(Text(key, index));
+        }
+        if (!c.toolTipKey.empty())
+            if (auto* button = qobject_cast<CPngButton*>(w))
+                button->SetToolTip(Text(c.toolTipKey, index), true);
+    }
+    if (!onScreenKeyboard_)
+        Button(id::kOnScreenKeyboard)
+            ->SetToolTip(Text(settings::textkey::COMPOSITE_PROMPT_NO_OSK, index), true);
+    setWindowTitle(
+        Text(macroOnly ? settings::textkey::MACRO_EDIT_TISHI : settings::textkey::KEY_SETTING_TISHI, index));
+    FillLists(index);
+    macroPage_.ApplyTexts(index);
+}
+
+void Vexlo_DlgComposite::Refresh()
+{
+    if (!widgets_->Built() || !session_ || !session_->Editor().IsOpen()) {
+        UpdateCapture();
+        return;
+    }
+    const session::KeyEditor& editor = session_->Editor();
+    const EditorPage page = editor.Page();
+    for (const CompositeControl& c : CompositeControls()) {
+        const bool hint = c.controlId == id::kSingleKeyHint || c.controlId == id::kMediaHint
+            || c.controlId == id::kFunctionHint;
+        Control(c.controlId)->setVisible(OnPage(c.page, page) && !(hint && editor.MacroOnly()));
+    }
+    for (const PageFacts& facts : kPages)
+        Button(facts.button)->SetSelected(facts.page == page);
+    if (FactsOf(page).background != maskSet_) {
+        maskSet_ = FactsOf(page).background;
+        widgets_->SkinButton(id::kPageMask, maskSet_);
+    }
+
+    const bool keyboardMode = editor.Mode() == session::CaptureMode::Keyboard;
+    auto* keyName = qobject_cast<QLineEdit*>(Control(id::kKeyName));
+    keyName->setEnabled(keyboardMode);
+    keyName->setText(keyboardMode && editor.CapturedCode() != 0 && env_.texts
+            ? QString::fromStdString(keys::KeyName(editor.CapturedCode(), *env_.texts))
+            : QString());
+    qobject_cast<QCheckBox*>(Control(id::kKeyboardMode))->setChecked(keyboardMode);
+    qobject_cast<QCheckBox*>(Control(id::kMouseMode))->setChecked(!keyboardMode);
+    const struct {
+        int controlId;
+        int index;
+    } lists[] = { { id::kMouseList, editor.MouseIndex() }, { id::kMediaList, editor.MediaIndex() },
+        { id::kFunctionList, editor.FunctionIndex() } };
+    for (const auto& l : lists) {
+        auto* list = qobject_cast<QComboBox*>(Control(l.controlId));
+        const QSignalBlocker quiet(list);
+        list->setCurrentIndex(l.index);
+    }
+    Control(id::kMouseList)->setEnabled(!keyboardMode);
+    Button(id::kApply)->setEnabled(editor.Dirty());
+    macroPage_.Show(editor);
+    UpdateCapture();
+}
+
+void Vexlo_DlgComposite::UpdateCapture()
+{
+    grab_->SetActive(isVisible() && session_ && session_->Editor().CapturesKeys());
+}
+
+void Vexlo_DlgComposite::OnButton(int controlId)
+{
+    if (!session_ || !session_->Editor().IsOpen())
+        return;
+    session::KeyEditor& editor = session_->Editor();
+    switch (controlId) {
+    case id::kSingleKeyPage:
+        editor.ShowPage(EditorPage::SingleKey);
+        break;
+    case id::kMacroPage:
+        editor.ShowPage(EditorPage::Macro);
+        break;
+    case id::kMediaPage:
+        editor.ShowPage(EditorPage::Media);
+        break;
+    case id::kFunctionPage:
+        editor.ShowPage(EditorPage::Function);
+        break;
+    case id::kClear:
+        editor.Clear();
+        break;
+    case id::kKeyboardMode:
+        editor.SetCaptureMode(session::CaptureMode::Keyboard);
+        break;
+    case id::kMouseMode:
+        editor.SetCaptureMode(session::CaptureMode::Mouse);
+        break;
+    case id::kOnScreenKeyboard:
+        StartOnScreenKeyboard();
+        break;
+    case id::kApply:
+        editor.Apply();
+        break;
+    case id::kOk:
+        OnOK();
+        return;
+    case id::kCancel:
+        OnCancel();
+        return;
+    default:
+        break;
+    }
+    // A check box clicked while already ticked must show ticked again, whatever changed.
+    Refresh();
+}
+
+void Vexlo_DlgComposite::OnListChosen(int controlId, int index)
+{
+    if (!session_ || !session_->Editor().IsOpen())
+        return;
+    session::KeyEditor& editor = session_->Editor();
+    if (controlId == id::kMouseList)
+        editor.SelectMouse(index);
+    else if (controlId == id::kMediaList)
+        editor.SelectMedia(index);
+    else if (controlId == id::kFunctionList)
+        editor.SelectFunction(index);
+}
+
+void Vexlo_DlgComposite::StartOnScreenKeyboard()
+{
+    // Started as a program of its own with no arguments; no shell reads its name.
+    if (onScreenKeyboard_ && session_)
+        session_->Context().Prompts().StartProgram({ "open", *onScreenKeyboard_, {}, {} });
+}
+
+void Vexlo_DlgComposite::OnOK()
+{
+    if (session_ && session_->Editor().IsOpen())
+        session_->Editor().Apply();
+    Finish(true);
+}
+
+void Vexlo_DlgComposite::OnCancel()
+{
+    Finish(false);
+}
+
+void Vexlo_DlgComposite::Finish(bool accepted)
+{
+    grab_->SetActive(false);
+    if (session_ && session_->Editor().IsOpen())
+        session_->Editor().Close();
+    if (accepted)
+        CBaseDialog::OnOK();
+    else
+        CBaseDialog::OnCancel();
+}
+
+void Vexlo_DlgComposite::CloseIfOpen()
+{
+    if (isVisible() || (session_ && session_->Editor().IsOpen()))
+        OnCancel();
+}
+
+void Vexlo_DlgComposite::mousePressEvent(QMouseEvent* event)
+{
+    // The page background is a disabled button: its clicks arrive here.
+    const QWidget* mask = Control(id::kPageMask);
+    if (mask && session_ && session_->Editor().IsOpen()
+        && mask->geometry().contains(event->position().toPoint()))
+        if (QWidget* main = Control(FactsOf(session_->Editor().Page()).mainControl))
+            main->setFocus(Qt::MouseFocusReason);
+    CBaseDialog::mousePressEvent(event);
+}
+
+void Vexlo_DlgComposite::showEvent(QShowEvent* event)
+{
+    CBaseDialog::showEvent(event);
+    UpdateCapture();
+}
+
+void Vexlo_DlgComposite::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        grab_->Regrab();
+    CBaseDialog::changeEvent(event);
+}
+
+void Vexlo_DlgComposite::hideEvent(QHideEvent* event)
+{
+    grab_->SetActive(false);
+    CBaseDialog::hideEvent(event);
+}
+
+} // namespace vexlo::ui

@@ -1,0 +1,387 @@
+#include "BoundWindow.h"
+
+#include "keys/KeyTables.h"
+#include "keys/KeymapCodec.h"
+#include "keys/NativeKeyMap.h"
+#include "session/KeyEditor.h"
+#include "settings/TextKeys.h"
+#include "ui/keyeditor/CompositeControls.h"
+#include "ui/keyeditor/Vexlo_DlgComposite.h"
+#include "ui/mainwindow/MainControls.h"
+#include "ui/skin/CPngButton.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTreeWidget>
+#include <fstream>
+
+namespace vexlo::ui {
+namespace {
+
+namespace id = composite;
+
+constexpr int kKeyA = 1058; // the A key's button; its entry is 0x1E
+constexpr keys::KeyIndex kIndexA = 0x1E;
+constexpr int kG1 = 1000;
+// Kernel key codes; the window sees them + 8 as native scan codes.
+constexpr uint32_t kEvA = 30;
+constexpr uint32_t kEvB = 48;
+constexpr uint32_t kEvRightShift = 54;
+constexpr uint32_t kEvPrintScreen = 99;
+constexpr uint32_t kEvVolumeUp = 115;
+constexpr uint32_t kEvF1 = 59;
+
+// Records the key events that reach a widget past the application's event filters.
+class KeySpy : public QObject {
+public:
+    std::vector<quint32> seen; // native scan codes
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            seen.push_back(static_cast<QKeyEvent*>(event)->nativeScanCode());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The main window with scripted prompts on an attached simulated keyboard, and its key editor.
+class KeyEditorDialog : public BoundWindow {
+protected:
+    void SetUp() override
+    {
+        BoundWindow::SetUp();
+        prompts_ = &UseScriptedPrompts();
+        Attach();
+        editor_ = window_->keyEditor();
+        ASSERT_NE(editor_, nullptr);
+    }
+
+    void ClickKey(int controlId) { QTest::mouseClick(window_->Button(controlId), Qt::LeftButton); }
+    void Click(int controlId)
+    {
+        CPngButton* button = editor_->Button(controlId);
+        ASSERT_NE(button, nullptr) << controlId;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void Tick(int checkBoxId) { QTest::mouseClick(editor_->Control(checkBoxId), Qt::LeftButton); }
+    void Choose(int listId, int index)
+    {
+        auto* list = qobject_cast<QComboBox*>(editor_->Control(listId));
+        ASSERT_NE(list, nullptr);
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    }
+
+    // One key event as the platform delivers it: to the keyboard grabber, else the editor.
+    void Key(QEvent::Type type, uint32_t evdev, bool autoRepeat = false, int qtKey = Qt::Key_unknown)
+    {
+        QWidget* target = QWidget::keyboardGrabber() ? QWidget::keyboardGrabber() : editor_;
+        QKeyEvent event(
+            type, qtKey, Qt::NoModifier, evdev + keys::kNativeKeycodeOffset, 0, 0, QString(), autoRepeat);
+        QApplication::sendEvent(target, &event);
+    }
+    void Tap(uint32_t evdev)
+    {
+        Key(QEvent::KeyPress, evdev);
+        Key(QEvent::KeyRelease, evdev);
+    }
+
+    QString KeyNameShown() const { return qobject_cast<QLineEdit*>(editor_->Control(id::kKeyName))->text(); }
+    bool Shown(int controlId) const { return editor_->Control(controlId)->isVisibleTo(editor_); }
+    bool ApplyEnabled() const { return editor_->Button(id::kApply)->isEnabled(); }
+    keys::KeyEntry Entry(keys::KeyIndex index)
+    {
+        std::lock_guard lock(session_->Context().Image().CfgLock);
+        return session_->Context().Image().Entry(keyboard_->ActiveProfile(), index);
+    }
+    // The assignments the keyboard holds for its active profile.
+    keys::KeyTable KeyboardTable() const
+    {
+        keys::KeymapBuffer block {}, factory {};
+        const auto written = keyboard_->Keymap(keyboard_->ActiveProfile());
+        const auto defaults = keyboard_->FactoryKeymap();
+        std::copy(written.begin(), written.end(), block.begin());
+        std::copy(defaults.begin(), defaults.end(), factory.begin());
+        keys::KeyTable table {};
+        keys::DecodeKeymapBlock(block, factory, table);
+        return table;
+    }
+
+    ScriptedWindowPrompts* prompts_ = nullptr;
+    Vexlo_DlgComposite* editor_ = nullptr;
+};
+
+TEST_F(KeyEditorDialog, ATypedKeyIsStoredByOkAndWrittenByTheWindowsApply)
+{
+    CPngButton* keyA = window_->Button(kKeyA);
+    ClickKey(kKeyA);
+    ASSERT_TRUE(editor_->isVisible());
+    EXPECT_TRUE(editor_->isModal());
+    EXPECT_EQ(session_->Editor().EntryIndex(), kIndexA);
+    EXPECT_EQ(QWidget::keyboardGrabber(), editor_);
+    // The key stays lit while its editor is open.
+    EXPECT_EQ(keyA->CurrentImage().cacheKey(), window_->statePictures()[kPicOver].cacheKey());
+    EXPECT_TRUE(editor_->Button(id::kSingleKeyPage)->isSelected());
+    EXPECT_FALSE(ApplyEnabled());
+
+    Tap(kEvB);
+    EXPECT_EQ(KeyNameShown(), "B");
+    EXPECT_TRUE(ApplyEnabled());
+    Tap(kEvRightShift); // the last key pressed wins
+    EXPECT_EQ(KeyNameShown(), "Right Shift");
+
+    Click(id::kOk);
+    EXPECT_FALSE(editor_->isVisible());
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    EXPECT_FALSE(session_->Editor().IsOpen());
+    // Its usual looks are back: marked as assigned, it shows the fifth one.
+    EXPECT_TRUE(keyA->isSelected());
+    EXPECT_EQ(keyA->CurrentImage().cacheKey(), window_->statePictures()[kPicDisable].cacheKey());
+    EXPECT_NE(keyA->toolTipText().indexOf("Right Shift"), -1) << keyA->toolTipText().toStdString();
+
+    ASSERT_TRUE(window_->Button(IDC_APPLY)->isEnabled());
+    QTest::mouseClick(window_->Button(IDC_APPLY), Qt::LeftButton);
+    EXPECT_EQ(KeyboardTable()[std::size_t(kIndexA)], (keys::KeyEntry { keys::KIND_KEY, 0, 0x036, 0, 0 }));
+}
+
+TEST_F(KeyEditorDialog, KeysAreTakenOncePerPressAndMediaKeysPassOn)
+{
+    ClickKey(kKeyA);
+    KeySpy spy;
+    editor_->installEventFilter(&spy);
+
+    // Print Screen: its press is taken, its release changes nothing.
+    Key(QEvent::KeyPress, kEvPrintScreen);
+    EXPECT_EQ(KeyNameShown(), "Print Screen");
+    Click(id::kApply);
+    EXPECT_FALSE(ApplyEnabled());
+    Key(QEvent::KeyRelease, kEvPrintScreen);
+    EXPECT_FALSE(ApplyEnabled());
+    // A lone release of Print Screen (the desktop took the press) is taken too.
+    Key(QEvent::KeyRelease, kEvPrintScreen);
+    EXPECT_TRUE(ApplyEnabled());
+    Click(id::kApply);
+
+    // A held key: its auto-repeats and its release change nothing.
+    Key(QEvent::KeyPress, kEvB);
+    Click(id::kApply);
+    for (int i = 0; i < 3; ++i)
+        Key(QEvent::KeyPress, kEvB, true);
+    Key(QEvent::KeyRelease, kEvB);
+    EXPECT_FALSE(ApplyEnabled());
+    EXPECT_EQ(session_->Editor().CapturedCode(), 0x030);
+
+    // None of those reached the dialog; a multimedia key does, and changes nothing.
+    EXPECT_TRUE(spy.seen.empty());
+    Tap(kEvVolumeUp);
+    EXPECT_EQ(spy.seen.size(), 2u);
+    EXPECT_EQ(session_->Editor().CapturedCode(), 0x030);
+    EXPECT_FALSE(ApplyEnabled());
+
+    // A on the A key is its default assignment.
+    Tap(kEvA);
+    Click(id::kOk);
+    EXPECT_EQ(Entry(kIndexA), keys::KeyEntry {});
+    EXPECT_FALSE(window_->Button(kKeyA)->isSelected());
+}
+
+TEST_F(KeyEditorDialog, PageButtonsShowTheirControlsAndTheGrabFollowsTheSingleKeyPage)
+{
+    ClickKey(kKeyA);
+    EXPECT_TRUE(Shown(id::kKeyName));
+    EXPECT_FALSE(Shown(id::kMediaList));
+
+    Click(id::kMediaPage);
+    EXPECT_TRUE(Shown(id::kMediaList));
+    EXPECT_TRUE(Shown(id::kMediaHint));
+    EXPECT_FALSE(Shown(id::kKeyName));
+    EXPECT_FALSE(Shown(id::kMouseList));
+    EXPECT_TRUE(editor_->Button(id::kMediaPage)->isSelected());
+    EXPECT_FALSE(editor_->Button(id::kSingleKeyPage)->isSelected());
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    EXPECT_TRUE(ApplyEnabled());
+    Choose(id::kMediaList, 6);
+    Click(id::kApply);
+    EXPECT_EQ(Entry(kIndexA), (keys::KeyEntry { keys::KIND_MEDIA, 0, 6, 0, 0 }));
+
+    Click(id::kFunctionPage);
+    EXPECT_TRUE(Shown(id::kFunctionList));
+    EXPECT_FALSE(Shown(id::kMediaList));
+    Choose(id::kFunctionList, 3);
+
+    Click(id::kMacroPage);
+    EXPECT_TRUE(Shown(id::kActionList));
+    EXPECT_FALSE(Shown(id::kFunctionList));
+
+    // Back on the single-key page the grab returns; Clear goes back to no key.
+    Click(id::kSingleKeyPage);
+    EXPECT_EQ(QWidget::keyboardGrabber(), editor_);
+    Tap(kEvB);
+    EXPECT_EQ(KeyNameShown(), "B");
+    Click(id::kClear);
+    EXPECT_EQ(KeyNameShown(), "");
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(editor_->Control(id::kKeyboardMode))->isChecked());
+    EXPECT_EQ(session_->Editor().ShownKind(), keys::KIND_DEFAULT);
+
+    // Mouse mode: the list is the choice and typed keys are taken but not chosen.
+    Tick(id::kMouseMode);
+    EXPECT_TRUE(editor_->Control(id::kMouseList)->isEnabled());
+    EXPECT_FALSE(editor_->Control(id::kKeyName)->isEnabled());
+    Choose(id::kMouseList, 1);
+    Tap(kEvB);
+    EXPECT_EQ(session_->Editor().CapturedCode(), 0);
+    // The check box of the mode in use stays ticked when clicked again.
+    Tick(id::kMouseMode);
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(editor_->Control(id::kMouseMode))->isChecked());
+    Click(id::kOk);
+    EXPECT_EQ(Entry(kIndexA), (keys::KeyEntry { keys::KIND_KEY, 0, keys::kCodeMouseRight, 0, 0 }));
+}
+
+TEST_F(KeyEditorDialog, CancelKeepsTheEntryAndNeitherEnterNorEscapeClose)
+{
+    ClickKey(kKeyA);
+    Tap(kEvB);
+    Click(id::kMediaPage);
+    for (int key : { Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape }) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(editor_, &press);
+        EXPECT_TRUE(editor_->isVisible()) << key;
+    }
+    // F1 asks for the help page where keys are not captured.
+    Key(QEvent::KeyPress, kEvF1, false, Qt::Key_F1);
+    EXPECT_EQ(helpRequests_, 1);
+
+    Click(id::kCancel);
+    EXPECT_FALSE(editor_->isVisible());
+    EXPECT_EQ(Entry(kIndexA), keys::KeyEntry {});
+    EXPECT_FALSE(session_->Context().PendingChanges());
+    EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
+}
+
+TEST_F(KeyEditorDialog, GKeysOpenWithThePanelOnAndTheMacroButtonOpensTheMacroOnlyEditor)
+{
+    PanelOn();
+    ClickKey(kKeyA); // the lighting face: no editor
+    EXPECT_FALSE(editor_->isVisible());
+    ClickKey(kG1);
+    ASSERT_TRUE(editor_->isVisible());
+    EXPECT_EQ(session_->Editor().EntryIndex(), keys::KeyIndexOfControl(kG1));
+    EXPECT_TRUE(editor_->screen()->availableGeometry().contains(editor_->geometry()));
+    Click(id::kCancel);
+
+    QTest::mouseClick(window_->Button(IDC_MACRO), Qt::LeftButton);
+    ASSERT_TRUE(editor_->isVisible());
+    EXPECT_TRUE(session_->Editor().MacroOnly());
+    EXPECT_EQ(session_->Editor().EntryIndex(), 264);
+    for (int greyed : { id::kSingleKeyPage, id::kMediaPage, id::kFunctionPage, id::kClear })
+        EXPECT_FALSE(editor_->Button(greyed)->isEnabled()) << greyed;
+    EXPECT_TRUE(editor_->Button(id::kMacroPage)->isSelected());
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(editor_->Control(id::kHeading))->text().toStdString(),
+        texts_->GetText(settings::textkey::MACRO_EDIT_TISHI, 0));
+    const QRect screen = editor_->screen()->availableGeometry();
+    EXPECT_EQ(editor_->pos(),
+        screen.topLeft()
+            + QPoint((screen.width() - editor_->width()) / 2, (screen.height() - editor_->height()) / 2));
+    Click(id::kCancel);
+
+    // The next opening from a key has every page again.
+    ClickKey(kG1);
+    EXPECT_TRUE(editor_->Button(id::kMediaPage)->isEnabled());
+    EXPECT_EQ(qobject_cast<QLabel*>(editor_->Control(id::kHeading))->text().toStdString(),
+        texts_->GetText(settings::textkey::KEY_SETTING_TISHI, 0));
+}
+
+TEST_F(KeyEditorDialog, TheMacroPageShowsTheAssignedMacro)
+{
+    {
+        profiles::ConfigImage& image = session_->Context().Image();
+        std::lock_guard lock(image.CfgLock);
+        macros::MacroRecord first, second;
+        first.id = 4;
+        first.name = u"Greeting";
+        second.id = 9;
+        second.name = u"Salute";
+        second.events = { { 30, 0x01E, macros::kActionPress }, { 0, 0x01E, macros::kActionRelease } };
+        image.macros = { first, second };
+        image.SetEntry(keyboard_->ActiveProfile(), kIndexA, { keys::KIND_MACRO, 7, 9, 0, 0 });
+    }
+    ClickKey(kKeyA);
+    EXPECT_TRUE(editor_->Button(id::kMacroPage)->isSelected());
+    auto* list = qobject_cast<QComboBox*>(editor_->Control(id::kMacroList));
+    EXPECT_EQ(list->currentText(), "Salute");
+    EXPECT_EQ(qobject_cast<QLineEdit*>(editor_->Control(id::kRepeatCount))->text(), "7");
+    EXPECT_EQ(qobject_cast<QTreeWidget*>(editor_->Control(id::kActionList))->topLevelItemCount(), 2);
+    EXPECT_FALSE(editor_->Button(id::kMacroRecord)->isEnabled());
+    Click(id::kOk);
+    EXPECT_EQ(Entry(kIndexA), (keys::KeyEntry { keys::KIND_MACRO, 7, 9, 0, 0 }));
+}
+
+TEST_F(KeyEditorDialog, TheKeyboardsRemovalAndTheExitCloseTheEditor)
+{
+    ClickKey(kKeyA);
+    Tap(kEvB);
+    window_->SendMessage(WM_KEYBOARD_REMOVED, 0);
+    EXPECT_FALSE(editor_->isVisible());
+    EXPECT_FALSE(session_->Editor().IsOpen());
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    EXPECT_EQ(Entry(kIndexA), keys::KeyEntry {});
+
+    ClickKey(kG1);
+    ASSERT_TRUE(editor_->isVisible());
+    window_->OnCommand(IDC_CLOSE);
+    EXPECT_FALSE(editor_->isVisible());
+    EXPECT_FALSE(session_->Editor().IsOpen());
+}
+
+TEST_F(KeyEditorDialog, TheOnScreenKeyboardButtonStartsTheSetProgramOrSaysNoneIsInstalled)
+{
+    const QString program = folder_.filePath("osk");
+    {
+        QFile file(program);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    store_->WriteProfileString(settings::kProfilesSection, "OnScreenKeyboard", program.toStdString());
+    ClickKey(kKeyA);
+    CPngButton* osk = editor_->Button(id::kOnScreenKeyboard);
+    EXPECT_TRUE(osk->isEnabled());
+    EXPECT_EQ(osk->toolTipText().toStdString(), texts_->GetText(settings::textkey::COMPOSITE_PROMPT_OSK, 0));
+    Click(id::kOnScreenKeyboard);
+    ASSERT_EQ(prompts_->started.size(), 1u);
+    EXPECT_EQ(prompts_->started[0].file, program.toStdString());
+    EXPECT_TRUE(prompts_->started[0].parameters.empty());
+    Click(id::kCancel);
+
+    store_->WriteProfileString(settings::kProfilesSection, "OnScreenKeyboard", "/nonexistent/osk");
+    ClickKey(kKeyA);
+    EXPECT_FALSE(osk->isEnabled());
+    EXPECT_EQ(
+        osk->toolTipText().toStdString(), texts_->GetText(settings::textkey::COMPOSITE_PROMPT_NO_OSK, 0));
+}
+
+TEST_F(KeyEditorDialog, ALanguageChangeSetsTheTextsAgain)
+{
+    ClickKey(kKeyA);
+    EXPECT_EQ(editor_->Button(id::kSingleKeyPage)->text().toStdString(),
+        texts_->GetText(settings::textkey::SINGLE_KEY, 0));
+    // Texts of another program folder stand in for another language.
+    const std::filesystem::path other = folder_.path().toStdString() + "/other";
+    std::filesystem::create_directories(other);
+    std::ofstream(other / "Lang0409.ini") << "[TEXT]\nSINGLE_KEY=Taste\nIDS_KEYBOARD_B=Be\n";
+    *texts_ = settings::Texts(other);
+    Tap(kEvB);
+    window_->SendMessage(WM_LANGUAGE_CHANGED, kTagLang, 0);
+    EXPECT_EQ(editor_->Button(id::kSingleKeyPage)->text(), "Taste");
+    EXPECT_EQ(KeyNameShown(), "Be");
+}
+
+} // namespace
+} // namespace vexlo::ui
