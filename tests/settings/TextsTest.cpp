@@ -120,6 +120,7 @@ TEST(LanguageFile, FormatArgumentsAreExactlyThoseTheCallersPass)
 {
     const std::map<std::string_view, std::string> expected = {
         { textkey::PROFILE_FORMAT_ERROR, "s" },
+        { textkey::FIRMWARE_NO_UPDATER, "s" },
         { textkey::UNKNOWN_KEY, "d" },
         { textkey::MACRO_ERR_MAX, "d" },
         { textkey::MACRO_ACTION_ERR_DELAY_MAX, "d" },

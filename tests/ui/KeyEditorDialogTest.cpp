@@ -357,7 +357,7 @@ TEST_F(KeyEditorDialog, TheOnScreenKeyboardButtonStartsTheSetProgramOrSaysNoneIs
     Click(id::kOnScreenKeyboard);
     ASSERT_EQ(prompts_->started.size(), 1u);
     EXPECT_EQ(prompts_->started[0].file, program.toStdString());
-    EXPECT_TRUE(prompts_->started[0].parameters.empty());
+    EXPECT_TRUE(prompts_->started[0].arguments.empty());
     Click(id::kCancel);
 
     store_->WriteProfileString(settings::kProfilesSection, "OnScreenKeyboard", "/nonexistent/osk");

@@ -59,7 +59,6 @@ public:
         started.push_back(program);
         WindowPrompts::StartProgram(program);
     }
-    void StartProgram(const session::ProgramStart& program) override { started.push_back(program); }
 };
 
 } // namespace vexlo::ui

@@ -350,7 +350,7 @@ void Vexlo_DlgComposite::StartOnScreenKeyboard()
 {
     // Started as a program of its own with no arguments; no shell reads its name.
     if (onScreenKeyboard_ && session_)
-        session_->Context().Prompts().StartProgram({ "open", *onScreenKeyboard_, {}, {} });
+        session_->Context().Prompts().StartProgram({ *onScreenKeyboard_, {}, {} });
 }
 
 void Vexlo_DlgComposite::OnOK()
