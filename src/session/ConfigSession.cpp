@@ -31,6 +31,7 @@ ConfigSession::ConfigSession(const SessionEnvironment& environment)
     , switching_(context_, keys_, userModes_, lighting_, transfer_)
     , profileManager_(context_, switching_)
     , editor_(context_, keys_, lighting_, transfer_)
+    , autoProfile_(context_, switching_, profileManager_)
 {
     // Key maps are encoded over the built-in factory map until an attach reads the keyboard's.
     context_.Link().SeedDefaultKeymap(keys::BuiltInDefaultKeymap());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/AutoProfileSwitch.h"
 #include "session/ImageTransfer.h"
 #include "session/KeyButtons.h"
 #include "session/KeyEditor.h"
@@ -39,6 +40,7 @@ public:
     ProfileSwitching& Switching() { return switching_; }
     ProfileManager& Profiles() { return profileManager_; }
     KeyEditor& Editor() { return editor_; }
+    AutoProfileSwitch& AutoProfile() { return autoProfile_; }
 
     // The observer of every part's change notices (null: none).
     void SetObserver(SessionObserver* observer) { context_.SetObserver(observer); }
@@ -71,6 +73,7 @@ private:
     ProfileSwitching switching_;
     ProfileManager profileManager_;
     KeyEditor editor_;
+    AutoProfileSwitch autoProfile_;
 };
 
 } // namespace vexlo::session

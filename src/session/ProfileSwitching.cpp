@@ -70,6 +70,20 @@ int ProfileSwitching::SelectProfile(int n)
     return 1;
 }
 
+int ProfileSwitching::SwitchWithoutPrompts(int n)
+{
+    if (n < 0 || n >= device::kProfileCount)
+        return 0;
+    const SessionContext::Batch batch(context_);
+    const bool taken = device::SetCurrentProfile(context_.Link(), n) == device::kCommandOk;
+    if (taken && follower_)
+        follower_->FollowSwitch(n);
+    keys_.RefreshAssignments(context_.ActiveProfile());
+    ShowActiveProfile();
+    RebuildProfileMenu();
+    return taken ? 1 : 0;
+}
+
 void ProfileSwitching::OnProfileMenuCommand(int command)
 {
     if (command < kProfileMenuFirstCommand || command > kProfileMenuLastCommand)

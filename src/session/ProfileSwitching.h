@@ -47,6 +47,10 @@ public:
     // discards). n >= 3 counts as 0; a negative n changes no profile. Returns 1 when the switch
     // was made, 0 when refused (the key editor is open).
     int SelectProfile(int n);
+    // Makes n (0..2) the keyboard's active profile without any question, for a caller that
+    // made sure nothing is unsaved: shows it as the menu's switch does. Returns 1 when the
+    // keyboard took it, 0 when not (the view then shows what the keyboard reports).
+    int SwitchWithoutPrompts(int n);
     // Commands 9000..9200 of the profile popup menu (SelectProfile with command - 9001); a
     // switch made shows the active profile as the profile buttons do. Others are ignored.
     void OnProfileMenuCommand(int command);

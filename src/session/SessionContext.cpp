@@ -59,12 +59,14 @@ private:
     {
         const int depth = std::exchange(context_.batchDepth_, 0);
         const ChangeSet gathered = std::exchange(context_.gathered_, ChangeSet {});
+        ++context_.promptDepth_;
         struct Restore {
             SessionContext& context;
             int depth;
             ChangeSet gathered;
             ~Restore()
             {
+                --context.promptDepth_;
                 context.batchDepth_ = depth;
                 context.gathered_ |= gathered;
             }

@@ -83,6 +83,10 @@ public:
     bool KeyEditorOpen() const { return keyEditorOpen_; }
     void SetKeyEditorOpen(bool open) { keyEditorOpen_ = open; }
 
+    // An operation of the session is under way: a batch is open, or a question it asked is
+    // on screen (whose event loop may run other calls meanwhile).
+    bool InOperation() const { return batchDepth_ > 0 || promptDepth_ > 0; }
+
     // The observer of change notices (null: none); it must outlive the session or be unset.
     void SetObserver(SessionObserver* observer) { observer_ = observer; }
     // Notes a change; reported when the outermost open Batch closes, at once when none is open.
@@ -123,6 +127,7 @@ private:
 
     SessionObserver* observer_ = nullptr;
     int batchDepth_ = 0;
+    int promptDepth_ = 0;
     ChangeSet gathered_;
 };
 

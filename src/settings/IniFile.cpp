@@ -352,6 +352,21 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
     return true;
 }
 
+bool IniDocument::Remove(std::string_view section, std::string_view key)
+{
+    bool inSection = false;
+    const auto before = lines_.size();
+    std::erase_if(lines_, [&](const std::string& line) {
+        if (auto name = SectionOf(line)) {
+            inSection = EqualNoCase(*name, Trim(section));
+            return false;
+        }
+        const auto kl = inSection ? KeyOf(line) : std::nullopt;
+        return kl && EqualNoCase(kl->key, Trim(key));
+    });
+    return lines_.size() != before;
+}
+
 std::vector<std::string> IniDocument::SectionNames() const
 {
     std::vector<std::string> names;

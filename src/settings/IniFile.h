@@ -34,6 +34,8 @@ public:
     // (and changes nothing) when a name or the value holds a line break, the key is empty or holds '=', or
     // the section name holds ']'.
     bool Set(std::string_view section, std::string_view key, std::string_view value);
+    // Removes every line of the key in every section of that name; false when there was none.
+    bool Remove(std::string_view section, std::string_view key);
 
     std::vector<std::string> SectionNames() const;
     // Key names of the first section of that name, in file order (first occurrence only).

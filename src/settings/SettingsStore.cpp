@@ -148,6 +148,22 @@ bool FrameworkStore::WriteProfileString(
     return SectionKey(section).SetString(entry, value);
 }
 
+bool FrameworkStore::ReplaceSection(
+    std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries) const
+{
+    if (!SectionKey(section).IsOpen())
+        return false;
+    const std::string path = SectionPath(section);
+    return IniFile(storeFile_).Update([&](IniDocument& doc) {
+        for (const std::string& old : doc.KeyNames(path))
+            doc.Remove(path, old);
+        for (const auto& [name, value] : entries)
+            if (!doc.Set(path, name, std::string(kStringPrefix) + value))
+                return false;
+        return true;
+    });
+}
+
 bool FrameworkStore::WriteProfileInt(std::string_view section, std::string_view entry, int value) const
 {
     return WriteProfileString(section, entry, std::to_string(value));

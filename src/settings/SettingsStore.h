@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vexlo::settings {
 
@@ -60,6 +62,10 @@ public:
     // Return false when the store cannot be written.
     bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view value) const;
     bool WriteProfileInt(std::string_view section, std::string_view entry, int value) const;
+    // Makes `entries` the section's only entries, in one atomic write of the store file.
+    // Returns false, changing nothing, when the store cannot be written or a name is refused.
+    bool ReplaceSection(
+        std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries) const;
 
     // Where a section's entries are kept: the store file and the INI section name in it.
     const std::filesystem::path& StoreFile() const { return storeFile_; }
