@@ -256,18 +256,25 @@ device::DeviceLink& CliContext::Link()
     return *link_;
 }
 
+const settings::FrameworkStore& CliContext::Store()
+{
+    if (!env_->store)
+        env_->store
+            = std::make_unique<settings::FrameworkStore>(settings::DefaultStoreFile(), kApplicationTitle);
+    return *env_->store;
+}
+
 session::ConfigSession& CliContext::Session()
 {
     if (!session_) {
         Environment& e = *env_;
-        e.store = std::make_unique<settings::FrameworkStore>(settings::DefaultStoreFile(), kApplicationTitle);
         const settings::UserDataFolder userData = settings::UserDataFolder::Default();
         settings::EnsureUserDataFolder(userData, e.paths);
         // Building the session reads the active profile for its menu: not the command's own.
         const bool tracing = tracing_;
         tracing_ = false;
         session_ = std::make_unique<session::ConfigSession>(
-            session::SessionEnvironment { *link_, *prompts_, *texts_, *e.store, userData, e.paths });
+            session::SessionEnvironment { *link_, *prompts_, *texts_, Store(), userData, e.paths });
         tracing_ = tracing;
     }
     return *session_;

@@ -22,8 +22,9 @@ namespace vexlo::session {
 class ConfigSession;
 }
 namespace vexlo::settings {
+class FrameworkStore;
 class Texts;
-}
+} // namespace vexlo::settings
 namespace vexlo::sim {
 class SimKeyboard;
 }
@@ -97,6 +98,8 @@ public:
     int Attach();
     device::DeviceLink& Link();
 
+    // The window's settings store (made on first use; needs no keyboard).
+    const settings::FrameworkStore& Store();
     // The configuration session over the attached keyboard (made on first use, with the
     // per-user data folder prepared as the window prepares it).
     session::ConfigSession& Session();

@@ -7,7 +7,7 @@ namespace vexlo::cli {
 
 namespace {
 
-const std::array<CommandInfo, 12> kCommands { {
+const std::array<CommandInfo, 13> kCommands { {
     { "list", RunList, "list", "keyboards found: path, vendor:product, model sizes",
         "Lists the command interface of every supported keyboard the HID backend sees, with\n"
         "its vendor and product id and the size and spacing of one profile's key map.\n"
@@ -73,6 +73,25 @@ const std::array<CommandInfo, 12> kCommands { {
         "  keymap N        the key map of profile N\n"
         "  default-keymap  the factory key map\n"
         "  macros          the macro area, as long as its header says\n" },
+    { "auto-profile", RunAutoProfile,
+        "auto-profile list|add|remove|test|on|off|fallback ... | --focus APP_ID [--title T]",
+        "rules that switch the profile by the window in focus",
+        "The rules the window's automatic profile switching follows, kept in the settings store\n"
+        "(section AUTOPROFILE), and the hook that tells the running program of a focus change.\n"
+        "  list                                  the rules in order, with those not used and why\n"
+        "  add MATCH PROFILE PATTERN [--at N] [--off]\n"
+        "                                        a rule (at the end, or as rule N); MATCH:\n"
+        "                                        class (application id or WM_CLASS), exe\n"
+        "                                        (executable name), title-glob, title-regex\n"
+        "  remove N                              rule N\n"
+        "  test APP_ID [TITLE] [--exe NAME]      which rule a window would match\n"
+        "  on | off                              automatic switching on or off\n"
+        "  fallback 1|2|3|leave                  the profile for windows no rule matches\n"
+        "  --focus APP_ID [--title T] [--exe N]  tell the running vexlo that this window has\n"
+        "                                        the focus (for desktop scripts on Wayland);\n"
+        "                                        exits 1 when no vexlo of this user runs\n"
+        "The first enabled rule that matches wins. class and exe compare whole names without\n"
+        "case; title-glob matches the whole title without case; title-regex is found anywhere.\n" },
 } };
 
 } // namespace

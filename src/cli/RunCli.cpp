@@ -1,5 +1,6 @@
 #include "cli/RunCli.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "cli/CliContext.h"
@@ -41,7 +42,7 @@ std::string GeneralHelp()
           "Commands:\n";
     for (const CommandInfo& command : AllCommands()) {
         std::string name(command.name);
-        name.resize(10, ' ');
+        name.resize(std::max<std::size_t>(10, name.size() + 2), ' ');
         text += "  " + name + std::string(command.summary) + "\n";
     }
     text += "\n"

@@ -1,0 +1,233 @@
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/Json.h"
+#include "session/AutoProfileRules.h"
+#include "session/FocusReport.h"
+#include "settings/InstanceSocket.h"
+
+namespace vexlo::cli {
+
+namespace {
+
+constexpr std::string_view kCommand = "auto-profile";
+constexpr int kHookTimeoutMs = 5000;
+constexpr const char* kOffOption = "--off";
+constexpr const char* kAtOption = "--at";
+constexpr const char* kExeOption = "--exe";
+constexpr const char* kTitleOption = "--title";
+constexpr const char* kFocusOption = "--focus";
+
+constexpr std::array<OptionSpec, 5> kOptions { {
+    { kOffOption, false },
+    { kAtOption, true },
+    { kExeOption, true },
+    { kTitleOption, true },
+    { kFocusOption, true },
+} };
+
+std::string ProfileText(int profile)
+{
+    return profile < 0 ? std::string("leave") : std::to_string(profile + 1);
+}
+
+// Sends the focus report to the running program and waits for its answer. Returns an
+// empty text when the program took it, else why not.
+std::string SendFocusReport(const std::filesystem::path& socketPath, const session::FocusedWindow& window)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const std::string path = socketPath.string();
+    if (path.size() >= sizeof address.sun_path)
+        return "the socket path is too long: " + path;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return std::strerror(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer { fd };
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return "no running vexlo answers on " + path + " (start it first)";
+    // A listener of another user (a name squatted in a shared folder) is not our program.
+    ucred peer {};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::getuid())
+        return "the program on " + path + " belongs to another user";
+    const std::vector<std::uint8_t> message = session::EncodeFocusReport(window);
+    std::size_t sent = 0;
+    while (sent < message.size()) {
+        const ssize_t n = ::send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return "the running program closed the connection";
+        sent += std::size_t(n);
+    }
+    pollfd wait { fd, POLLIN, 0 };
+    char answer = 0;
+    if (::poll(&wait, 1, kHookTimeoutMs) != 1 || ::recv(fd, &answer, 1, 0) != 1)
+        return "the running program did not answer";
+    return {};
+}
+
+int PrintRules(CliContext& cli, const session::AutoProfileRules& rules)
+{
+    if (cli.Json()) {
+        JsonWriter json;
+        json.BeginObject()
+            .Member("enabled", rules.Enabled())
+            .Member("fallback", ProfileText(rules.Fallback()))
+            .Key("rules")
+            .BeginArray();
+        for (const session::StoredRule& r : rules.Rules()) {
+            json.BeginObject().Member("text", r.text);
+            if (r.error.empty())
+                json.Member("match", session::FocusMatchName(r.rule.match))
+                    .Member("profile", r.rule.profile + 1)
+                    .Member("enabled", r.rule.enabled)
+                    .Member("pattern", r.rule.pattern);
+            else
+                json.Member("error", r.error);
+            json.EndObject();
+        }
+        cli.Out() << json.EndArray().EndObject().Text() << '\n';
+        return kExitDone;
+    }
+    cli.Out() << "automatic switching: " << (rules.Enabled() ? "on" : "off") << '\n'
+              << "fallback: " << ProfileText(rules.Fallback()) << '\n';
+    int n = 0;
+    for (const session::StoredRule& r : rules.Rules()) {
+        cli.Out() << ++n << ": " << r.text;
+        if (!r.error.empty())
+            cli.Out() << "  (not used: " << r.error << ")";
+        cli.Out() << '\n';
+    }
+    return kExitDone;
+}
+
+int Save(CliContext& cli, const session::AutoProfileRules& rules)
+{
+    if (!rules.Save(cli.Store()))
+        return cli.Fail(kExitBadFile, "the settings store cannot be written");
+    return kExitDone;
+}
+
+int RunAdd(CliContext& cli, const CommandArgs& parsed, session::AutoProfileRules& rules)
+{
+    const std::vector<std::string>& words = parsed.positionals;
+    if (words.size() != 4)
+        return UsageError(cli, kCommand, "add needs MATCH PROFILE PATTERN");
+    const auto match = session::ParseFocusMatch(words[1]);
+    if (!match)
+        return UsageError(
+            cli, kCommand, "MATCH is class, exe, title-glob or title-regex, not '" + words[1] + "'");
+    const auto profile = ParseProfileNumber(words[2]);
+    if (!profile)
+        return UsageError(cli, kCommand, "the profile is 1, 2 or 3, not '" + words[2] + "'");
+    int position = -1;
+    if (const auto at = parsed.Last(kAtOption)) {
+        const auto number = ParseInt(*at, 1, int(rules.Rules().size()) + 1);
+        if (!number)
+            return UsageError(
+                cli, kCommand, "--at is a rule number 1-" + std::to_string(rules.Rules().size() + 1));
+        position = *number - 1;
+    }
+    const session::AutoProfileRule rule { *match, words[3], *profile, !parsed.Last(kOffOption) };
+    std::string error;
+    if (!rules.Add(rule, &error, position))
+        return cli.Fail(kExitUsage, std::string(kCommand) + ": " + error);
+    return Save(cli, rules);
+}
+
+int RunTest(CliContext& cli, const CommandArgs& parsed, const session::AutoProfileRules& rules)
+{
+    const std::vector<std::string>& words = parsed.positionals;
+    if (words.size() < 2 || words.size() > 3)
+        return UsageError(cli, kCommand, "test needs APP_ID and at most a TITLE");
+    session::FocusedWindow window;
+    window.appId = words[1];
+    window.title = words.size() == 3 ? words[2] : parsed.Last(kTitleOption).value_or("");
+    window.executable = parsed.Last(kExeOption).value_or("");
+    const session::AutoProfileChoice choice = rules.Choose(window);
+    if (cli.Json()) {
+        JsonWriter json;
+        json.BeginObject().Member("rule", choice.rule + 1).Member("profile", ProfileText(choice.profile));
+        if (choice.rule >= 0)
+            json.Member("text", rules.Rules()[std::size_t(choice.rule)].text);
+        cli.Out() << json.Member("enabled", rules.Enabled()).EndObject().Text() << '\n';
+    } else if (choice.rule >= 0) {
+        cli.Out() << "rule " << choice.rule + 1 << ": " << rules.Rules()[std::size_t(choice.rule)].text
+                  << " -> profile " << choice.profile + 1 << '\n';
+    } else {
+        cli.Out() << "no rule matches -> fallback: " << ProfileText(choice.profile) << '\n';
+    }
+    if (!rules.Enabled())
+        cli.Warn("automatic switching is off ('vexloctl auto-profile on' turns it on)");
+    return kExitDone;
+}
+
+int RunFocus(CliContext& cli, const CommandArgs& parsed)
+{
+    if (!parsed.positionals.empty())
+        return UsageError(cli, kCommand, "--focus takes no other arguments");
+    session::FocusedWindow window;
+    window.appId = *parsed.Last(kFocusOption);
+    window.title = parsed.Last(kTitleOption).value_or("");
+    window.executable = parsed.Last(kExeOption).value_or("");
+    const std::string failure = SendFocusReport(settings::InstanceSocketPath(), window);
+    if (!failure.empty())
+        return cli.Fail(kExitKeyboardFailed, std::string(kCommand) + ": " + failure);
+    return kExitDone;
+}
+
+} // namespace
+
+int RunAutoProfile(CliContext& cli, std::span<const std::string> args)
+{
+    std::string error;
+    const std::optional<CommandArgs> parsed = ParseCommandArgs(args, kOptions, &error);
+    if (!parsed)
+        return UsageError(cli, kCommand, error);
+    if (parsed->Last(kFocusOption))
+        return RunFocus(cli, *parsed);
+    const std::vector<std::string>& words = parsed->positionals;
+    if (words.empty())
+        return UsageError(cli, kCommand, "needs list, add, remove, test, on, off, fallback or --focus");
+    const std::string& action = words[0];
+    session::AutoProfileRules rules = session::AutoProfileRules::Load(cli.Store());
+    if (action == "list" && words.size() == 1)
+        return PrintRules(cli, rules);
+    if (action == "add")
+        return RunAdd(cli, *parsed, rules);
+    if (action == "test")
+        return RunTest(cli, *parsed, rules);
+    if (action == "remove" && words.size() == 2) {
+        const auto number = ParseInt(words[1], 1, int(rules.Rules().size()));
+        if (!number)
+            return UsageError(cli, kCommand, "no rule '" + words[1] + "' (see 'vexloctl auto-profile list')");
+        rules.Remove(*number - 1);
+        return Save(cli, rules);
+    }
+    if ((action == "on" || action == "off") && words.size() == 1) {
+        rules.SetEnabled(action == "on");
+        return Save(cli, rules);
+    }
+    if (action == "fallback" && words.size() == 2) {
+        const auto profile = ParseProfileNumber(words[1]);
+        if (!profile && words[1] != "leave")
+            return UsageError(cli, kCommand, "the fallback is 1, 2, 3 or leave, not '" + words[1] + "'");
+        rules.SetFallback(profile.value_or(session::kLeaveProfile));
+        return Save(cli, rules);
+    }
+    return UsageError(cli, kCommand, "unknown or incomplete action '" + action + "'");
+}
+
+} // namespace vexlo::cli

@@ -1,0 +1,63 @@
+#include "CliRunner.h"
+
+namespace vexlo::cli::test {
+namespace {
+
+TEST_F(CliTest, AutoProfileRulesAreAddedTestedListedAndRemoved)
+{
+    EXPECT_EQ(Run({ "auto-profile", "add", "class", "2", "steam_app_730" }).code, 0);
+    EXPECT_EQ(Run({ "auto-profile", "add", "title-regex", "3", "^Doom( Eternal)?$" }).code, 0);
+    EXPECT_EQ(Run({ "auto-profile", "add", "exe", "1", "blender", "--at", "1", "--off" }).code, 0);
+    EXPECT_EQ(Run({ "auto-profile", "fallback", "1" }).code, 0);
+    EXPECT_EQ(Run({ "auto-profile", "on" }).code, 0);
+
+    RunResult list = Run({ "auto-profile", "list" });
+    EXPECT_EQ(list.code, 0);
+    EXPECT_EQ(list.out,
+        "automatic switching: on\nfallback: 1\n1: exe 1 off blender\n2: class 2 on steam_app_730\n"
+        "3: title-regex 3 on ^Doom( Eternal)?$\n");
+
+    const RunResult regex = Run({ "auto-profile", "test", "some.app", "Doom Eternal" });
+    EXPECT_EQ(regex.out, "rule 3: title-regex 3 on ^Doom( Eternal)?$ -> profile 3\n");
+    const RunResult disabled = Run({ "auto-profile", "test", "x", "--exe", "blender" });
+    EXPECT_EQ(disabled.out, "no rule matches -> fallback: 1\n");
+    const RunResult json = Run({ "--json", "auto-profile", "test", "Steam_App_730" });
+    EXPECT_EQ(
+        json.out, "{\"rule\":2,\"profile\":\"2\",\"text\":\"class 2 on steam_app_730\",\"enabled\":true}\n");
+
+    EXPECT_EQ(Run({ "auto-profile", "remove", "1" }).code, 0);
+    EXPECT_EQ(Run({ "auto-profile", "remove", "3" }).code, 2);
+    list = Run({ "auto-profile", "list" });
+    EXPECT_NE(list.out.find("1: class 2 on steam_app_730\n2: title-regex"), std::string::npos) << list.out;
+}
+
+TEST_F(CliTest, AutoProfileRefusesBadRulesAndNamesHandEditedOnes)
+{
+    const RunResult bad = Run({ "auto-profile", "add", "title-regex", "1", "(unclosed" });
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.err.find("bad regular expression \"(unclosed\""), std::string::npos) << bad.err;
+    EXPECT_EQ(Run({ "auto-profile", "add", "window", "1", "x" }).code, 2);
+    EXPECT_EQ(Run({ "auto-profile", "add", "class", "4", "x" }).code, 2);
+
+    std::filesystem::create_directories(root / "config" / "Taviro");
+    std::ofstream(root / "config" / "Taviro" / "registry.ini")
+        << "[Software\\Vexlo_Ombrix\\Vexlo\\AUTOPROFILE]\nEnabled=sz:1\nRuleCount=sz:2\n"
+           "Rule01=sz:title-regex 2 on [\nRule02=sz:class 3 on game\n";
+    const RunResult list = Run({ "auto-profile", "list" });
+    EXPECT_EQ(list.code, 0);
+    EXPECT_NE(list.out.find("1: title-regex 2 on [  (not used: bad regular expression"), std::string::npos)
+        << list.out;
+    EXPECT_EQ(Run({ "auto-profile", "test", "GAME" }).out, "rule 2: class 3 on game -> profile 3\n");
+}
+
+TEST_F(CliTest, AutoProfileFocusWithoutARunningProgramSaysSo)
+{
+    std::filesystem::create_directories(root / "run");
+    const RunResult r
+        = Run({ "auto-profile", "--focus", "game" }, { { "XDG_RUNTIME_DIR", (root / "run").string() } });
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("no running vexlo answers"), std::string::npos) << r.err;
+}
+
+} // namespace
+} // namespace vexlo::cli::test
