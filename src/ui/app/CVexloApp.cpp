@@ -16,6 +16,7 @@
 #include "ui/app/CommandLine.h"
 #include "ui/app/HelpPage.h"
 #include "ui/app/SingleInstance.h"
+#include "ui/autoprofile/AutoProfileView.h"
 #include "ui/common/WindowMessages.h"
 #include "ui/mainwindow/CVexloDlg.h"
 #include "ui/mainwindow/PresenceBridge.h"
@@ -162,6 +163,9 @@ int CVexloApp::Run(QApplication& app)
     });
     QObject::connect(s.instance.get(), &SingleInstance::messageReceived, s.window.get(),
         [w = s.window.get()](uint32_t message, uint32_t tag) { w->SendMessage(message, tag); });
+    QObject::connect(s.instance.get(), &SingleInstance::focusReported, s.window.get(),
+        [w = s.window.get()](
+            const session::FocusedWindow& window) { w->autoProfile().Controller().OnFocus(window); });
     QObject::connect(s.window.get(), &CVexloDlg::exitRequested, &app,
         [&app, w = s.window.get()] { app.exit(w->exitCode()); });
     s.session = std::make_unique<session::ConfigSession>(session::SessionEnvironment {
@@ -173,6 +177,7 @@ int CVexloApp::Run(QApplication& app)
     s.monitor->Start();
     s.window->OnInitDialog();
     s.window->AttachSession(s.session.get(), s.link.get());
+    s.window->autoProfile().Controller().StartFocusSource();
     app.setQuitOnLastWindowClosed(false);
     return app.exec();
 }

@@ -1,14 +1,16 @@
 #include "ui/app/SingleInstance.h"
 
+#include "session/FocusReport.h"
+#include "settings/InstanceSocket.h"
 #include "ui/common/WindowMessages.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QVariant>
 #include <QtEndian>
 #include <fcntl.h>
+#include <span>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,6 +25,8 @@ constexpr int kProbeTimeoutMs = 1000;
 constexpr const char* kLockSuffix = ".lock";
 constexpr int kLockWaitMs = 3000;
 constexpr int kLockPollMs = 10;
+constexpr const char* kBufferProperty = "vexloReceived";
+constexpr const char* kDoneProperty = "vexloDone";
 
 bool PeerIsSameUser(QLocalSocket& socket)
 {
@@ -85,10 +89,7 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::DefaultSocketPath()
 {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(QString("%1-%2").arg(kInstanceMutexName).arg(getuid()));
+    return QString::fromStdString(settings::InstanceSocketPath().string());
 }
 
 bool SingleInstance::SignalRunning(uint32_t message, uint32_t tag, int timeoutMs) const
@@ -157,19 +158,47 @@ void SingleInstance::OnNewConnection()
             socket->abort();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->bytesAvailable() < kMessageBytes)
-                return;
-            char bytes[kMessageBytes];
-            socket->read(bytes, kMessageBytes);
-            const uint32_t message = qFromBigEndian<uint32_t>(bytes);
-            const uint32_t tag = qFromBigEndian<uint32_t>(bytes + 4);
-            emit messageReceived(message, tag);
-            socket->write(&kHandled, 1);
-            socket->flush();
-            socket->disconnectFromServer();
-        });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadable(*socket); });
     }
+}
+
+void SingleInstance::OnReadable(QLocalSocket& socket)
+{
+    if (socket.property(kDoneProperty).toBool())
+        return;
+    // A message is 8 bytes; a focus report carries a length and a body after them.
+    const QByteArray received = socket.property(kBufferProperty).toByteArray() + socket.readAll();
+    socket.setProperty(kBufferProperty, received);
+    const auto bytes
+        = std::span(reinterpret_cast<const uint8_t*>(received.constData()), std::size_t(received.size()));
+    if (bytes.size() < std::size_t(kMessageBytes))
+        return;
+    const uint32_t message = qFromBigEndian<uint32_t>(bytes.data());
+    const uint32_t tag = qFromBigEndian<uint32_t>(bytes.data() + 4);
+    if (message == session::kFocusReportMessage) {
+        if (bytes.size() < session::kFocusReportHeaderBytes)
+            return;
+        const auto length = session::FocusReportBodyLength(bytes);
+        if (!length) {
+            socket.abort();
+            return;
+        }
+        if (bytes.size() < session::kFocusReportHeaderBytes + *length)
+            return;
+        const auto window
+            = session::DecodeFocusReportBody(bytes.subspan(session::kFocusReportHeaderBytes, *length));
+        if (!window) {
+            socket.abort();
+            return;
+        }
+        emit focusReported(*window);
+    } else {
+        emit messageReceived(message, tag);
+    }
+    socket.setProperty(kDoneProperty, true);
+    socket.write(&kHandled, 1);
+    socket.flush();
+    socket.disconnectFromServer();
 }
 
 } // namespace vexlo::ui

@@ -3,7 +3,10 @@
 #include <QString>
 #include <cstdint>
 
+#include "session/AutoProfileRules.h"
+
 class QLocalServer;
+class QLocalSocket;
 
 namespace vexlo::ui {
 
@@ -21,7 +24,7 @@ public:
     ~SingleInstance() override;
 
     // "<runtime folder>/QX15M02B-1-<uid>"; the runtime folder is $XDG_RUNTIME_DIR when it
-    // is a folder, else the temporary folder.
+    // is a folder, else the temporary folder. vexloctl finds the program there too.
     static QString DefaultSocketPath();
     const QString& socketPath() const { return path_; }
 
@@ -42,9 +45,12 @@ public:
 signals:
     // Emitted on the listening thread for every message from the same user.
     void messageReceived(uint32_t message, uint32_t tag);
+    // A focus report of a desktop script (vexloctl auto-profile --focus) from the same user.
+    void focusReported(const vexlo::session::FocusedWindow& window);
 
 private:
     void OnNewConnection();
+    void OnReadable(QLocalSocket& socket);
 
     QString path_;
     QLocalServer* server_ = nullptr;

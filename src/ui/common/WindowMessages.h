@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "settings/InstanceSocket.h"
+
 // Message numbers and tags exchanged between the program's parts and between instances.
 // A tag is four ASCII letters read as a big-endian number; a handler ignores its message
 // when the tag differs.
@@ -30,6 +32,6 @@ inline constexpr int ID_TRAY_EXIT = 32774;
 inline constexpr int IDM_ABOUTBOX = 16;
 
 // The single-instance name.
-inline constexpr const char* kInstanceMutexName = "QX15M02B-1";
+inline constexpr const char* kInstanceMutexName = settings::kInstanceName;
 
 } // namespace vexlo::ui

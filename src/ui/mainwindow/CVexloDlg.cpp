@@ -8,6 +8,7 @@
 #include "settings/TextFormat.h"
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
+#include "ui/autoprofile/AutoProfileView.h"
 #include "ui/common/WindowMessages.h"
 #include "ui/keyeditor/Vexlo_DlgComposite.h"
 #include "ui/mainwindow/FirmwareNotice.h"
@@ -91,6 +92,8 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
         ProfileDialogEnv { env_.programFolder, QDir(env_.skinFolder).filePath(settings::kProfileSkinFileName),
             env_.skinFolder, env_.texts, env_.languageIndex, env_.openHelp });
     dialogs_.Join(profileManager_->Dialog(), DialogRank::ProfileManager);
+    autoProfile_ = new AutoProfileView(signals_, *this);
+    connect(profileManager_, &ProfileManagerView::rulesRequested, autoProfile_, &AutoProfileView::OpenRules);
     connect(keyButtons_, &KeyButtonsView::editorRequested, this,
         [this](int controlId) { OpenKeyEditor(controlId, controlId); });
     dialogs_.Join(*keyEditor_, DialogRank::KeyEditor);
@@ -177,6 +180,7 @@ void CVexloDlg::OnInitDialog()
     tray_ = new CTrayIcon(this);
     connect(tray_, &CTrayIcon::command, this, &CVexloDlg::OnCommand);
     tray_->AddSubmenu(&profileManager_->Menu());
+    tray_->AddItem(&autoProfile_->TrayAction());
     tray_->Create(
         env_.texts ? QString::fromStdString(env_.texts->GetText("KEYBOARD_TRAY_DESC", index)) : QString(),
         device::kTrayIconDisconnected);
@@ -480,6 +484,7 @@ void CVexloDlg::AttachSession(session::ConfigSession* session, device::DeviceLin
 void CVexloDlg::RefreshFromSession()
 {
     profileManager_->SetSession(session_);
+    autoProfile_->SetSession(session_);
     profileBar_->SetSession(session_);
     lightingPanel_->SetSession(session_);
     keyButtons_->SetSession(session_);

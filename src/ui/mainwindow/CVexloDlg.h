@@ -30,6 +30,7 @@ class FrameworkStore;
 
 namespace vexlo::ui {
 
+class AutoProfileView;
 class CTrayIcon;
 class FirmwareNotice;
 class FlipView;
@@ -126,6 +127,7 @@ public:
     Vexlo_DlgComposite* keyEditor() const { return keyEditor_; }
     QMessageBox* noDevicePrompt() const { return noDevicePrompt_; }
     ProfileManagerView& profileManager() const { return *profileManager_; }
+    AutoProfileView& autoProfile() const { return *autoProfile_; }
     FirmwareNotice* firmwareNotice() const { return firmwareNotice_; }
     // The dialogs closed at exit and on the keyboard's removal, told of language changes.
     OpenDialogs& dialogs() { return dialogs_; }
@@ -165,6 +167,7 @@ private:
     OpenDialogs dialogs_;
     ProfileBarView* profileBar_ = nullptr;
     ProfileManagerView* profileManager_ = nullptr;
+    AutoProfileView* autoProfile_ = nullptr;
     FirmwareNotice* firmwareNotice_ = nullptr;
     LightingPanelView* lightingPanel_ = nullptr;
     KeyButtonsView* keyButtons_ = nullptr;

@@ -12,6 +12,8 @@ namespace vexlo::ui {
 namespace {
 
 constexpr const char* kMenuTitle = "Profiles"; // as a submenu of the tray menu
+constexpr const char* kRulesItem = "Automatic switching rules…";
+constexpr qsizetype kItemsAfterProfiles = 2; // a separator and the rules item
 
 } // namespace
 
@@ -47,7 +49,7 @@ void ProfileManagerView::RefreshMenu()
     // The items are updated in place: a menu command refreshes the menu while its action is
     // still reporting the click.
     const QList<QAction*> actions = menu_.actions();
-    bool same = actions.size() == qsizetype(items.size());
+    bool same = actions.size() == qsizetype(items.size()) + kItemsAfterProfiles;
     for (std::size_t i = 0; same && i < items.size(); ++i)
         same = actions[qsizetype(i)]->data().toInt() == items[i].command;
     if (!same) {
@@ -59,6 +61,8 @@ void ProfileManagerView::RefreshMenu()
             if (item.command != 0)
                 connect(action, &QAction::triggered, this, [this, id = item.command] { OnCommand(id); });
         }
+        menu_.addSeparator();
+        menu_.addAction(kRulesItem, this, &ProfileManagerView::rulesRequested);
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
         QAction* action = menu_.actions()[qsizetype(i)];

@@ -13,7 +13,7 @@ CTrayIcon::CTrayIcon(QObject* parent)
     , menu_(new QMenu())
 {
     open_ = menu_->addAction("Open", this, [this] { emit command(ID_TRAY_OPEN); });
-    menu_->addAction("About", this, [this] { emit command(ID_TRAY_ABOUT); });
+    about_ = menu_->addAction("About", this, [this] { emit command(ID_TRAY_ABOUT); });
     menu_->addSeparator();
     menu_->addAction("Exit", this, [this] { emit command(ID_TRAY_EXIT); });
     menu_->setDefaultAction(open_);
@@ -47,6 +47,11 @@ void CTrayIcon::AddSubmenu(QMenu* submenu)
     const QList<QAction*> actions = menu_->actions();
     const qsizetype open = actions.indexOf(open_);
     menu_->insertMenu(actions.value(open + 1), submenu);
+}
+
+void CTrayIcon::AddItem(QAction* action)
+{
+    menu_->insertAction(about_, action);
 }
 
 void CTrayIcon::SetIcon(int iconId)

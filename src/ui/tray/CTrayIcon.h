@@ -9,7 +9,7 @@ class QSystemTrayIcon;
 namespace vexlo::ui {
 
 // The program's notification-area icon: an icon, a tip, and the menu Open / About / Exit
-// (Open the default item), with an optional submenu after Open. A chosen item, and a double
+// (Open the default item), with an optional submenu and items after Open. A chosen item, and a double
 // click (Open), reach the owner as command(id). A single left click does nothing. When the
 // shell's tray comes back after a restart, Qt adds the icon again with the icon and tip it had.
 class CTrayIcon : public QObject {
@@ -28,6 +28,9 @@ public:
     void Remove();
     // Puts `submenu` (owned by the caller, outliving the tray) right after Open.
     void AddSubmenu(QMenu* submenu);
+    // Puts `action` (owned by the caller, outliving the tray) right before About, so after
+    // Open and the submenu.
+    void AddItem(QAction* action);
 
     bool IsAdded() const { return tray_ != nullptr; }
     int iconId() const { return iconId_; }
@@ -42,6 +45,7 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* menu_;
     QAction* open_;
+    QAction* about_;
     int iconId_ = 0;
     QString tip_;
 };

@@ -1,0 +1,100 @@
+#include "ui/autoprofile/AutoProfileRuleEditor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "device/Commands.h"
+
+namespace vexlo::ui {
+
+namespace {
+
+struct MatchChoice {
+    session::FocusMatch match;
+    const char* text;
+};
+
+constexpr MatchChoice kMatchChoices[] = {
+    { session::FocusMatch::AppClass, "Application id / WM_CLASS" },
+    { session::FocusMatch::Executable, "Executable name" },
+    { session::FocusMatch::TitleGlob, "Title (glob: * ? [...])" },
+    { session::FocusMatch::TitleRegex, "Title (regular expression)" },
+};
+
+} // namespace
+
+session::AutoProfileRule RuleForWindow(const session::FocusedWindow& window, int profile)
+{
+    session::AutoProfileRule rule;
+    rule.profile = profile;
+    if (!window.appId.empty()) {
+        rule.pattern = window.appId;
+    } else if (!window.instance.empty()) {
+        rule.pattern = window.instance;
+    } else if (!window.executable.empty()) {
+        rule.match = session::FocusMatch::Executable;
+        rule.pattern = window.executable;
+    } else {
+        rule.match = session::FocusMatch::TitleGlob;
+        rule.pattern = window.title;
+    }
+    return rule;
+}
+
+AutoProfileRuleEditor::AutoProfileRuleEditor(const session::AutoProfileRule& rule, QWidget* parent)
+    : QDialog(parent)
+    , match_(new QComboBox(this))
+    , pattern_(new QLineEdit(QString::fromStdString(rule.pattern), this))
+    , profile_(new QComboBox(this))
+    , enabled_(new QCheckBox("Rule is on", this))
+    , error_(new QLabel(this))
+{
+    setWindowTitle("Automatic switching rule");
+    for (const MatchChoice& choice : kMatchChoices) {
+        match_->addItem(choice.text, int(choice.match));
+        if (choice.match == rule.match)
+            match_->setCurrentIndex(match_->count() - 1);
+    }
+    for (int p = 0; p < device::kProfileCount; ++p)
+        profile_->addItem(QString("Profile %1").arg(p + 1), p);
+    profile_->setCurrentIndex(rule.profile);
+    enabled_->setChecked(rule.enabled);
+    error_->setWordWrap(true);
+    error_->setStyleSheet("color: #d04040");
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* form = new QFormLayout(this);
+    form->addRow("Match", match_);
+    form->addRow("Pattern", pattern_);
+    form->addRow("Profile", profile_);
+    form->addRow(enabled_);
+    form->addRow(error_);
+    form->addRow(buttons);
+}
+
+session::AutoProfileRule AutoProfileRuleEditor::Rule() const
+{
+    session::AutoProfileRule rule;
+    rule.match = session::FocusMatch(match_->currentData().toInt());
+    rule.pattern = pattern_->text().toStdString();
+    rule.profile = profile_->currentData().toInt();
+    rule.enabled = enabled_->isChecked();
+    return rule;
+}
+
+void AutoProfileRuleEditor::accept()
+{
+    std::string error;
+    if (!session::CheckPattern(Rule(), &error)) {
+        error_->setText(QString::fromStdString(error));
+        return;
+    }
+    QDialog::accept();
+}
+
+} // namespace vexlo::ui

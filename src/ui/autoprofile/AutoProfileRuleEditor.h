@@ -1,0 +1,40 @@
+#pragma once
+#include <QDialog>
+
+#include "session/AutoProfileRules.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace vexlo::ui {
+
+// Edits one automatic-switching rule: what is matched, the pattern, the profile and whether
+// the rule is on. OK keeps the dialog open with the reason when the pattern is bad.
+class AutoProfileRuleEditor : public QDialog {
+    Q_OBJECT
+public:
+    explicit AutoProfileRuleEditor(const session::AutoProfileRule& rule, QWidget* parent = nullptr);
+
+    session::AutoProfileRule Rule() const;
+    QComboBox& MatchBox() { return *match_; }
+    QLineEdit& PatternEdit() { return *pattern_; }
+    QComboBox& ProfileBox() { return *profile_; }
+    QLabel& ErrorLabel() { return *error_; }
+
+    void accept() override;
+
+private:
+    QComboBox* match_;
+    QLineEdit* pattern_;
+    QComboBox* profile_;
+    QCheckBox* enabled_;
+    QLabel* error_;
+};
+
+// The rule a picked window suggests: its application id, else its WM_CLASS instance, else
+// its executable, else its title as a glob.
+session::AutoProfileRule RuleForWindow(const session::FocusedWindow& window, int profile);
+
+} // namespace vexlo::ui

@@ -1,0 +1,44 @@
+#pragma once
+#include <QAction>
+#include <QObject>
+#include <QPointer>
+
+#include "ui/autoprofile/AutoProfileController.h"
+#include "ui/autoprofile/AutoProfileDialog.h"
+
+namespace vexlo::session {
+class ConfigSession;
+}
+
+namespace vexlo::ui {
+
+class SessionSignals;
+
+// Automatic profile switching in the window: the focus controller, the tray's checkable
+// "Automatic profile switching" item, and the rules dialog (made on first opening). The
+// item follows the session's setting and stores a change at once. The window's thread only.
+class AutoProfileView : public QObject {
+    Q_OBJECT
+public:
+    AutoProfileView(SessionSignals& changes, QWidget& window);
+
+    void SetSession(session::ConfigSession* session);
+    // Shows the rules dialog (raises it when open).
+    void OpenRules();
+
+    AutoProfileController& Controller() { return controller_; }
+    QAction& TrayAction() { return trayAction_; }
+    AutoProfileDialog* Dialog() const { return dialog_; }
+
+private:
+    void Refresh();
+
+    SessionSignals& changes_;
+    QWidget& window_;
+    session::ConfigSession* session_ = nullptr;
+    AutoProfileController controller_;
+    QAction trayAction_;
+    QPointer<AutoProfileDialog> dialog_;
+};
+
+} // namespace vexlo::ui

@@ -1,0 +1,374 @@
+// Automatic profile switching in the window: the debounced controller, the tray item, the
+// rules dialog, the hook of vexloctl over the instance socket, and the X11 focus source
+// under a virtual X server with a window manager.
+#include "BoundWindow.h"
+
+#include "device/Commands.h"
+#include "session/FocusReport.h"
+#include "ui/app/SingleInstance.h"
+#include "ui/autoprofile/AutoProfileDialog.h"
+#include "ui/autoprofile/AutoProfileView.h"
+#include "ui/autoprofile/X11FocusSource.h"
+#include "ui/mainwindow/ProfileManagerView.h"
+#include "ui/tray/CTrayIcon.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTreeWidget>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+namespace vexlo::ui {
+namespace {
+
+session::FocusedWindow App(const char* appId)
+{
+    session::FocusedWindow w;
+    w.appId = appId;
+    return w;
+}
+
+class AutoProfileWindow : public BoundWindow {
+protected:
+    void SetUp() override
+    {
+        BoundWindow::SetUp();
+        store_->WriteProfileString(session::kAutoProfileSection, "Enabled", "1");
+        store_->WriteProfileString(session::kAutoProfileSection, "RuleCount", "2");
+        store_->WriteProfileString(session::kAutoProfileSection, "Rule01", "class 2 on game");
+        store_->WriteProfileString(session::kAutoProfileSection, "Rule02", "class 3 on editor");
+        session_->AutoProfile().ReloadRules();
+        keyboard_->SetActiveProfile(0);
+        Attach();
+        keyboard_->ClearRequests();
+    }
+
+    AutoProfileController& Controller() { return window_->autoProfile().Controller(); }
+
+    int ProfileWrites() const
+    {
+        int writes = 0;
+        for (const auto& report : keyboard_->Requests())
+            writes += report[device::kCommandOffset] == device::CMD_SET_STATUS;
+        return writes;
+    }
+
+    std::string Stored(const char* entry) const
+    {
+        return store_->GetProfileString(session::kAutoProfileSection, entry, "<none>");
+    }
+};
+
+TEST_F(AutoProfileWindow, QuickFocusChangesWriteOnceAfterTheQuietTimeAndOwnWindowsNeverCount)
+{
+    Controller().OnFocus(App("editor"));
+    Controller().OnFocus(App("terminal"));
+    Controller().OnFocus(App("game"));
+    EXPECT_EQ(ProfileWrites(), 0) << "nothing is written before the focus settles";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard_->ActiveProfile() == 1; }, 5000));
+    EXPECT_EQ(ProfileWrites(), 1);
+    EXPECT_EQ(session_->Switching().PressedProfileButton(), 1);
+
+    // The program's own window, then the game again: no focus change at all.
+    session::FocusedWindow own = App("whatever");
+    own.pid = ::getpid();
+    Controller().OnFocus(own);
+    EXPECT_FALSE(Controller().DebounceTimer().isActive());
+    Controller().OnFocus(App("game"));
+    QTest::qWait(3 * AutoProfileController::kDebounceMs);
+    EXPECT_EQ(ProfileWrites(), 1);
+
+    // The keyboard's own profile key wins until another window takes the focus.
+    keyboard_->SetActiveProfile(0);
+    link_.SetActiveProfileCache(0);
+    Controller().OnFocus(App("game"));
+    QTest::qWait(3 * AutoProfileController::kDebounceMs);
+    EXPECT_EQ(keyboard_->ActiveProfile(), 0);
+    Controller().OnFocus(App("editor"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard_->ActiveProfile() == 2; }, 5000));
+    EXPECT_EQ(ProfileWrites(), 2);
+}
+
+TEST_F(AutoProfileWindow, TheTrayItemSitsAfterProfilesAndTurnsSwitchingOnAndOff)
+{
+    QStringList texts;
+    for (QAction* action : window_->tray()->menu()->actions())
+        texts << (action->isSeparator() ? "-" : action->menu() ? "[" + action->text() + "]" : action->text());
+    EXPECT_EQ(
+        texts, QStringList({ "Open", "[Profiles]", "Automatic profile switching", "About", "-", "Exit" }));
+    QAction& item = window_->autoProfile().TrayAction();
+    EXPECT_TRUE(item.isChecked());
+    item.trigger();
+    EXPECT_FALSE(item.isChecked());
+    EXPECT_EQ(Stored("Enabled"), "0");
+    Controller().OnFocus(App("game"));
+    QTest::qWait(3 * AutoProfileController::kDebounceMs);
+    EXPECT_EQ(keyboard_->ActiveProfile(), 0);
+    EXPECT_EQ(ProfileWrites(), 0);
+}
+
+TEST_F(AutoProfileWindow, TheRulesDialogEditsTheStoredRulesAndShowsWhyASwitchWasSkipped)
+{
+    QMenu& menu = window_->profileManager().Menu();
+    menu.actions().constLast()->trigger();
+    AutoProfileDialog* dialog = window_->autoProfile().Dialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->RuleList().topLevelItemCount(), 2);
+
+    // Add with a bad pattern: the editor stays open and says why.
+    dialog->Add();
+    ASSERT_NE(dialog->Editor(), nullptr);
+    dialog->Editor()->MatchBox().setCurrentIndex(3);
+    dialog->Editor()->PatternEdit().setText("(unclosed");
+    dialog->Editor()->accept();
+    ASSERT_NE(dialog->Editor(), nullptr);
+    EXPECT_TRUE(dialog->Editor()->ErrorLabel().text().contains("bad regular expression"));
+    dialog->Editor()->PatternEdit().setText("^Doom$");
+    dialog->Editor()->accept();
+    EXPECT_EQ(Stored("Rule03"), "title-regex 1 on ^Doom$");
+
+    // Pick a window: the next focused window (not our own) fills a new rule.
+    dialog->PickWindow();
+    Controller().OnFocus(App("picked.app"));
+    ASSERT_NE(dialog->Editor(), nullptr);
+    EXPECT_EQ(dialog->Editor()->PatternEdit().text(), "picked.app");
+    dialog->Editor()->ProfileBox().setCurrentIndex(2);
+    dialog->Editor()->accept();
+    EXPECT_EQ(Stored("Rule04"), "class 3 on picked.app");
+    EXPECT_FALSE(Controller().DebounceTimer().isActive()) << "a picked window does not switch";
+
+    dialog->RuleList().setCurrentItem(dialog->RuleList().topLevelItem(3));
+    dialog->MoveSelected(-1);
+    EXPECT_EQ(Stored("Rule03"), "class 3 on picked.app");
+    dialog->DeleteSelected();
+    EXPECT_EQ(Stored("RuleCount"), "3");
+    dialog->SetAllEnabled(false);
+    EXPECT_EQ(Stored("Rule01"), "class 2 off game");
+    dialog->RuleList().topLevelItem(0)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(Stored("Rule01"), "class 2 on game");
+    dialog->FallbackBox().setCurrentIndex(dialog->FallbackBox().findData(1));
+    EXPECT_EQ(Stored("Fallback"), "2");
+
+    session_->Context().SetPendingChanges(true);
+    Controller().OnFocus(App("game"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dialog->StatusLabel().text().contains("changes are not applied yet"); }, 5000))
+        << dialog->StatusLabel().text().toStdString();
+    EXPECT_EQ(keyboard_->ActiveProfile(), 0);
+    EXPECT_FALSE(dialog->SourceLabel().text().isEmpty());
+}
+
+// A running instance on a socket of its own, fed to the window's controller.
+class AutoProfileHook : public AutoProfileWindow {
+protected:
+    void SetUp() override
+    {
+        AutoProfileWindow::SetUp();
+        ASSERT_TRUE(runtime_.isValid());
+        instance_ = std::make_unique<SingleInstance>(
+            QString("%1/%2-%3").arg(runtime_.path(), kInstanceMutexName).arg(getuid()));
+        ASSERT_TRUE(instance_->Listen());
+        QObject::connect(instance_.get(), &SingleInstance::focusReported, window_.get(),
+            [this](const session::FocusedWindow& w) { Controller().OnFocus(w); });
+    }
+    void TearDown() override
+    {
+        instance_.reset();
+        AutoProfileWindow::TearDown();
+    }
+
+    QTemporaryDir runtime_;
+    std::unique_ptr<SingleInstance> instance_;
+};
+
+TEST_F(AutoProfileHook, VexloctlFocusSwitchesTheRunningProgramsKeyboard)
+{
+    QProcess vexloctl;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime_.path());
+    vexloctl.setProcessEnvironment(env);
+    vexloctl.start(VEXLOCTL_PATH, { "auto-profile", "--focus", "game", "--title", "Level 1" });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vexloctl.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(vexloctl.exitCode(), 0) << vexloctl.readAllStandardError().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard_->ActiveProfile() == 1; }, 5000));
+    EXPECT_EQ(ProfileWrites(), 1);
+    EXPECT_EQ(session_->AutoProfile().Status().window.title, "Level 1");
+}
+
+TEST_F(AutoProfileHook, AClientOfAnotherUserIsRefused)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to run a client as another user";
+    // Let anybody reach the socket, so that only the peer check stands in the way.
+    const QByteArray path = instance_->socketPath().toLocal8Bit();
+    ASSERT_EQ(::chmod(runtime_.path().toLocal8Bit().constData(), 0755), 0);
+    ASSERT_EQ(::chmod(path.constData(), 0777), 0);
+    QSignalSpy reported(instance_.get(), &SingleInstance::focusReported);
+    const std::vector<uint8_t> message = session::EncodeFocusReport(App("game"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Exit status: 0 refused (closed without an answer), 1 answered, 2 could not try.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()) + 1);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            ::_exit(2);
+        ::send(fd, message.data(), message.size(), MSG_NOSIGNAL);
+        char answer = 0;
+        ::_exit(::recv(fd, &answer, 1, 0) == 1 ? 1 : 0);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 10000));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the other user's report was answered; 2: it could not connect";
+    QTest::qWait(3 * AutoProfileController::kDebounceMs);
+    EXPECT_EQ(reported.count(), 0);
+    EXPECT_EQ(keyboard_->ActiveProfile(), 0);
+}
+
+// A virtual X server with an EWMH window manager, and windows made by this test.
+class X11Desktop {
+public:
+    X11Desktop()
+    {
+        const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+        const QString openbox = QStandardPaths::findExecutable("openbox");
+        if (xvfb.isEmpty() || openbox.isEmpty())
+            return;
+        // Xvfb picks a free display and writes its number on the given descriptor.
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0)
+            return;
+        server_.setChildProcessModifier([fd = pipeFds[1]] { ::fcntl(fd, F_SETFD, 0); });
+        server_.start(xvfb,
+            { "-displayfd", QString::number(pipeFds[1]), "-screen", "0", "640x480x24", "-nolisten", "tcp" });
+        ::close(pipeFds[1]);
+        std::string number;
+        char c;
+        while (::read(pipeFds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(pipeFds[0]);
+        if (number.empty())
+            return;
+        display_ = ":" + QString::fromStdString(number);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_);
+        manager_.setProcessEnvironment(env);
+        manager_.start(openbox, {});
+        connection_ = xcb_connect(display_.toLocal8Bit().constData(), nullptr);
+        if (xcb_connection_has_error(connection_))
+            return;
+        X11FocusSource probe(display_);
+        ready_ = QTest::qWaitFor([&] { return probe.WindowManagerTellsFocus(); }, 10000);
+    }
+    ~X11Desktop()
+    {
+        if (connection_)
+            xcb_disconnect(connection_);
+        for (QProcess* p : { &manager_, &server_ }) {
+            p->terminate();
+            if (!p->waitForFinished(3000))
+                p->kill();
+            p->waitForFinished(3000);
+        }
+    }
+
+    bool Ready() const { return ready_; }
+    const QString& Display() const { return display_; }
+
+    // A mapped top-level window with WM_CLASS instance and class `name`.
+    uint32_t MakeWindow(const std::string& name)
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        const uint32_t window = xcb_generate_id(connection_);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 200, 100, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        const std::string wmClass = name + '\0' + name + '\0';
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+            uint32_t(wmClass.size()), wmClass.data());
+        xcb_map_window(connection_, window);
+        xcb_flush(connection_);
+        return window;
+    }
+
+    // Asks the window manager to focus the window, as a pager does.
+    void Activate(uint32_t window)
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, 18, "_NET_ACTIVE_WINDOW"), nullptr);
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom->atom;
+        event.data.data32[0] = 2; // from a pager: always honoured
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        std::free(atom);
+        xcb_send_event(connection_, 0, screen->root,
+            XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&event));
+        xcb_flush(connection_);
+    }
+
+private:
+    QProcess server_;
+    QProcess manager_;
+    QString display_;
+    xcb_connection_t* connection_ = nullptr;
+    bool ready_ = false;
+};
+
+TEST_F(AutoProfileWindow, FocusOnAnX11DesktopSwitchesOncePerChangeAndNotWhileFocusStays)
+{
+    X11Desktop desktop;
+    if (!desktop.Ready())
+        GTEST_SKIP() << "needs Xvfb and openbox";
+    const uint32_t game = desktop.MakeWindow("game");
+    const uint32_t editor = desktop.MakeWindow("editor");
+    // The focus settles on the editor before the program starts to follow it. The window
+    // manager takes activation requests only for windows it manages already.
+    X11FocusSource probe(desktop.Display());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            desktop.Activate(editor);
+            const auto current = probe.Current();
+            return current && current->appId == "editor";
+        },
+        5000));
+    Controller().StartFocusSource(desktop.Display());
+    ASSERT_EQ(Controller().SourceKind(), FocusSourceKind::X11);
+
+    desktop.Activate(game);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard_->ActiveProfile() == 1; }, 5000));
+    EXPECT_EQ(ProfileWrites(), 1);
+    EXPECT_EQ(session_->AutoProfile().Status().window.appId, "game");
+    desktop.Activate(game);
+    QTest::qWait(3 * AutoProfileController::kDebounceMs);
+    EXPECT_EQ(ProfileWrites(), 1) << "no write while focus stays";
+
+    desktop.Activate(editor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard_->ActiveProfile() == 2; }, 5000));
+    EXPECT_EQ(ProfileWrites(), 2);
+    desktop.Activate(game);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keyboard_->ActiveProfile() == 1; }, 5000));
+    EXPECT_EQ(ProfileWrites(), 3);
+}
+
+} // namespace
+} // namespace vexlo::ui
