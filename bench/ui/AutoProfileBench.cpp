@@ -4,9 +4,10 @@
 // as a hidraw tree. Figures:
 //  - FocusChurn: the program's CPU share while the focus changes 10 times a second for 30 s
 //    (faster than the quiet time, so at most one switch is written), and the writes made;
-//  - FocusToSwitch: the delay from the activation request to the end of the keyboard's
-//    SetCurrentProfile, quiet time included, over 20 switches (mean and worst).
+//  - FocusToSwitch: the delay from the activation request to the keyboard's answer to the
+//    profile write of SetCurrentProfile, quiet time included, over 20 switches (mean, worst).
 // Without Xvfb and openbox the focus changes are handed to the controller directly.
+#include "device/Commands.h"
 #include "device/DeviceLink.h"
 #include "device/KeyboardIds.h"
 #include "device/PresenceMonitor.h"
@@ -62,29 +63,11 @@ public:
     void CloseEditingDialogs() override { }
 };
 
-// Notes when an automatic switch has been written.
-class SwitchWatch : public session::SessionObserver {
-public:
-    explicit SwitchWatch(session::ConfigSession& session)
-        : session_(session)
-    {
-    }
-    void OnSessionChanged(session::ChangeSet) override
-    {
-        if (session_.AutoProfile().Status().outcome == session::AutoSwitchOutcome::Switched
-            && session_.AutoProfile().Status().window != last_) {
-            last_ = session_.AutoProfile().Status().window;
-            ++switches;
-            atMs = clock.elapsed();
-        }
-    }
+// Notes each profile write the keyboard answered (the end of SetCurrentProfile).
+struct SwitchWatch {
     QElapsedTimer clock;
     int switches = 0;
     qint64 atMs = -1;
-
-private:
-    session::ConfigSession& session_;
-    session::FocusedWindow last_;
 };
 
 double ProcessCpuSeconds()
@@ -116,8 +99,13 @@ struct Rig {
         session = std::make_unique<session::ConfigSession>(session::SessionEnvironment { link, prompts, texts,
             store, settings::UserDataFolder::At(root / "data"), settings::AppPaths::ForProgramFolder(root) });
         session->OnProfileSync();
-        watch = std::make_unique<SwitchWatch>(*session);
-        session->SetObserver(watch.get());
+        link.SetExchangeObserver([this](
+                                     std::span<const uint8_t> request, std::span<const uint8_t>, int result) {
+            if (request[device::kCommandOffset] == device::CMD_SET_STATUS && result == device::kCommandOk) {
+                ++watch.switches;
+                watch.atMs = watch.clock.elapsed();
+            }
+        });
         controller.SetSession(session.get());
         if (desktop.Ready()) {
             windows[0] = desktop.MakeWindow("first");
@@ -126,7 +114,7 @@ struct Rig {
             controller.StartFocusSource(desktop.Display());
         }
     }
-    ~Rig() { session->SetObserver(nullptr); }
+    ~Rig() { link.SetExchangeObserver(nullptr); }
 
     // Focus window n (0, 1), as a user's click or alt-tab would.
     void Focus(int n)
@@ -150,7 +138,7 @@ struct Rig {
     settings::Texts texts;
     settings::FrameworkStore store;
     std::unique_ptr<session::ConfigSession> session;
-    std::unique_ptr<SwitchWatch> watch;
+    SwitchWatch watch;
     ui::AutoProfileController controller;
     ui::X11Desktop desktop;
     uint32_t windows[2] {};
@@ -192,7 +180,7 @@ void BM_FocusChurn(benchmark::State& state)
     }
     state.counters["x11"] = rig.desktop.Ready() ? 1 : 0;
     state.counters["cpu_pct"] = cpu / wall * 100.0;
-    state.counters["switches_written"] = rig.watch->switches;
+    state.counters["switches_written"] = rig.watch.switches;
 }
 BENCHMARK(BM_FocusChurn)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -207,14 +195,14 @@ void BM_FocusToSwitch(benchmark::State& state)
     std::vector<double> delays;
     for (auto _ : state) {
         for (int i = 0; i < kSwitches; ++i) {
-            const int before = rig.watch->switches;
-            rig.watch->clock.start();
+            const int before = rig.watch.switches;
+            rig.watch.clock.start();
             rig.Focus(i % 2);
-            if (!QTest::qWaitFor([&] { return rig.watch->switches > before; }, 5000)) {
+            if (!QTest::qWaitFor([&] { return rig.watch.switches > before; }, 5000)) {
                 state.SkipWithError("a focus change was not followed by a switch");
                 return;
             }
-            delays.push_back(double(rig.watch->atMs));
+            delays.push_back(double(rig.watch.atMs));
         }
     }
     double sum = 0;
