@@ -4,6 +4,7 @@
 #include "session/ProfileManager.h"
 #include "session/ProfileSwitching.h"
 #include "session/SessionContext.h"
+#include "settings/SettingsStore.h"
 
 #include <utility>
 
@@ -15,12 +16,21 @@ AutoProfileSwitch::AutoProfileSwitch(
     , switching_(switching)
     , manager_(manager)
     , rules_(AutoProfileRules::Load(context.Store()))
+    , loadedStamp_(StoreStamp())
 {
+}
+
+std::filesystem::file_time_type AutoProfileSwitch::StoreStamp() const
+{
+    std::error_code ec;
+    const auto stamp = std::filesystem::last_write_time(context_.Store().StoreFile(), ec);
+    return ec ? std::filesystem::file_time_type {} : stamp;
 }
 
 void AutoProfileSwitch::ReloadRules()
 {
     rules_ = AutoProfileRules::Load(context_.Store());
+    loadedStamp_ = StoreStamp();
     context_.Changed(SessionChange::Profiles);
 }
 
@@ -28,14 +38,18 @@ bool AutoProfileSwitch::SetRules(AutoProfileRules rules)
 {
     rules_ = std::move(rules);
     context_.Changed(SessionChange::Profiles);
-    return rules_.Save(context_.Store());
+    const bool saved = rules_.Save(context_.Store());
+    loadedStamp_ = StoreStamp();
+    return saved;
 }
 
 bool AutoProfileSwitch::SetEnabled(bool enabled)
 {
     rules_.SetEnabled(enabled);
     context_.Changed(SessionChange::Profiles);
-    return rules_.Save(context_.Store());
+    const bool saved = rules_.Save(context_.Store());
+    loadedStamp_ = StoreStamp();
+    return saved;
 }
 
 AutoSwitchOutcome AutoProfileSwitch::OnFocusChanged(const FocusedWindow& window)
@@ -49,6 +63,8 @@ AutoSwitchOutcome AutoProfileSwitch::OnFocusChanged(const FocusedWindow& window)
     }
     running_ = true;
     const SessionContext::Batch batch(context_);
+    if (StoreStamp() != loadedStamp_)
+        ReloadRules();
     const AutoProfileChoice choice = rules_.Choose(window);
     status_ = { rules_.Enabled() ? Decide(choice) : AutoSwitchOutcome::Off, window, choice };
     context_.Changed(SessionChange::Profiles);

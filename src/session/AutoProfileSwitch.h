@@ -2,6 +2,8 @@
 
 #include "session/AutoProfileRules.h"
 
+#include <filesystem>
+
 namespace vexlo::session {
 
 class ProfileManager;
@@ -46,7 +48,8 @@ public:
     // Turns automatic switching on or off and stores it; false when the store cannot be written.
     bool SetEnabled(bool enabled);
 
-    // A focus change after its debounce. Returns the outcome, also kept in Status().
+    // A focus change after its debounce: the rules are read again first when the store file
+    // changed since (vexloctl, a hand edit). Returns the outcome, also kept in Status().
     AutoSwitchOutcome OnFocusChanged(const FocusedWindow& window);
 
     const AutoProfileRules& Rules() const { return rules_; }
@@ -55,12 +58,15 @@ public:
 
 private:
     AutoSwitchOutcome Decide(const AutoProfileChoice& choice);
+    // The store file's modification time, to notice changes made outside the window.
+    std::filesystem::file_time_type StoreStamp() const;
 
     SessionContext& context_;
     ProfileSwitching& switching_;
     ProfileManager& manager_;
     AutoProfileRules rules_;
     AutoSwitchStatus status_;
+    std::filesystem::file_time_type loadedStamp_ {};
     bool running_ = false;
 };
 

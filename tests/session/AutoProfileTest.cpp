@@ -163,6 +163,16 @@ TEST_F(AutoSwitchTest, AFocusChangeSwitchesWithOneWriteAndTheViewFollows)
     EXPECT_FALSE(AutoProfileRules::Load(*store).Enabled());
 }
 
+TEST_F(AutoSwitchTest, RulesChangedOutsideTheWindowApplyFromTheNextFocusChange)
+{
+    keyboard->SetActiveProfile(0);
+    ConfigSession& s = Ready();
+    WriteRulesByHand(*store, { "exe 3 on tool" }, "leave");
+    EXPECT_EQ(s.AutoProfile().OnFocusChanged(Window("", "tool")), AutoSwitchOutcome::Switched);
+    EXPECT_EQ(keyboard->ActiveProfile(), 2);
+    EXPECT_EQ(s.AutoProfile().Rules().Rules().size(), 1u);
+}
+
 TEST_F(AutoSwitchTest, ASwitchThatWouldAskIsSkippedWithoutAQuestion)
 {
     struct Case {
