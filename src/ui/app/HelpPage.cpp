@@ -16,7 +16,8 @@ QString ProgramStyleSheet()
     return QStringLiteral(R"(
 QWidget { font-family: "DejaVu Sans"; font-size: 9pt; color: #e4e4e4; }
 QLabel { background: transparent; color: #c9ced8; }
-QDialog#AboutBox, QMessageBox, QMenu { background: #171b22; }
+QDialog#AboutBox, QDialog#AutoProfileDialog, QDialog#AutoProfileRuleEditor, QMessageBox, QMenu {
+  background: #171b22; }
 QMenu { border: 1px solid #2f3642; padding: 4px; }
 QMenu::item { padding: 6px 22px; border-radius: 5px; }
 QMenu::item:selected { background: #1f3b5c; color: #ffffff; }

@@ -53,6 +53,7 @@ AutoProfileRuleEditor::AutoProfileRuleEditor(const session::AutoProfileRule& rul
     , enabled_(new QCheckBox("Rule is on", this))
     , error_(new QLabel(this))
 {
+    setObjectName("AutoProfileRuleEditor");
     setWindowTitle("Automatic switching rule");
     for (const MatchChoice& choice : kMatchChoices) {
         match_->addItem(choice.text, int(choice.match));

@@ -171,7 +171,9 @@ void X11FocusSource::OnReadable()
         if (active == lastActive_)
             continue;
         lastActive_ = active;
-        emit focusChanged(Describe(active.value_or(XCB_WINDOW_NONE)));
+        // No window at all (between two windows, a menu, the bare desktop) is no focus change.
+        if (active.value_or(XCB_WINDOW_NONE) != XCB_WINDOW_NONE)
+            emit focusChanged(Describe(*active));
     }
 }
 

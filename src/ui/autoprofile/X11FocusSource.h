@@ -31,8 +31,8 @@ public:
     std::optional<session::FocusedWindow> Current() const;
 
 signals:
-    // Another window took the focus (a window without properties, or none, gives an empty
-    // one). Repeated notices for the window that already has the focus are dropped.
+    // Another window took the focus. Repeated notices for the window that already has it,
+    // and moments when no window has it, are dropped.
     void focusChanged(const vexlo::session::FocusedWindow& window);
 
 private:
