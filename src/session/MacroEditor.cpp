@@ -162,8 +162,14 @@ bool MacroEditor::Add()
     }
     if (macros_.empty())
         nameCounter_ = 0;
+    AppendNew(FreeDefaultName());
+    return true;
+}
+
+void MacroEditor::AppendNew(std::u16string name)
+{
     macros::MacroRecord macro;
-    macro.name = FreeDefaultName();
+    macro.name = std::move(name);
     macro.repeatCount = macros::kMinRepeatCount;
     macro.newMacroFlag = 1;
     macro.id = LowestFreeId();
@@ -171,7 +177,6 @@ bool MacroEditor::Add()
     macros_.push_back(std::move(macro));
     Show(int(macros_.size()) - 1);
     Touched();
-    return true;
 }
 
 void MacroEditor::Rename(std::u16string_view text)
@@ -181,15 +186,7 @@ void MacroEditor::Rename(std::u16string_view text)
         return;
     std::u16string name = CutName(text);
     if (macros_.empty()) {
-        nameCounter_ = 0;
-        macros::MacroRecord macro;
-        macro.name = name.empty() ? FreeDefaultName() : name;
-        macro.repeatCount = macros::kMinRepeatCount;
-        macro.newMacroFlag = 1;
-        macro.id = LowestFreeId();
-        macros_.push_back(std::move(macro));
-        Show(0);
-        Touched();
+        AppendNew(name.empty() ? FreeDefaultName() : name);
         return;
     }
     if (selected_ < 0)

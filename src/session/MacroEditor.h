@@ -84,6 +84,8 @@ public:
 private:
     void SaveShown();
     void Show(int position);
+    // Appends a macro made here (repeat count 1, lowest free id, no events) and shows it.
+    void AppendNew(std::u16string name);
     void Touched();
     bool NameTaken(std::u16string_view name, int except) const;
     std::u16string FreeDefaultName();
