@@ -270,7 +270,7 @@ TEST_F(ProfileManagerWindow, MenuCommandsSwitchAsSelectProfileDoesAskingFirstWhe
 {
     Attach();
     const QList<QAction*> items = Menu().actions();
-    ASSERT_EQ(items.size(), 5);
+    ASSERT_EQ(items.size(), 7) << "five profile items, a separator and the automatic switching rules";
     EXPECT_EQ(items[0]->text(), "Keyboard profile");
     EXPECT_TRUE(items[1]->isSeparator());
     EXPECT_EQ(items[2]->text(), "$Profile0");
@@ -327,7 +327,8 @@ TEST_F(ProfileManagerWindow, TheMenuShowsFromItsCommandTheButtonsRightClickAndTh
     EXPECT_TRUE(Menu().isVisible());
     Menu().hide();
 
-    // Tray menu: Open first and default, then the profiles, then About and Exit.
+    // Tray menu: Open first and default, then the profiles and automatic switching, then
+    // About and Exit.
     ASSERT_NE(window_->tray(), nullptr);
     QMenu* tray = window_->tray()->menu();
     const QList<QAction*> items = tray->actions();
@@ -336,7 +337,8 @@ TEST_F(ProfileManagerWindow, TheMenuShowsFromItsCommandTheButtonsRightClickAndTh
     EXPECT_EQ(tray->defaultAction(), items.front());
     EXPECT_EQ(items[1]->menu(), &Menu());
     EXPECT_EQ(items[1]->text(), "Profiles");
-    EXPECT_EQ(items[2]->text(), "About");
+    EXPECT_EQ(items[2]->text(), "Automatic profile switching");
+    EXPECT_EQ(items[3]->text(), "About");
     EXPECT_EQ(items.back()->text(), "Exit");
 }
 
