@@ -73,7 +73,13 @@ std::vector<std::string> Members(const JsonValue& object)
 
 TEST_F(CliJsonTest, EveryCommandsDocumentParsesWithItsDocumentedMembers)
 {
-    ASSERT_EQ(Sim({ "assign", "Esc", "macro:1" }).code, 0);
+    // The key is named as the language file names it.
+    ASSERT_EQ(Sim({ "assign",
+                      "\xC3\x89"
+                      "chap",
+                      "macro:1" })
+                  .code,
+        0);
 
     const JsonValue status = Document({ "status" });
     EXPECT_EQ(Members(status),

@@ -113,7 +113,8 @@ protected:
 
 // Each command's requests, counted from its --trace, in the order run against one keyboard.
 // The factory key map and each key map are 7 requests, the status block one, a lighting
-// record or one write three (with CMD_BEGIN and CMD_END), the macro area two.
+// record or one write three (with CMD_BEGIN and CMD_END), the 64-byte macro area three (its
+// header, then the area).
 TEST_F(CliLeanTest, EachCommandSendsOnlyTheRequestsItNeeds)
 {
     const std::string backup = (root / "backup.vxl").string();
@@ -134,8 +135,8 @@ TEST_F(CliLeanTest, EachCommandSendsOnlyTheRequestsItNeeds)
         { { "profile", "2" }, 2 },
         { { "keys" }, 7 + 1 + 7 },
         { { "keys", "--profile", "1" }, 7 + 7 },
-        { { "macros" }, 2 },
-        { { "backup", backup }, 7 + 1 + 3 * 7 + 2 },
+        { { "macros" }, 3 },
+        { { "backup", backup }, 7 + 1 + 3 * 7 + 3 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
@@ -149,7 +150,7 @@ TEST_F(CliLeanTest, EachCommandSendsOnlyTheRequestsItNeeds)
 
 TEST_F(CliLeanTest, LightingAndProfileChangesLeaveTheKeyboardAsTheWindowDoes)
 {
-    using lighting::LightingControlId;
+    namespace LightingControlId = lighting::LightingControlId;
     struct Case {
         std::vector<std::string> args;
         std::function<void(session::ConfigSession&)> window;
@@ -185,7 +186,7 @@ TEST_F(CliLeanTest, LightingAndProfileChangesLeaveTheKeyboardAsTheWindowDoes)
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
-        SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+        SCOPED_TRACE(c.args.front() + " " + c.args[1]);
         ASSERT_TRUE(FilledKeyboard()->SaveState(state.string()));
         const RunResult run = Sim(c.args);
         ASSERT_EQ(run.code, 0) << run.err;

@@ -77,8 +77,10 @@ TEST_F(CliTest, TraceOfABrightnessChangeIsOneWriteBetweenBeginAndEnd)
     const RunResult run = Sim({ "--trace", "lighting", "--brightness", "3" });
     ASSERT_EQ(run.code, 0) << run.err;
 
-    const std::vector<std::string> lines = run.ErrLines();
-    ASSERT_EQ(lines.size(), 6u) << run.err;
+    // The status block and the record are read first (four exchanges); the write follows.
+    const std::vector<std::string> all = run.ErrLines();
+    ASSERT_EQ(all.size(), 14u) << run.err;
+    const std::vector<std::string> lines(all.end() - 6, all.end());
     const std::array<std::uint8_t, 3> commands { device::CMD_BEGIN, device::CMD_WRITE_PARAMS,
         device::CMD_END };
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -102,10 +104,10 @@ TEST_F(CliTest, TraceOfABrightnessChangeIsOneWriteBetweenBeginAndEnd)
     EXPECT_EQ(write[device::kAddressOffset] | write[device::kAddressOffset + 1] << 8, 43);
     EXPECT_EQ(write[device::kDataOffset], 3);
 
-    // The same value again writes nothing, as the slider does.
+    // The same value again writes nothing, as the slider does: only the reads remain.
     const RunResult again = Sim({ "--trace", "lighting", "--brightness", "3" });
     EXPECT_EQ(again.code, 0);
-    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(again.ErrLines(), std::vector<std::string>(all.begin(), all.begin() + 8));
 }
 
 // A keyboard with two macros in its memory, kept in the state file.
