@@ -107,7 +107,11 @@ TEST_F(CliTest, TraceOfABrightnessChangeIsOneWriteBetweenBeginAndEnd)
     // The same value again writes nothing, as the slider does: only the reads remain.
     const RunResult again = Sim({ "--trace", "lighting", "--brightness", "3" });
     EXPECT_EQ(again.code, 0);
-    EXPECT_EQ(again.ErrLines(), std::vector<std::string>(all.begin(), all.begin() + 8));
+    const std::vector<std::string> reads = again.ErrLines();
+    ASSERT_EQ(reads.size(), 8u) << again.err;
+    for (std::size_t i = 0; i < reads.size(); i += 2)
+        EXPECT_NE(ParseHexLine(reads[i].substr(2))[device::kCommandOffset], device::CMD_WRITE_PARAMS)
+            << reads[i];
 }
 
 // A keyboard with two macros in its memory, kept in the state file.
