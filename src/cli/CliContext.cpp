@@ -297,29 +297,19 @@ session::ConfigSession& CliContext::Session()
     return *session_;
 }
 
-int CliContext::Synced(const std::function<void()>& sync)
+int CliContext::SyncWindow()
 {
     if (const int read = ReadFactoryKeymap(); read != kExitDone)
         return read;
     if (const int read = ReadStatus(); read != kExitDone)
         return read;
     const int failedBefore = failedExchanges_;
-    sync();
+    Session().OnProfileSync();
     if (failedExchanges_ > failedBefore)
         return kExitKeyboardFailed;
     if (link_->ActiveProfileCache() < 0)
         return Fail(kExitKeyboardFailed, "the keyboard does not tell its active profile");
     return kExitDone;
-}
-
-int CliContext::SyncImage()
-{
-    return Synced([this] { Session().Transfer().RefreshFromKeyboard(false); });
-}
-
-int CliContext::SyncWindow()
-{
-    return Synced([this] { Session().OnProfileSync(); });
 }
 
 void CliContext::PrintJson(const nlohmann::ordered_json& document)

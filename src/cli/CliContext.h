@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -118,11 +117,9 @@ public:
     // The configuration session over the attached keyboard (made on first use, with the
     // per-user data folder prepared as the window prepares it).
     session::ConfigSession& Session();
-    // Rebuilds the session's image from the keyboard (factory key map, status, key maps and
-    // macros). Returns kExitDone, or kExitKeyboardFailed when the keyboard failed a request
-    // meanwhile or does not tell its active profile (the image is then not the keyboard's).
-    int SyncImage();
-    // The window's whole attach handling: image, shown profile, lighting. Same results.
+    // The window's whole attach handling (factory key map, status, image, shown profile,
+    // lighting) for a command that needs all of it. Returns kExitDone, or kExitKeyboardFailed
+    // when the keyboard failed a request meanwhile or does not tell its active profile.
     int SyncWindow();
 
     // Prints the document as one line on the output stream.
@@ -145,7 +142,6 @@ public:
 private:
     class Prompts;
     class Sink;
-    int Synced(const std::function<void()>& sync);
     void OnExchange(std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply, int result);
     std::string BusyMessage() const;
 

@@ -102,8 +102,13 @@ int RunRestore(CliContext& cli, std::span<const std::string> args)
         return checked;
     if (const int attached = cli.Attach(); attached != kExitDone)
         return attached;
-    if (const int synced = cli.SyncImage(); synced != kExitDone)
-        return synced;
+    // The file replaces the whole image: only the factory key map (to encode it over) and the
+    // status block (the macro capacity) are read.
+    if (const int read = cli.ReadFactoryKeymap(); read != kExitDone)
+        return read;
+    int active = -1;
+    if (const int read = cli.ActiveProfile(&active); read != kExitDone)
+        return read;
     switch (cli.Session().Transfer().Restore(*path)) {
     case session::RestoreResult::Done:
     case session::RestoreResult::Cancelled:

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <mutex>
 #include <ostream>
 
 #include "cli/Assignments.h"
@@ -12,6 +11,8 @@
 #include "device/DeviceLink.h"
 #include "keys/KeyEntry.h"
 #include "profiles/ConfigImage.h"
+#include "profiles/ImageUpload.h"
+#include "profiles/ProfileFile.h"
 #include "session/ConfigSession.h"
 #include "session/TextConversion.h"
 #include "settings/TextKeys.h"
@@ -120,20 +121,34 @@ int RunAssign(CliContext& cli, std::span<const std::string> args)
 
     if (const int attached = cli.Attach(); attached != kExitDone)
         return attached;
-    if (const int synced = cli.SyncImage(); synced != kExitDone)
-        return synced;
-    session::ConfigSession& session = cli.Session();
-    std::optional<keys::KeyEntry> entry;
-    {
-        profiles::ConfigImage& image = session.Context().Image();
-        std::lock_guard lock(image.CfgLock);
-        entry = ParseTarget(targetText, *index, image.macros, cli.Texts(), &error);
-    }
+    // The active profile's key map and the macros: what the upload writes back.
+    int active = -1;
+    if (const int read = cli.ActiveProfile(&active); read != kExitDone)
+        return read;
+    profiles::ConfigImage image;
+    profiles::CreateEmptyProfile(image);
+    keys::KeyTable table;
+    if (const int read = ReadKeyTable(cli, active, table); read != kExitDone)
+        return read;
+    if (const int read = ReadMacros(cli, image.macros); read != kExitDone)
+        return read;
+    const std::optional<keys::KeyEntry> entry
+        = ParseTarget(targetText, *index, image.macros, cli.Texts(), &error);
     if (!entry)
         return UsageError(cli, "assign", error);
-    session.Transfer().StoreAssignment(cli.Link().ActiveProfileCache(), *index, *entry);
-    session.Transfer().ApplyChanges();
-    return PendingResult(cli);
+    image.SetTable(active, table);
+    image.SetEntry(active, *index, *entry);
+
+    // Apply's upload, without the window's profile cache file.
+    device::DeviceLink& link = cli.Link();
+    const std::optional<profiles::ImageUpload> upload
+        = profiles::EncodeImageUpload(image, { active }, link.MacroCapacity(), link.DefaultKeymap());
+    if (!upload)
+        return cli.Fail(kExitKeyboardFailed, cli.Text(settings::textkey::EXTRA_MACRO_TOO_LONG));
+    const device::CommandStatus written = profiles::SendImageUpload(link, *upload);
+    if (!upload->withNames)
+        cli.Warn(cli.Text(settings::textkey::EXTRA_PROFILE_SPACE_TIGHT));
+    return written == device::kCommandOk ? kExitDone : kExitKeyboardFailed;
 }
 
 int RunMacros(CliContext& cli, std::span<const std::string> args)

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "cli/Assignments.h"
 #include "cli/Json.h"
 #include "device/PresenceMonitor.h"
 #include "device/PresenceState.h"
@@ -83,6 +84,19 @@ void AsTheWindow(const std::shared_ptr<sim::SimKeyboard>& keyboard, const std::f
     action(session);
 }
 
+// The key editor's way to an assignment, then Apply.
+void Assign(session::ConfigSession& s, std::string_view key, std::string_view target)
+{
+    const std::optional<keys::KeyIndex> index = FindAssignableKey(key, s.Context().Texts());
+    ASSERT_TRUE(index.has_value());
+    std::string error;
+    const std::optional<keys::KeyEntry> entry
+        = ParseTarget(target, *index, s.Context().Image().macros, s.Context().Texts(), &error);
+    ASSERT_TRUE(entry.has_value()) << error;
+    s.Transfer().StoreAssignment(s.Context().ActiveProfile(), *index, *entry);
+    s.Transfer().ApplyChanges();
+}
+
 // Everything a command may change on the keyboard (the key colours aside: the window's
 // attach re-sends them, a command does not).
 std::vector<std::vector<std::uint8_t>> Memory(const sim::SimKeyboard& keyboard)
@@ -137,6 +151,8 @@ TEST_F(CliLeanTest, EachCommandSendsOnlyTheRequestsItNeeds)
         { { "keys", "--profile", "1" }, 7 + 7 },
         { { "macros" }, 3 },
         { { "backup", backup }, 7 + 1 + 3 * 7 + 3 },
+        // The active key map and the macros read; both written back in one transaction.
+        { { "assign", "A", "key:B" }, 1 + 7 + 7 + 3 + (1 + 2 + 7 + 1) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
@@ -183,6 +199,8 @@ TEST_F(CliLeanTest, LightingAndProfileChangesLeaveTheKeyboardAsTheWindowDoes)
                 s.Lighting().OnSliderPosition(LightingControlId::BrightnessSlider, 1);
             } },
         { { "profile", "1" }, [](session::ConfigSession& s) { s.Switching().SelectProfile(0); } },
+        { { "assign", "G1", "macro:2" }, [](session::ConfigSession& s) { Assign(s, "G1", "macro:2"); } },
+        { { "assign", "Esc", "key:F1" }, [](session::ConfigSession& s) { Assign(s, "Esc", "key:F1"); } },
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
