@@ -269,6 +269,7 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLine)
         { "dump", "eeprom" },
         { "backup" },
         { "validate", "a.vxl", "b.vxl" },
+        { "watch", "now" },
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -287,7 +288,7 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLine)
 TEST_F(CliTest, HelpOfEveryCommand)
 {
     for (const char* command : { "list", "status", "profile", "lighting", "keys", "assign", "macros",
-             "backup", "restore", "validate", "reset", "dump" }) {
+             "backup", "restore", "validate", "reset", "dump", "watch" }) {
         SCOPED_TRACE(command);
         const RunResult run = Run({ command, "--help" });
         EXPECT_EQ(run.code, 0);
