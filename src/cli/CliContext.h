@@ -93,9 +93,8 @@ public:
 
     // Finds and opens the keyboard as the presence monitor does, without its attach reads:
     // each command reads what it needs. Returns kExitDone, kExitNoKeyboard (with why: no
-    // keyboard, no access and the fix, no configuration interface), kExitKeyboardFailed when
-    // another program kept the keyboard busy, or OpenBackend's failure. From here on --trace
-    // prints every exchange.
+    // keyboard, no access and the fix, no configuration interface) or OpenBackend's failure.
+    // Nothing is exchanged yet; --trace prints every exchange that follows.
     int Attach();
     device::DeviceLink& Link();
     // The link over the backend without a scan (Attach makes it when needed); for a command
@@ -108,7 +107,8 @@ public:
     // kExitKeyboardFailed.
     int ReadStatus();
     const std::array<std::uint8_t, device::kStatusBlockSize>& Status() const { return status_; }
-    // The active profile 0..2 from ReadStatus, or kExitKeyboardFailed said in one line.
+    // Puts the active profile 0..2 from ReadStatus into *profile. Returns kExitDone, or
+    // kExitKeyboardFailed (said in one line when the block tells no valid profile).
     int ActiveProfile(int* profile);
     // Reads the factory key map that key tables are decoded against (once per run). Returns
     // kExitDone or kExitKeyboardFailed.

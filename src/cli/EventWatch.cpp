@@ -23,6 +23,16 @@
 
 namespace vexlo::cli {
 
+namespace {
+
+// A fact the status read gave, or null when it could not.
+template <typename T> JsonValue Known(const std::optional<T>& fact)
+{
+    return fact ? JsonValue(*fact) : JsonValue(nullptr);
+}
+
+} // namespace
+
 // The presence monitor's reports: attach (with the ids of the interface it opened) and
 // removal. The window's other duties have no place in a stream of lines.
 class EventWatch::PresenceReports : public device::PresenceSink {
@@ -100,18 +110,20 @@ void EventWatch::Push(const Event& event)
     [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
 }
 
-int EventWatch::ReadProfile(unsigned* firmware)
+bool EventWatch::ReadStatus(StatusFacts& facts)
 {
     std::array<std::uint8_t, device::kStatusBlockSize> status {};
     if (device::CmdGetStatus(cli_.Link(), status) != device::kCommandOk) {
         // A keyboard pulled out while it answers is no reason to stop watching.
         cli_.ForgetFailures();
-        return 0;
+        return false;
     }
-    if (firmware)
-        *firmware = status[device::kStatusFirmwareOffset] | status[device::kStatusFirmwareOffset + 1] << 8;
+    facts.firmware
+        = HexWord(status[device::kStatusFirmwareOffset] | status[device::kStatusFirmwareOffset + 1] << 8);
     const int profile = status[device::kStatusActiveProfileOffset];
-    return profile < device::kProfileCount ? profile + 1 : 0;
+    if (profile < device::kProfileCount)
+        facts.profile = profile + 1;
+    return true;
 }
 
 void EventWatch::Report(const Event& event)
@@ -120,15 +132,14 @@ void EventWatch::Report(const Event& event)
     std::string line;
     switch (event.kind) {
     case Kind::Attached: {
-        unsigned firmware = 0;
-        const int profile = ReadProfile(&firmware);
-        const std::string model = HexWord(event.vendorId) + ":" + HexWord(event.productId);
+        StatusFacts facts;
+        ReadStatus(facts);
         json = { { "event", "attached" }, { "vendorId", HexWord(event.vendorId) },
-            { "productId", HexWord(event.productId) },
-            { "firmwareVersion", profile ? JsonValue(HexWord(firmware)) : JsonValue(nullptr) },
-            { "activeProfile", profile ? JsonValue(profile) : JsonValue(nullptr) } };
-        line = "attached " + model + " firmware " + (profile ? HexWord(firmware) : "unknown") + " profile "
-            + (profile ? std::to_string(profile) : "unknown");
+            { "productId", HexWord(event.productId) }, { "firmwareVersion", Known(facts.firmware) },
+            { "activeProfile", Known(facts.profile) } };
+        line = "attached " + HexWord(event.vendorId) + ":" + HexWord(event.productId) + " firmware "
+            + facts.firmware.value_or("unknown") + " profile "
+            + (facts.profile ? std::to_string(*facts.profile) : "unknown");
         break;
     }
     case Kind::Removed:
@@ -136,10 +147,10 @@ void EventWatch::Report(const Event& event)
         line = "removed";
         break;
     case Kind::ProfileChanged: {
-        const int profile = ReadProfile(nullptr);
-        json = { { "event", "profile" },
-            { "activeProfile", profile ? JsonValue(profile) : JsonValue(nullptr) } };
-        line = "profile " + (profile ? std::to_string(profile) : "unknown");
+        StatusFacts facts;
+        ReadStatus(facts);
+        json = { { "event", "profile" }, { "activeProfile", Known(facts.profile) } };
+        line = "profile " + (facts.profile ? std::to_string(*facts.profile) : "unknown");
         break;
     }
     case Kind::LightingChanged:

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <string>
 
 namespace vexlo::cli {
 
@@ -46,8 +48,12 @@ private:
     void Push(const Event& event);
     // Prints the line of one event (after its status read, when it needs one).
     void Report(const Event& event);
-    // The active profile 1..3 from a status read, 0 when unknown; *firmware when asked.
-    int ReadProfile(unsigned* firmware);
+    // What one status read tells; false (nothing set) when the read fails.
+    struct StatusFacts {
+        std::optional<std::string> firmware; // four hex digits
+        std::optional<int> profile; // 1..3
+    };
+    bool ReadStatus(StatusFacts& facts);
 
     CliContext& cli_;
     int wakeFd_ = -1;
