@@ -10,6 +10,7 @@
 #include "device/CommandSet.h"
 #include "device/DeviceLink.h"
 #include "keys/KeyEntry.h"
+#include "keys/KeyName.h"
 #include "profiles/ConfigImage.h"
 #include "profiles/ImageUpload.h"
 #include "profiles/ProfileFile.h"
@@ -163,11 +164,21 @@ int RunMacros(CliContext& cli, std::span<const std::string> args)
     JsonValue list = JsonValue::array();
     for (const macros::MacroRecord& macro : macroList) {
         const std::string name = session::Utf16ToUtf8(macro.name);
-        list.push_back({ { "id", macro.id }, { "name", name }, { "events", macro.events.size() },
-            { "repeat", macro.repeatCount } });
         if (!cli.Json())
             cli.Out() << macro.id << '\t' << name << '\t' << macro.events.size() << " events\trepeat "
                       << int(macro.repeatCount) << '\n';
+        // Each event on a line of its own: the key, press or release, and the pause after it.
+        JsonValue actions = JsonValue::array();
+        for (const macros::MacroEvent& event : macro.events) {
+            const std::string key = keys::KeyName(event.keyCode, cli.Texts());
+            const char* action = event.action == macros::kActionRelease ? "release" : "press";
+            actions.push_back({ { "key", key }, { "code", event.keyCode }, { "action", action },
+                { "pause", event.delay } });
+            if (!cli.Json())
+                cli.Out() << '\t' << key << '\t' << action << '\t' << event.delay << " ms\n";
+        }
+        list.push_back({ { "id", macro.id }, { "name", name }, { "events", macro.events.size() },
+            { "repeat", macro.repeatCount }, { "actions", std::move(actions) } });
     }
     if (cli.Json())
         cli.PrintJson({ { "macros", std::move(list) } });

@@ -135,11 +135,22 @@ void WriteKeyboardWithMacros(const std::filesystem::path& state)
 TEST_F(CliTest, RestoreOfABackupBringsBackKeyMapsAndMacros)
 {
     WriteKeyboardWithMacros(state);
-    const RunResult macroList = Sim({ "--json", "macros" });
+    const RunResult macroList = Sim({ "macros" });
     ASSERT_EQ(macroList.code, 0) << macroList.err;
     EXPECT_EQ(macroList.out,
-        "{\"macros\":[{\"id\":1,\"name\":\"Hello\",\"events\":2,\"repeat\":2},"
-        "{\"id\":2,\"name\":\"Quote \\\"me\\\"\",\"events\":2,\"repeat\":1}]}\n");
+        "1\tHello\t2 events\trepeat 2\n"
+        "\tH\tpress\t50 ms\n"
+        "\tH\trelease\t120 ms\n"
+        "2\tQuote \"me\"\t2 events\trepeat 1\n"
+        "\tA\tpress\t0 ms\n"
+        "\tA\trelease\t0 ms\n");
+    EXPECT_EQ(Sim({ "--json", "macros" }).out,
+        "{\"macros\":[{\"id\":1,\"name\":\"Hello\",\"events\":2,\"repeat\":2,\"actions\":["
+        "{\"key\":\"H\",\"code\":35,\"action\":\"press\",\"pause\":50},"
+        "{\"key\":\"H\",\"code\":35,\"action\":\"release\",\"pause\":120}]},"
+        "{\"id\":2,\"name\":\"Quote \\\"me\\\"\",\"events\":2,\"repeat\":1,\"actions\":["
+        "{\"key\":\"A\",\"code\":30,\"action\":\"press\",\"pause\":0},"
+        "{\"key\":\"A\",\"code\":30,\"action\":\"release\",\"pause\":0}]}]}\n");
     ASSERT_EQ(Sim({ "assign", "G1", "macro:2" }).code, 0);
     ASSERT_EQ(Sim({ "assign", "Space", "stop-macro" }).code, 0);
     ASSERT_EQ(Sim({ "profile", "2" }).code, 0);
