@@ -6,6 +6,7 @@
 
 #include "cli/Json.h"
 #include "device/CommandProtocol.h"
+#include "device/CommandSet.h"
 #include "device/DeviceLink.h"
 #include "device/KeyboardModels.h"
 #include "device/PresenceMonitor.h"
@@ -84,30 +85,17 @@ private:
     CliContext& context_;
 };
 
-// The presence monitor's reports. The command decides how much of the window's attach
-// handling it needs, so ProfileSync itself does nothing here.
+// The presence monitor's reports: the attach reads nothing, and each command reads what it
+// needs itself, so there is nothing to do here.
 class CliContext::Sink : public device::PresenceSink {
 public:
-    explicit Sink(CliContext& context)
-        : context_(context)
-    {
-    }
-
     void ProfileSync() override { }
     void KeyboardRemoved() override { }
     void HideMain() override { }
     void ShowMain() override { }
     void StartTimer(int) override { }
     void SetTrayIcon(int) override { }
-    void AskDefaultMatrix() override
-    {
-        // A keyboard that another program keeps busy is said to be so once, by Attach.
-        if (context_.busyExchanges_ == 0)
-            context_.Warn(context_.Text(settings::textkey::MAIN_DEFAULT_MATRIX_PROMPT));
-    }
-
-private:
-    CliContext& context_;
+    void AskDefaultMatrix() override { }
 };
 
 struct CliContext::Environment {
@@ -131,7 +119,7 @@ CliContext::CliContext(GlobalOptions options, std::ostream& out, std::ostream& e
     texts_ = std::make_unique<settings::Texts>(
         e.paths.programFolder, [language = e.language.get()] { return language->GetLanguageIndex(); });
     prompts_ = std::make_unique<Prompts>(*this);
-    sink_ = std::make_unique<Sink>(*this);
+    sink_ = std::make_unique<Sink>();
 }
 
 CliContext::~CliContext()
@@ -210,9 +198,9 @@ device::HidBackend& CliContext::Backend()
     return *backend_;
 }
 
-int CliContext::Attach()
+int CliContext::OpenLink()
 {
-    if (link_ && link_->KeyboardConnected())
+    if (link_)
         return kExitDone;
     if (const int opened = OpenBackend(); opened != kExitDone)
         return opened;
@@ -223,17 +211,21 @@ int CliContext::Attach()
         });
     // No window opens on the first attach.
     presence_.SetAutoShowDone(true);
+    return kExitDone;
+}
+
+int CliContext::Attach()
+{
+    if (link_ && link_->KeyboardConnected())
+        return kExitDone;
+    if (const int opened = OpenLink(); opened != kExitDone)
+        return opened;
     device::PresenceMonitor monitor(*link_, presence_, *sink_);
+    monitor.SetAttachReads(false);
     if (!monitor.PresenceStep())
         return Fail(kExitNoKeyboard, "the list of HID devices cannot be read");
-    if (link_->KeyboardConnected()) {
-        // A keyboard that another program keeps busy has answered nothing yet: say so now
-        // instead of waiting again for every request of the command.
-        if (busyExchanges_ > 0)
-            return Fail(kExitKeyboardFailed, BusyMessage());
-        tracing_ = true;
+    if (link_->KeyboardConnected())
         return kExitDone;
-    }
 
     const device::ScanFailure failure = link_->LastScanFailure();
     switch (failure.reason) {
@@ -264,29 +256,62 @@ const settings::FrameworkStore& CliContext::Store()
     return *env_->store;
 }
 
+int CliContext::ReadStatus()
+{
+    if (statusRead_)
+        return kExitDone;
+    if (device::CmdGetStatus(*link_, status_) != device::kCommandOk)
+        return kExitKeyboardFailed;
+    statusRead_ = true;
+    link_->SetMacroCapacity(
+        std::uint32_t(status_[device::kStatusMacroCapacityOffset]) * device::kMacroCapacityUnit);
+    if (const int profile = status_[device::kStatusActiveProfileOffset]; profile < device::kProfileCount)
+        link_->SetActiveProfileCache(profile);
+    return kExitDone;
+}
+
+int CliContext::ActiveProfile(int* profile)
+{
+    if (const int read = ReadStatus(); read != kExitDone)
+        return read;
+    *profile = link_->ActiveProfileCache();
+    if (*profile < 0)
+        return Fail(kExitKeyboardFailed, "the keyboard does not tell its active profile");
+    return kExitDone;
+}
+
+int CliContext::ReadFactoryKeymap()
+{
+    if (factoryKeymapRead_)
+        return kExitDone;
+    std::array<std::uint8_t, device::kKeymapBufferSize> keymap {};
+    if (device::CmdReadDefaultKeymap(*link_, keymap) != device::kCommandOk)
+        return kExitKeyboardFailed;
+    link_->SetDefaultKeymap(keymap);
+    factoryKeymapRead_ = true;
+    return kExitDone;
+}
+
 session::ConfigSession& CliContext::Session()
 {
     if (!session_) {
         Environment& e = *env_;
         const settings::UserDataFolder userData = settings::UserDataFolder::Default();
         settings::EnsureUserDataFolder(userData, e.paths);
-        // Building the session reads the active profile for its menu: not the command's own.
-        const bool tracing = tracing_;
-        tracing_ = false;
         session_ = std::make_unique<session::ConfigSession>(
             session::SessionEnvironment { *link_, *prompts_, *texts_, Store(), userData, e.paths });
-        tracing_ = tracing;
     }
     return *session_;
 }
 
-int CliContext::Synced(const std::function<void()>& sync)
+int CliContext::SyncWindow()
 {
+    if (const int read = ReadFactoryKeymap(); read != kExitDone)
+        return read;
+    if (const int read = ReadStatus(); read != kExitDone)
+        return read;
     const int failedBefore = failedExchanges_;
-    const bool tracing = tracing_;
-    tracing_ = false;
-    sync();
-    tracing_ = tracing;
+    Session().OnProfileSync();
     if (failedExchanges_ > failedBefore)
         return kExitKeyboardFailed;
     if (link_->ActiveProfileCache() < 0)
@@ -294,16 +319,15 @@ int CliContext::Synced(const std::function<void()>& sync)
     return kExitDone;
 }
 
-int CliContext::SyncImage()
+void CliContext::PrintJson(const nlohmann::ordered_json& document)
 {
-    session::ConfigSession& session = Session();
-    return Synced([&session] { session.Transfer().RefreshFromKeyboard(false); });
+    out_ << JsonLine(document) << '\n';
 }
 
-int CliContext::SyncWindow()
+void CliContext::ForgetFailures()
 {
-    session::ConfigSession& session = Session();
-    return Synced([&session] { session.OnProfileSync(); });
+    failedExchanges_ = 0;
+    firstFailure_.clear();
 }
 
 bool CliContext::MessageShown(std::string_view textKey) const
@@ -317,7 +341,7 @@ void CliContext::OnExchange(
 {
     const unsigned command = request.size() > device::kCommandOffset ? request[device::kCommandOffset] : 0;
     const int status = result == device::kCommandOk ? device::ReplyStatus(reply) : result;
-    if (options_.trace && tracing_) {
+    if (options_.trace) {
         err_ << "> " << HexBytes(request) << '\n';
         if (result == device::kCommandOk)
             err_ << "< " << HexBytes(reply) << '\n';
@@ -328,8 +352,6 @@ void CliContext::OnExchange(
     }
     if (status == device::kCommandOk)
         return;
-    if (result == device::kCommandBusy)
-        ++busyExchanges_;
     if (failedExchanges_++ > 0)
         return;
     const std::string name = "command " + std::to_string(command);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "device/Commands.h"
 #include "device/KeyboardIds.h"
 #include "device/PresenceState.h"
 
@@ -89,29 +92,47 @@ public:
     int OpenBackend();
     device::HidBackend& Backend();
 
-    // Finds and attaches the keyboard as the presence monitor does (factory key map and
-    // status read). Returns kExitDone, kExitNoKeyboard (with why: no keyboard, no access
-    // and the fix, no configuration interface), kExitKeyboardFailed when another program
-    // kept the keyboard busy, or OpenBackend's failure. The
-    // exchanges after it are the command's own: --trace prints them (the window's attach
-    // handling of SyncImage and SyncWindow excepted).
+    // Finds and opens the keyboard as the presence monitor does, without its attach reads:
+    // each command reads what it needs. Returns kExitDone, kExitNoKeyboard (with why: no
+    // keyboard, no access and the fix, no configuration interface) or OpenBackend's failure.
+    // Nothing is exchanged yet; --trace prints every exchange that follows.
     int Attach();
     device::DeviceLink& Link();
+    // The link over the backend without a scan (Attach makes it when needed); for a command
+    // that runs its own presence monitor. Returns kExitDone or OpenBackend's failure.
+    int OpenLink();
+    device::PresenceState& Presence() { return presence_; }
+
+    // Reads the status block (once per run; one exchange) and takes the macro capacity and,
+    // when the block tells a valid one, the active profile from it. Returns kExitDone or
+    // kExitKeyboardFailed.
+    int ReadStatus();
+    const std::array<std::uint8_t, device::kStatusBlockSize>& Status() const { return status_; }
+    // Puts the active profile 0..2 from ReadStatus into *profile. Returns kExitDone, or
+    // kExitKeyboardFailed (said in one line when the block tells no valid profile).
+    int ActiveProfile(int* profile);
+    // Reads the factory key map that key tables are decoded against (once per run). Returns
+    // kExitDone or kExitKeyboardFailed.
+    int ReadFactoryKeymap();
 
     // The window's settings store (made on first use; needs no keyboard).
     const settings::FrameworkStore& Store();
     // The configuration session over the attached keyboard (made on first use, with the
     // per-user data folder prepared as the window prepares it).
     session::ConfigSession& Session();
-    // Rebuilds the session's image from the keyboard (key maps and macros). Returns
-    // kExitDone, or kExitKeyboardFailed when the keyboard failed a request meanwhile or does
-    // not tell its active profile (the image is then not the keyboard's).
-    int SyncImage();
-    // The window's whole attach handling: image, shown profile, lighting. Same results.
+    // The window's whole attach handling (factory key map, status, image, shown profile,
+    // lighting) for a command that needs all of it. Returns kExitDone, or kExitKeyboardFailed
+    // when the keyboard failed a request meanwhile or does not tell its active profile.
     int SyncWindow();
+
+    // Prints the document as one line on the output stream.
+    void PrintJson(const nlohmann::ordered_json& document);
 
     // Exchanges the keyboard refused or did not answer so far.
     int FailedExchanges() const { return failedExchanges_; }
+    // For a command that runs until interrupted and says each failure where it happens: the
+    // failures so far no longer make Finish end the run with exit code 1.
+    void ForgetFailures();
 
     // True when the session showed the message of textKey during this run.
     bool MessageShown(std::string_view textKey) const;
@@ -124,7 +145,6 @@ public:
 private:
     class Prompts;
     class Sink;
-    int Synced(const std::function<void()>& sync);
     void OnExchange(std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply, int result);
     std::string BusyMessage() const;
 
@@ -145,9 +165,10 @@ private:
     device::PresenceState presence_;
     std::unique_ptr<session::ConfigSession> session_;
 
-    bool tracing_ = false;
+    std::array<std::uint8_t, device::kStatusBlockSize> status_ {};
+    bool statusRead_ = false;
+    bool factoryKeymapRead_ = false;
     int failedExchanges_ = 0;
-    int busyExchanges_ = 0;
     std::string firstFailure_;
     bool keyboardFailureReported_ = false;
 };

@@ -37,6 +37,7 @@ int RunBackup(CliContext& cli, std::span<const std::string> args);
 int RunRestore(CliContext& cli, std::span<const std::string> args);
 int RunValidate(CliContext& cli, std::span<const std::string> args);
 int RunReset(CliContext& cli, std::span<const std::string> args);
+int RunWatch(CliContext& cli, std::span<const std::string> args);
 int RunAutoProfile(CliContext& cli, std::span<const std::string> args);
 
 // "vexloctl: <command>: <message> (see 'vexloctl <command> --help')"; returns kExitUsage.

@@ -11,20 +11,12 @@
 #include "device/HidBackend.h"
 #include "device/KeyboardModels.h"
 #include "profiles/KeyboardProfiles.h"
-#include "session/ConfigSession.h"
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
 
 namespace vexlo::cli {
 
 namespace {
-
-std::string Hex4(unsigned value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
-    return text;
-}
 
 bool IsCommandInterface(const device::HidInterfaceInfo& info)
 {
@@ -37,15 +29,13 @@ void PrintArea(CliContext& cli, std::string_view area, int profile, std::uint32_
     std::span<const std::uint8_t> bytes)
 {
     if (cli.Json()) {
-        JsonWriter json;
-        json.BeginObject().Member("area", area);
+        JsonValue json { { "area", area } };
         if (profile >= 0)
-            json.Member("profile", profile + 1);
-        json.Member("address", static_cast<long long>(address))
-            .Member("length", static_cast<long long>(bytes.size()))
-            .Member("hex", HexBytes(bytes))
-            .EndObject();
-        cli.Out() << json.Text() << '\n';
+            json["profile"] = profile + 1;
+        json["address"] = address;
+        json["length"] = bytes.size();
+        json["hex"] = HexBytes(bytes);
+        cli.PrintJson(json);
     } else {
         cli.Out() << HexDump(bytes, address);
     }
@@ -70,30 +60,23 @@ int RunList(CliContext& cli, std::span<const std::string> args)
     if (!cli.Backend().Enumerate(interfaces))
         return cli.Fail(kExitNoKeyboard, "the list of HID devices cannot be read");
 
-    JsonWriter json;
-    json.BeginObject().Key("keyboards").BeginArray();
-    int found = 0;
+    JsonValue keyboards = JsonValue::array();
     for (const device::HidInterfaceInfo& info : interfaces) {
         if (!IsCommandInterface(info))
             continue;
-        ++found;
         const std::uint32_t length = device::KeymapLengthOf(info.vendorId, info.productId);
         const std::uint32_t stride = device::KeymapStrideOf(info.vendorId, info.productId);
-        json.BeginObject()
-            .Member("path", info.path)
-            .Member("vendorId", Hex4(info.vendorId))
-            .Member("productId", Hex4(info.productId))
-            .Member("keymapLength", length)
-            .Member("keymapStride", stride)
-            .EndObject();
+        keyboards.push_back({ { "path", info.path }, { "vendorId", HexWord(info.vendorId) },
+            { "productId", HexWord(info.productId) }, { "keymapLength", length },
+            { "keymapStride", stride } });
         if (!cli.Json())
-            cli.Out() << info.path << "  " << Hex4(info.vendorId) << ':' << Hex4(info.productId)
+            cli.Out() << info.path << "  " << HexWord(info.vendorId) << ':' << HexWord(info.productId)
                       << "  key map " << length << " bytes every " << stride << '\n';
     }
-    json.EndArray().EndObject();
+    const bool found = !keyboards.empty();
     if (cli.Json())
-        cli.Out() << json.Text() << '\n';
-    if (found == 0)
+        cli.PrintJson({ { "keyboards", std::move(keyboards) } });
+    if (!found)
         return cli.Fail(kExitNoKeyboard, cli.Text(settings::textkey::MAIN_NO_DEVICE_PROMPT));
     return kExitDone;
 }
@@ -104,9 +87,9 @@ int RunStatus(CliContext& cli, std::span<const std::string> args)
         return UsageError(cli, "status", "takes no arguments");
     if (const int attached = cli.Attach(); attached != kExitDone)
         return attached;
-    std::array<std::uint8_t, device::kStatusBlockSize> status {};
-    if (device::CmdGetStatus(cli.Link(), status) != device::kCommandOk)
-        return kExitKeyboardFailed;
+    if (const int read = cli.ReadStatus(); read != kExitDone)
+        return read;
+    const auto& status = cli.Status();
 
     const unsigned firmware
         = status[device::kStatusFirmwareOffset] | status[device::kStatusFirmwareOffset + 1] << 8;
@@ -120,19 +103,16 @@ int RunStatus(CliContext& cli, std::span<const std::string> args)
             modes.push_back(code);
 
     if (cli.Json()) {
-        JsonWriter json;
-        json.BeginObject().Member("firmwareVersion", Hex4(firmware));
-        json.Key("activeProfile");
-        profileKnown ? json.Number(profile + 1) : json.Null();
-        json.Member("macroCapacity", capacity).Key("modes").BeginArray();
+        JsonValue modeList = JsonValue::array();
         for (const int code : modes)
-            json.BeginObject().Member("code", code).Member("name", cli.Texts().GetModeText(code)).EndObject();
-        json.EndArray().EndObject();
-        cli.Out() << json.Text() << '\n';
+            modeList.push_back({ { "code", code }, { "name", cli.Texts().GetModeText(code) } });
+        cli.PrintJson({ { "firmwareVersion", HexWord(firmware) },
+            { "activeProfile", profileKnown ? JsonValue(profile + 1) : JsonValue(nullptr) },
+            { "macroCapacity", capacity }, { "modes", std::move(modeList) } });
         return kExitDone;
     }
     std::ostream& out = cli.Out();
-    out << "firmware version  " << Hex4(firmware) << '\n';
+    out << "firmware version  " << HexWord(firmware) << '\n';
     out << "active profile    "
         << (profileKnown ? std::to_string(profile + 1) : "unknown (" + std::to_string(profile) + ")") << '\n';
     out << "macro capacity    " << capacity << " bytes\n";
@@ -156,19 +136,17 @@ int RunProfile(CliContext& cli, std::span<const std::string> args)
     if (const int attached = cli.Attach(); attached != kExitDone)
         return attached;
     if (wanted) {
-        // The profile menu's operation: settles nothing here (no edits are pending), then
-        // makes the profile the keyboard's active one.
-        cli.Session().Switching().SelectProfile(*wanted);
-        if (cli.Link().ActiveProfileCache() != *wanted)
+        // What the profile menu does when no edits are pending: the status block read and
+        // written back with the new profile.
+        if (device::SetCurrentProfile(cli.Link(), *wanted) != device::kCommandOk)
             return kExitKeyboardFailed;
         return kExitDone;
     }
-    const int active = device::GetCurrentProfile(cli.Link());
-    if (active < 0)
-        return cli.Fail(kExitKeyboardFailed, "the keyboard does not tell its active profile");
+    int active = -1;
+    if (const int read = cli.ActiveProfile(&active); read != kExitDone)
+        return read;
     if (cli.Json())
-        cli.Out() << JsonWriter().BeginObject().Member("activeProfile", active + 1).EndObject().Text()
-                  << '\n';
+        cli.PrintJson({ { "activeProfile", active + 1 } });
     else
         cli.Out() << active + 1 << '\n';
     return kExitDone;
@@ -192,10 +170,9 @@ int RunDump(CliContext& cli, std::span<const std::string> args)
     device::DeviceLink& link = cli.Link();
 
     if (area == "status") {
-        std::array<std::uint8_t, device::kStatusBlockSize> status {};
-        if (device::CmdGetStatus(link, status) != device::kCommandOk)
-            return kExitKeyboardFailed;
-        PrintArea(cli, area, -1, 0, status);
+        if (const int read = cli.ReadStatus(); read != kExitDone)
+            return read;
+        PrintArea(cli, area, -1, 0, cli.Status());
     } else if (area == "params") {
         // The three lighting records, read as the window reads them.
         std::array<std::array<std::uint8_t, device::kLightingRecordSize>, device::kProfileCount> read {};
@@ -219,6 +196,8 @@ int RunDump(CliContext& cli, std::span<const std::string> args)
     } else {
         // The header, then the whole area as long as the header says (never more than the
         // keyboard's capacity); without the area's marker only the header means anything.
+        if (const int read = cli.ReadStatus(); read != kExitDone)
+            return read;
         std::vector<std::uint8_t> bytes;
         if (!profiles::ReadKeyboardMacroArea(link, bytes, link.MacroCapacity()))
             return kExitKeyboardFailed;

@@ -5,9 +5,12 @@
 #include "cli/Commands.h"
 #include "cli/Json.h"
 #include "profiles/ConfigImage.h"
+#include "profiles/KeyboardProfiles.h"
 #include "profiles/ProfileFile.h"
 #include "session/ConfigSession.h"
+#include "session/TextConversion.h"
 #include "settings/TextKeys.h"
+#include "settings/Texts.h"
 
 namespace vexlo::cli {
 
@@ -69,12 +72,21 @@ int RunBackup(CliContext& cli, std::span<const std::string> args)
         return code;
     if (const int attached = cli.Attach(); attached != kExitDone)
         return attached;
-    // Nothing is written unless the image is the keyboard's.
-    if (const int synced = cli.SyncImage(); synced != kExitDone)
-        return synced;
-    // The window's backup: the image, as the keyboard gave it, into the chosen file.
-    if (cli.Session().Transfer().Backup(*path) != session::BackupResult::Done)
+    // The key maps and macros as the keyboard holds them, written whole into the file, or
+    // nothing written when a read fails.
+    if (const int read = cli.ReadFactoryKeymap(); read != kExitDone)
+        return read;
+    int active = -1;
+    if (const int read = cli.ActiveProfile(&active); read != kExitDone)
+        return read;
+    const int failedBefore = cli.FailedExchanges();
+    const std::u16string prefix
+        = session::Utf8ToUtf16(cli.Texts().GetText(settings::textkey::MACRO_NEW_PREFIX));
+    if (profiles::ExportKeyboardProfiles(cli.Link(), *path, prefix) != 1) {
+        if (cli.FailedExchanges() > failedBefore)
+            return kExitKeyboardFailed;
         return cli.Fail(kExitBadFile, "cannot write '" + path->string() + "'");
+    }
     return kExitDone;
 }
 
@@ -90,8 +102,13 @@ int RunRestore(CliContext& cli, std::span<const std::string> args)
         return checked;
     if (const int attached = cli.Attach(); attached != kExitDone)
         return attached;
-    if (const int synced = cli.SyncImage(); synced != kExitDone)
-        return synced;
+    // The file replaces the whole image: only the factory key map (to encode it over) and the
+    // status block (the macro capacity) are read.
+    if (const int read = cli.ReadFactoryKeymap(); read != kExitDone)
+        return read;
+    int active = -1;
+    if (const int read = cli.ActiveProfile(&active); read != kExitDone)
+        return read;
     switch (cli.Session().Transfer().Restore(*path)) {
     case session::RestoreResult::Done:
     case session::RestoreResult::Cancelled:
@@ -115,12 +132,10 @@ int RunValidate(CliContext& cli, std::span<const std::string> args)
     const int checked = CheckProfileFile(cli, *path, loaded);
     const bool valid = checked == kExitDone;
     if (cli.Json()) {
-        JsonWriter json;
-        json.BeginObject().Member("file", path->string()).Member("valid", valid);
+        JsonValue json { { "file", path->string() }, { "valid", valid } };
         if (valid)
-            json.Member("macros", int(loaded.macroCount()));
-        json.EndObject();
-        cli.Out() << json.Text() << '\n';
+            json["macros"] = loaded.macroCount();
+        cli.PrintJson(json);
     } else if (valid) {
         cli.Out() << path->string() << ": valid, " << loaded.macroCount() << " macros\n";
     }

@@ -1,15 +1,19 @@
+#include <algorithm>
 #include <array>
-#include <mutex>
 #include <ostream>
 
 #include "cli/Assignments.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/Json.h"
+#include "cli/KeyboardReads.h"
 #include "device/CommandSet.h"
 #include "device/DeviceLink.h"
 #include "keys/KeyEntry.h"
+#include "keys/KeyName.h"
 #include "profiles/ConfigImage.h"
+#include "profiles/ImageUpload.h"
+#include "profiles/ProfileFile.h"
 #include "session/ConfigSession.h"
 #include "session/TextConversion.h"
 #include "settings/TextKeys.h"
@@ -57,30 +61,30 @@ int RunKeys(CliContext& cli, std::span<const std::string> args)
         return language;
     if (const int attached = cli.Attach(); attached != kExitDone)
         return attached;
-    if (const int synced = cli.SyncImage(); synced != kExitDone)
-        return synced;
-    const int shown = profile ? *profile : cli.Link().ActiveProfileCache();
+    int shown = profile.value_or(-1);
+    if (!profile)
+        if (const int read = cli.ActiveProfile(&shown); read != kExitDone)
+            return read;
+    keys::KeyTable table;
+    if (const int read = ReadKeyTable(cli, shown, table); read != kExitDone)
+        return read;
+    // Macro names are read only when a key plays a macro.
+    std::vector<macros::MacroRecord> macroList;
+    const auto playsMacro = [](const keys::KeyEntry& entry) { return entry.kind == keys::KIND_MACRO; };
+    if (std::any_of(table.begin(), table.begin() + kUsedEntries, playsMacro))
+        if (const int read = ReadMacros(cli, macroList); read != kExitDone)
+            return read;
 
-    profiles::ConfigImage& image = cli.Session().Context().Image();
-    std::lock_guard lock(image.CfgLock);
-    const keys::KeyTable table = image.Table(shown);
-    JsonWriter json;
-    json.BeginObject().Member("profile", shown + 1).Key("keys").BeginArray();
+    JsonValue list = JsonValue::array();
     for (keys::KeyIndex index = 0; index < kUsedEntries; ++index) {
         const keys::KeyEntry& entry = table[std::size_t(index)];
         if (entry.kind == keys::KIND_DEFAULT)
             continue;
         const std::string name = KeyNameOfIndex(index, cli.Texts());
         const std::string target = FormatTarget(entry, cli.Texts());
-        const std::string description = DescribeTarget(entry, image.macros, cli.Texts());
-        json.BeginObject()
-            .Member("key", name)
-            .Member("index", index)
-            .Member("target", target)
-            .Member("kind", int(entry.kind))
-            .Member("value", static_cast<long long>(entry.value))
-            .Member("description", description)
-            .EndObject();
+        const std::string description = DescribeTarget(entry, macroList, cli.Texts());
+        list.push_back({ { "key", name }, { "index", index }, { "target", target },
+            { "kind", int(entry.kind) }, { "value", entry.value }, { "description", description } });
         if (!cli.Json()) {
             std::string line = name;
             line.resize(std::max<std::size_t>(line.size() + 2, 16), ' ');
@@ -92,9 +96,8 @@ int RunKeys(CliContext& cli, std::span<const std::string> args)
             cli.Out() << line << '\n';
         }
     }
-    json.EndArray().EndObject();
     if (cli.Json())
-        cli.Out() << json.Text() << '\n';
+        cli.PrintJson({ { "profile", shown + 1 }, { "keys", std::move(list) } });
     return kExitDone;
 }
 
@@ -119,20 +122,34 @@ int RunAssign(CliContext& cli, std::span<const std::string> args)
 
     if (const int attached = cli.Attach(); attached != kExitDone)
         return attached;
-    if (const int synced = cli.SyncImage(); synced != kExitDone)
-        return synced;
-    session::ConfigSession& session = cli.Session();
-    std::optional<keys::KeyEntry> entry;
-    {
-        profiles::ConfigImage& image = session.Context().Image();
-        std::lock_guard lock(image.CfgLock);
-        entry = ParseTarget(targetText, *index, image.macros, cli.Texts(), &error);
-    }
+    // The active profile's key map and the macros: what the upload writes back.
+    int active = -1;
+    if (const int read = cli.ActiveProfile(&active); read != kExitDone)
+        return read;
+    profiles::ConfigImage image;
+    profiles::CreateEmptyProfile(image);
+    keys::KeyTable table;
+    if (const int read = ReadKeyTable(cli, active, table); read != kExitDone)
+        return read;
+    if (const int read = ReadMacros(cli, image.macros); read != kExitDone)
+        return read;
+    const std::optional<keys::KeyEntry> entry
+        = ParseTarget(targetText, *index, image.macros, cli.Texts(), &error);
     if (!entry)
         return UsageError(cli, "assign", error);
-    session.Transfer().StoreAssignment(cli.Link().ActiveProfileCache(), *index, *entry);
-    session.Transfer().ApplyChanges();
-    return PendingResult(cli);
+    image.SetTable(active, table);
+    image.SetEntry(active, *index, *entry);
+
+    // Apply's upload, without the window's profile cache file.
+    device::DeviceLink& link = cli.Link();
+    const std::optional<profiles::ImageUpload> upload
+        = profiles::EncodeImageUpload(image, { active }, link.MacroCapacity(), link.DefaultKeymap());
+    if (!upload)
+        return cli.Fail(kExitKeyboardFailed, cli.Text(settings::textkey::EXTRA_MACRO_TOO_LONG));
+    const device::CommandStatus written = profiles::SendImageUpload(link, *upload);
+    if (!upload->withNames)
+        cli.Warn(cli.Text(settings::textkey::EXTRA_PROFILE_SPACE_TIGHT));
+    return written == device::kCommandOk ? kExitDone : kExitKeyboardFailed;
 }
 
 int RunMacros(CliContext& cli, std::span<const std::string> args)
@@ -141,27 +158,30 @@ int RunMacros(CliContext& cli, std::span<const std::string> args)
         return UsageError(cli, "macros", "takes no arguments");
     if (const int attached = cli.Attach(); attached != kExitDone)
         return attached;
-    if (const int synced = cli.SyncImage(); synced != kExitDone)
-        return synced;
-    profiles::ConfigImage& image = cli.Session().Context().Image();
-    std::lock_guard lock(image.CfgLock);
-    JsonWriter json;
-    json.BeginObject().Key("macros").BeginArray();
-    for (const macros::MacroRecord& macro : image.macros) {
+    std::vector<macros::MacroRecord> macroList;
+    if (const int read = ReadMacros(cli, macroList); read != kExitDone)
+        return read;
+    JsonValue list = JsonValue::array();
+    for (const macros::MacroRecord& macro : macroList) {
         const std::string name = session::Utf16ToUtf8(macro.name);
-        json.BeginObject()
-            .Member("id", int(macro.id))
-            .Member("name", name)
-            .Member("events", static_cast<long long>(macro.events.size()))
-            .Member("repeat", int(macro.repeatCount))
-            .EndObject();
         if (!cli.Json())
             cli.Out() << macro.id << '\t' << name << '\t' << macro.events.size() << " events\trepeat "
                       << int(macro.repeatCount) << '\n';
+        // Each event on a line of its own: the key, press or release, and the pause after it.
+        JsonValue actions = JsonValue::array();
+        for (const macros::MacroEvent& event : macro.events) {
+            const std::string key = keys::KeyName(event.keyCode, cli.Texts());
+            const char* action = event.action == macros::kActionRelease ? "release" : "press";
+            actions.push_back({ { "key", key }, { "code", event.keyCode }, { "action", action },
+                { "pause", event.delay } });
+            if (!cli.Json())
+                cli.Out() << '\t' << key << '\t' << action << '\t' << event.delay << " ms\n";
+        }
+        list.push_back({ { "id", macro.id }, { "name", name }, { "events", macro.events.size() },
+            { "repeat", macro.repeatCount }, { "actions", std::move(actions) } });
     }
-    json.EndArray().EndObject();
     if (cli.Json())
-        cli.Out() << json.Text() << '\n';
+        cli.PrintJson({ { "macros", std::move(list) } });
     return kExitDone;
 }
 

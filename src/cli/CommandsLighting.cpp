@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ostream>
@@ -8,9 +9,10 @@
 #include "cli/Json.h"
 #include "device/CommandSet.h"
 #include "device/DeviceLink.h"
+#include "lighting/LightingEdits.h"
 #include "lighting/LightingRecord.h"
 #include "lighting/ModeTable.h"
-#include "session/ConfigSession.h"
+#include "lighting/ParamWriter.h"
 #include "settings/Texts.h"
 
 namespace vexlo::cli {
@@ -149,21 +151,10 @@ void PrintRecord(CliContext& cli, int profile, const lighting::LightingRecord& r
     const std::string modeName = cli.Texts().GetModeText(state.mode);
     const std::string_view choice = kChoiceNames[state.colourChoice <= 3 ? state.colourChoice : 0];
     if (cli.Json()) {
-        JsonWriter json;
-        json.BeginObject()
-            .Member("profile", profile + 1)
-            .Member("mode", int(state.mode))
-            .Member("modeName", modeName)
-            .Member("brightness", int(state.brightness))
-            .Member("speed", int(state.speed))
-            .Member("direction", int(state.direction))
-            .Member("multicolour", state.multicolour)
-            .Member("colour", ColourHex(state.colour))
-            .Member("choice", choice)
-            .Member("reportRate", int(state.reportRate))
-            .Member("record", HexBytes(record))
-            .EndObject();
-        cli.Out() << json.Text() << '\n';
+        cli.PrintJson({ { "profile", profile + 1 }, { "mode", state.mode }, { "modeName", modeName },
+            { "brightness", state.brightness }, { "speed", state.speed }, { "direction", state.direction },
+            { "multicolour", state.multicolour }, { "colour", ColourHex(state.colour) }, { "choice", choice },
+            { "reportRate", state.reportRate }, { "record", HexBytes(record) } });
         return;
     }
     std::ostream& out = cli.Out();
@@ -181,49 +172,58 @@ void PrintRecord(CliContext& cli, int profile, const lighting::LightingRecord& r
 
 int ShowLighting(CliContext& cli, std::optional<int> profile)
 {
-    session::ConfigSession& session = cli.Session();
-    if (session.Lighting().ReadLightingConfiguration(false) != 0)
+    int shown = profile.value_or(-1);
+    if (!profile)
+        if (const int read = cli.ActiveProfile(&shown); read != kExitDone)
+            return read;
+    lighting::LightingRecord record {};
+    if (device::ReadLightingRecord(cli.Link(), shown, record) != device::kCommandOk)
         return kExitKeyboardFailed;
-    const int shown = profile ? *profile : device::GetCurrentProfile(cli.Link());
-    if (shown < 0)
-        return cli.Fail(kExitKeyboardFailed, "the keyboard does not tell its active profile");
-    PrintRecord(cli, shown, session.Lighting().Records()[std::size_t(shown)]);
+    PrintRecord(cli, shown, record);
     return kExitDone;
 }
 
-// What the window's handler of the control does with the value.
-void ApplyChange(session::ConfigSession& session, const LightingChange& change)
+// Whether the change depends on what the record holds now: a slider writes nothing when
+// its value stays, a mode may carry the multicolour byte, the toggle flips it.
+bool NeedsRecord(const LightingChange& change)
 {
     switch (change.field) {
     case LightingField::Mode:
-        session.Lighting().OnModeSelected(
-            session.Lighting().ModeTable().PositionOf(std::uint8_t(change.value)));
-        break;
+        return lighting::ModeInfoOf(std::uint8_t(change.value)).writesMulticolour;
     case LightingField::Brightness:
-        session.Lighting().OnSliderPosition(lighting::LightingControlId::BrightnessSlider, change.value);
-        break;
+    case LightingField::Speed:
+    case LightingField::Multicolour:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What the window's handler of the control writes for the value.
+lighting::LightingWrites WritesOf(lighting::LightingState& state, const LightingChange& change)
+{
+    switch (change.field) {
+    case LightingField::Mode:
+        return lighting::SelectMode(state, std::uint8_t(change.value));
+    case LightingField::Brightness:
+        return lighting::SetBrightness(state, change.value);
     case LightingField::Speed:
         // The slider shows 5 - speed.
-        session.Lighting().OnSliderPosition(
-            lighting::LightingControlId::SpeedSlider, lighting::kMaxSpeed - change.value);
-        break;
+        return lighting::SetSpeedPosition(state, lighting::kMaxSpeed - change.value);
     case LightingField::Direction:
-        session.Lighting().OnDirectionClicked(std::uint8_t(change.value));
-        break;
+        return lighting::SetDirection(state, std::uint8_t(change.value));
     case LightingField::Colour:
-        session.Lighting().OnColourChosen(lighting::Colour(change.value));
-        break;
+        return lighting::ChooseColour(state, lighting::Colour(change.value));
     case LightingField::Multicolour:
-        if (session.Lighting().State().multicolour != (change.value != 0))
-            session.Lighting().OnMulticolourToggled();
-        break;
+        if (state.multicolour == (change.value != 0))
+            return {};
+        return lighting::ToggleMulticolour(state);
     case LightingField::Choice:
-        session.Lighting().OnFourColourChosen(change.value);
-        break;
+        return lighting::ChooseColourChoice(state, change.value);
     case LightingField::ReportRate:
-        session.Lighting().OnReportRateButton(change.value);
-        break;
+        return lighting::SetReportRate(state, change.value);
     }
+    return {};
 }
 
 } // namespace
@@ -256,30 +256,37 @@ int RunLighting(CliContext& cli, std::span<const std::string> args)
     if (changes.empty())
         return ShowLighting(cli, profile);
 
-    session::ConfigSession& session = cli.Session();
-    if (const int synced = cli.SyncWindow(); synced != kExitDone)
-        return synced;
+    int active = -1;
+    if (const int read = cli.ActiveProfile(&active); read != kExitDone)
+        return read;
     // The window writes the lighting of the profile it shows; showing another profile is
     // a press of its profile button, which also makes it the active one.
-    if (profile && *profile != session.Context().ShownProfile())
-        session.Switching().OnProfileButton(*profile);
-    if (profile && *profile != session.Context().ShownProfile())
+    const int target = profile.value_or(active);
+    if (target != active && device::SetCurrentProfile(cli.Link(), target) != device::kCommandOk)
         return cli.Fail(
-            kExitKeyboardFailed, "the keyboard did not switch to profile " + std::to_string(*profile + 1));
+            kExitKeyboardFailed, "the keyboard did not switch to profile " + std::to_string(target + 1));
 
+    lighting::ModeTable modes;
+    modes.Build(std::span(cli.Status()).subspan(device::kStatusModeListOffset, device::kStatusModeListSize));
     for (const LightingChange& change : changes) {
         if (change.field != LightingField::Mode)
             continue;
         const std::uint8_t code = std::uint8_t(change.value);
-        if (!session.Lighting().ModeTable().Offers(code) || !lighting::ModeInfoOf(code).known)
+        if (!modes.Offers(code) || !lighting::ModeInfoOf(code).known)
             return cli.Fail(kExitKeyboardFailed,
                 "mode " + std::to_string(change.value)
-                    + (session.Lighting().ModeTable().Offers(code)
-                            ? " is not one this program can set"
-                            : " is not offered by the keyboard (see 'status')"));
+                    + (modes.Offers(code) ? " is not one this program can set"
+                                          : " is not offered by the keyboard (see 'status')"));
+    }
+    lighting::LightingState state;
+    if (std::any_of(changes.begin(), changes.end(), NeedsRecord)) {
+        lighting::LightingRecord record {};
+        if (device::ReadLightingRecord(cli.Link(), target, record) != device::kCommandOk)
+            return kExitKeyboardFailed;
+        lighting::DecodeLightingRecord(record, state);
     }
     for (const LightingChange& change : changes)
-        ApplyChange(session, change);
+        lighting::SendParamWrites(cli.Link(), target, WritesOf(state, change));
     return kExitDone;
 }
 

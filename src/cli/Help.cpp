@@ -7,7 +7,7 @@ namespace vexlo::cli {
 
 namespace {
 
-const std::array<CommandInfo, 13> kCommands { {
+const std::array<CommandInfo, 14> kCommands { {
     { "list", RunList, "list", "keyboards found: path, vendor:product, model sizes",
         "Lists the command interface of every supported keyboard the HID backend sees, with\n"
         "its vendor and product id and the size and spacing of one profile's key map.\n"
@@ -73,6 +73,16 @@ const std::array<CommandInfo, 13> kCommands { {
         "  keymap N        the key map of profile N\n"
         "  default-keymap  the factory key map\n"
         "  macros          the macro area, as long as its header says\n" },
+    { "watch", RunWatch, "watch", "one line per keyboard event until interrupted",
+        "Prints one line per event until SIGINT or SIGTERM, flushed at once:\n"
+        "  attached VVVV:PPPP firmware XXXX profile N   the keyboard was found\n"
+        "  removed                                       it was unplugged\n"
+        "  profile N                the profile key on the keyboard made N active\n"
+        "  lighting                 the lighting key on the keyboard changed the lighting\n"
+        "  tray-icon alternative|restore   the keyboard's two tray-icon events\n"
+        "A keyboard that is not there yet is waited for. Each attach and profile event reads\n"
+        "the status block once; nothing keeps the keyboard between events, so the window and\n"
+        "other commands run beside it. Exits 0 when interrupted.\n" },
     { "auto-profile", RunAutoProfile,
         "auto-profile list|add|remove|test|on|off|fallback ... | --focus APP_ID [--title T]",
         "rules that switch the profile by the window in focus",

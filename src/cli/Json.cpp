@@ -5,114 +5,16 @@
 
 namespace vexlo::cli {
 
-void JsonWriter::BeforeValue()
+std::string JsonLine(const JsonValue& document)
 {
-    if (afterKey_) {
-        afterKey_ = false;
-        return;
-    }
-    if (!hasValue_.empty()) {
-        if (hasValue_.back())
-            text_ += ',';
-        hasValue_.back() = true;
-    }
+    return document.dump(-1, ' ', false, JsonValue::error_handler_t::replace);
 }
 
-JsonWriter& JsonWriter::BeginObject()
+std::string HexWord(unsigned value)
 {
-    BeforeValue();
-    text_ += '{';
-    hasValue_.push_back(false);
-    return *this;
-}
-
-JsonWriter& JsonWriter::EndObject()
-{
-    text_ += '}';
-    if (!hasValue_.empty())
-        hasValue_.pop_back();
-    return *this;
-}
-
-JsonWriter& JsonWriter::BeginArray()
-{
-    BeforeValue();
-    text_ += '[';
-    hasValue_.push_back(false);
-    return *this;
-}
-
-JsonWriter& JsonWriter::EndArray()
-{
-    text_ += ']';
-    if (!hasValue_.empty())
-        hasValue_.pop_back();
-    return *this;
-}
-
-JsonWriter& JsonWriter::Key(std::string_view name)
-{
-    String(name);
-    text_ += ':';
-    afterKey_ = true;
-    return *this;
-}
-
-JsonWriter& JsonWriter::String(std::string_view value)
-{
-    BeforeValue();
-    text_ += '"';
-    for (const char c : value) {
-        switch (c) {
-        case '"':
-            text_ += "\\\"";
-            break;
-        case '\\':
-            text_ += "\\\\";
-            break;
-        case '\n':
-            text_ += "\\n";
-            break;
-        case '\r':
-            text_ += "\\r";
-            break;
-        case '\t':
-            text_ += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[8];
-                std::snprintf(
-                    escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(static_cast<unsigned char>(c)));
-                text_ += escaped;
-            } else {
-                text_ += c;
-            }
-        }
-    }
-    text_ += '"';
-    return *this;
-}
-
-JsonWriter& JsonWriter::Number(long long value)
-{
-    BeforeValue();
-    text_ += std::to_string(value);
-    return *this;
-}
-
-JsonWriter& JsonWriter::Bool(bool value)
-{
-    BeforeValue();
-    text_ += value ? "true" : "false";
-    return *this;
-}
-
-JsonWriter& JsonWriter::Null()
-{
-    BeforeValue();
-    text_ += "null";
-    return *this;
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
+    return text;
 }
 
 std::string HexBytes(std::span<const std::uint8_t> bytes)

@@ -123,22 +123,45 @@ CommandStatus CmdWriteKeyColours(DeviceLink& link, int profile, int keyIndex, st
         link, CMD_WRITE_KEY_COLOURS, DataLength(rgb.size()), static_cast<uint16_t>(address), rgb);
 }
 
+namespace {
+
+// One record inside a transaction the caller holds: 56 bytes asked, the first 42 kept.
+CommandStatus ReadRecordInTransaction(
+    DeviceLink& link, int profile, std::span<uint8_t, kLightingRecordSize> record)
+{
+    std::array<uint8_t, kReadParamsLength> params {};
+    const CommandStatus read
+        = CmdReadParams(link, static_cast<uint16_t>(profile * static_cast<int>(kLightingRecordSize)), params);
+    if (read == kCommandOk)
+        std::copy_n(params.begin(), kLightingRecordSize, record.begin());
+    return read;
+}
+
+} // namespace
+
 CommandStatus ReadLightingRecords(
     DeviceLink& link, std::span<std::array<uint8_t, kLightingRecordSize>, kProfileCount> records)
 {
     CommandStatus result = kCommandOk;
     CmdBegin(link);
     for (int p = 0; p < kProfileCount; ++p) {
-        std::array<uint8_t, kReadParamsLength> params {};
-        const CommandStatus read
-            = CmdReadParams(link, static_cast<uint16_t>(p * static_cast<int>(kLightingRecordSize)), params);
-        if (read == kCommandOk)
-            std::copy_n(params.begin(), kLightingRecordSize, records[static_cast<std::size_t>(p)].begin());
-        else if (result == kCommandOk)
+        const CommandStatus read = ReadRecordInTransaction(link, p, records[static_cast<std::size_t>(p)]);
+        if (read != kCommandOk && result == kCommandOk)
             result = read;
     }
     CmdEnd(link);
     return result;
+}
+
+CommandStatus ReadLightingRecord(
+    DeviceLink& link, int profile, std::span<uint8_t, kLightingRecordSize> record)
+{
+    if (!IsProfile(profile))
+        return kCommandBadProfile;
+    CmdBegin(link);
+    const CommandStatus read = ReadRecordInTransaction(link, profile, record);
+    CmdEnd(link);
+    return read;
 }
 
 int GetCurrentProfile(DeviceLink& link)

@@ -41,6 +41,11 @@ CommandStatus CmdWriteParams(DeviceLink& link, uint16_t address, std::span<const
 CommandStatus ReadLightingRecords(
     DeviceLink& link, std::span<std::array<uint8_t, kLightingRecordSize>, kProfileCount> records);
 
+// Reads the 42-byte lighting record of profile 0..2 the same way, alone in its transaction
+// (three exchanges). The record is copied only on success; a bad profile gives -201 unsent.
+CommandStatus ReadLightingRecord(
+    DeviceLink& link, int profile, std::span<uint8_t, kLightingRecordSize> record);
+
 // Chunked read / write of the KeymapLength-byte key map of profile 0..2 at profile x
 // KeymapStride; only the first KeymapLength bytes of the buffer are used. A profile outside
 // 0..2 gives -201 and sends nothing.

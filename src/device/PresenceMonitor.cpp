@@ -157,15 +157,17 @@ void PresenceMonitor::OnKeyboardPresence(bool connected)
         state_.SetRememberedTrayIcon(kTrayIconDisconnected);
         sink_.SetTrayIcon(kTrayIconDisconnected);
     } else {
-        std::array<uint8_t, kKeymapBufferSize> keymap {};
-        if (CmdReadDefaultKeymap(link_, keymap) == kCommandOk)
-            link_.SetDefaultKeymap(keymap);
-        else
-            sink_.AskDefaultMatrix(); // the previous factory key map stays
-        std::array<uint8_t, kStatusBlockSize> status {};
-        if (CmdGetStatus(link_, status) == kCommandOk)
-            link_.SetMacroCapacity(
-                static_cast<uint32_t>(status[kStatusMacroCapacityOffset]) * kMacroCapacityUnit);
+        if (attachReads_.load()) {
+            std::array<uint8_t, kKeymapBufferSize> keymap {};
+            if (CmdReadDefaultKeymap(link_, keymap) == kCommandOk)
+                link_.SetDefaultKeymap(keymap);
+            else
+                sink_.AskDefaultMatrix(); // the previous factory key map stays
+            std::array<uint8_t, kStatusBlockSize> status {};
+            if (CmdGetStatus(link_, status) == kCommandOk)
+                link_.SetMacroCapacity(
+                    static_cast<uint32_t>(status[kStatusMacroCapacityOffset]) * kMacroCapacityUnit);
+        }
         sink_.ProfileSync();
         state_.SetRememberedTrayIcon(kTrayIconConnected);
         sink_.SetTrayIcon(kTrayIconConnected);

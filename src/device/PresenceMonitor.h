@@ -48,6 +48,10 @@ public:
 
     bool LastReportedPresence() const { return lastReported_.load(); }
 
+    // On by default. Off (for a program that reads only what it needs), an attach opens the
+    // interface and reports it without reading the factory key map or the status block.
+    void SetAttachReads(bool on) { attachReads_.store(on); }
+
 private:
     // Opens path as CommandDevice; true when it is the keyboard's vendor collection and the
     // device's own ids match those of the path. Leaves the device open only then; else
@@ -60,6 +64,7 @@ private:
     PresenceState& state_;
     PresenceSink& sink_;
     std::atomic<bool> lastReported_ { false };
+    std::atomic<bool> attachReads_ { true };
     bool firstScanDone_ = false;
 
     StoppableThread worker_;

@@ -5,6 +5,7 @@
 #include "keys/KeyTables.h"
 #include "keys/KeymapCodec.h"
 #include "macros/MacroArea.h"
+#include "profiles/ImageUpload.h"
 #include "profiles/KeyboardProfiles.h"
 #include "profiles/ProfileCache.h"
 #include "profiles/ProfileFile.h"
@@ -83,47 +84,22 @@ ImageTransfer::UploadResult ImageTransfer::Upload(bool allProfiles)
         uploadCopy_ = context_.Image();
     }
 
-    const macros::MacroAreaSizes sizes = macros::MacroAreaSize(uploadCopy_.macros);
-    const std::size_t capacity = link.MacroCapacity();
-    if (sizes.withoutNames > capacity) {
+    // Macros that do not fit are said before anything else, even when the profile is unknown.
+    std::vector<int> chosen { 0, 1, 2 };
+    const int active = context_.ActiveProfile();
+    if (!allProfiles)
+        chosen = active < 0 ? std::vector<int> {} : std::vector<int> { active };
+    const std::optional<profiles::ImageUpload> upload
+        = profiles::EncodeImageUpload(uploadCopy_, chosen, link.MacroCapacity(), link.DefaultKeymap());
+    if (!upload) {
         prompts.ShowMessage(settings::textkey::EXTRA_MACRO_TOO_LONG, {}, true);
         return UploadResult::MacrosTooLong;
     }
-    const bool withNames = sizes.withNames <= capacity;
+    if (!allProfiles && active < 0)
+        return UploadResult::Failed; // no keyboard, or it does not tell its profile: write nothing
 
-    std::vector<int> profiles;
-    if (allProfiles) {
-        profiles = { 0, 1, 2 };
-    } else {
-        const int active = context_.ActiveProfile();
-        if (active < 0)
-            return UploadResult::Failed; // no keyboard, or it does not tell its profile: write nothing
-        profiles = { active };
-    }
-
-    std::vector<std::uint8_t> area(withNames ? sizes.withNames : sizes.withoutNames);
-    if (!macros::EncodeMacroArea(uploadCopy_.macros, area, withNames)) {
-        // More macros than the keyboard can number: nothing is written.
-        prompts.ShowMessage(settings::textkey::EXTRA_MACRO_TOO_LONG, {}, true);
-        return UploadResult::MacrosTooLong;
-    }
-
-    const keys::KeymapBuffer defaultKeymap = link.DefaultKeymap();
-    const keys::MacroIdToPositionFn macroPosition = macros::MacroPositionsOf(uploadCopy_.macros);
-    std::vector<keys::KeymapBuffer> blocks(profiles.size());
-    for (std::size_t i = 0; i < profiles.size(); ++i) {
-        blocks[i] = defaultKeymap;
-        keys::EncodeKeymapBlock(uploadCopy_.Table(profiles[i]), defaultKeymap, macroPosition, blocks[i]);
-    }
-
-    device::CmdBegin(link);
-    device::CmdWriteMacros(link, area);
-    device::CommandStatus last = device::kCommandNoReply;
-    for (std::size_t i = 0; i < profiles.size(); ++i)
-        last = device::CmdWriteKeymap(link, profiles[i], blocks[i]);
-    device::CmdEnd(link);
-
-    if (!withNames)
+    const device::CommandStatus last = profiles::SendImageUpload(link, *upload);
+    if (!upload->withNames)
         prompts.ShowMessage(settings::textkey::EXTRA_PROFILE_SPACE_TIGHT, {}, true);
     return last == device::kCommandOk ? UploadResult::Written : UploadResult::Failed;
 }

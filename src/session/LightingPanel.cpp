@@ -1,6 +1,7 @@
 #include "session/LightingPanel.h"
 
 #include "device/CommandSet.h"
+#include "lighting/ParamWriter.h"
 #include "session/KeyButtons.h"
 #include "session/SessionContext.h"
 #include "session/UserModes.h"
@@ -163,12 +164,8 @@ void LightingPanel::SendParamWrites(const lighting::LightingWrites& writes)
 {
     if (writes.empty())
         return;
-    device::DeviceLink& link = context_.Link();
     const int shown = context_.ShownProfile();
-    device::CmdBegin(link);
-    for (const lighting::ParamWrite& write : writes)
-        device::CmdWriteParams(link, lighting::ParamAddress(shown, write.offset), write.bytes);
-    device::CmdEnd(link);
+    lighting::SendParamWrites(context_.Link(), shown, writes);
     lighting::ApplyWrites(records_[std::size_t(shown)], writes);
 }
 

@@ -1,5 +1,7 @@
 #include "cli/CliRunner.h"
 
+#include "cli/Json.h"
+
 #include "device/Commands.h"
 #include "device/DeviceLink.h"
 #include "device/KeyboardIds.h"
@@ -92,11 +94,13 @@ TEST_F(CliHidrawTest, ListShowsTheCommandInterfaceOfEachModel)
     EXPECT_NE(run.out.find("0C45:5004  key map 378 bytes every 378"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("320F:5000  key map 384 bytes every 512"), std::string::npos) << run.out;
 
-    const RunResult json = RunOnTree({ "--json", "list" });
-    EXPECT_NE(json.out.find(
-                  "\"vendorId\":\"320F\",\"productId\":\"5000\",\"keymapLength\":384,\"keymapStride\":512"),
-        std::string::npos)
-        << json.out;
+    const JsonValue json = JsonValue::parse(RunOnTree({ "--json", "list" }).out, nullptr, false);
+    ASSERT_EQ(json["keyboards"].size(), 2u) << json;
+    const JsonValue& second = json["keyboards"][1];
+    EXPECT_TRUE(second["path"].is_string()) << second;
+    EXPECT_EQ(second,
+        (JsonValue { { "path", second["path"] }, { "vendorId", "320F" }, { "productId", "5000" },
+            { "keymapLength", 384 }, { "keymapStride", 512 } }));
 }
 
 TEST_F(CliHidrawTest, WritesReachTheKeyboardThroughHidraw)

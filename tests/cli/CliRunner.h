@@ -89,7 +89,7 @@ protected:
         for (const auto& [name, value] : env)
             envStrings.push_back(name + "=" + value);
 
-        std::vector<std::string> argStrings { VEXLOCTL_PATH };
+        std::vector<std::string> argStrings { program.string() };
         argStrings.insert(argStrings.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : argStrings)
@@ -119,7 +119,7 @@ protected:
         ::close(out);
         ::close(err);
         if (running.pid < 0)
-            ADD_FAILURE() << "cannot start " << VEXLOCTL_PATH;
+            ADD_FAILURE() << "cannot start " << program;
         return running;
     }
 
@@ -151,6 +151,8 @@ protected:
 
     std::filesystem::path root;
     std::filesystem::path state;
+    // The vexloctl that runs; a copy elsewhere reads the program files beside it.
+    std::filesystem::path program = VEXLOCTL_PATH;
 
 private:
     int runs_ = 0;

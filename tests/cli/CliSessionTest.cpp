@@ -77,8 +77,10 @@ TEST_F(CliTest, TraceOfABrightnessChangeIsOneWriteBetweenBeginAndEnd)
     const RunResult run = Sim({ "--trace", "lighting", "--brightness", "3" });
     ASSERT_EQ(run.code, 0) << run.err;
 
-    const std::vector<std::string> lines = run.ErrLines();
-    ASSERT_EQ(lines.size(), 6u) << run.err;
+    // The status block and the record are read first (four exchanges); the write follows.
+    const std::vector<std::string> all = run.ErrLines();
+    ASSERT_EQ(all.size(), 14u) << run.err;
+    const std::vector<std::string> lines(all.end() - 6, all.end());
     const std::array<std::uint8_t, 3> commands { device::CMD_BEGIN, device::CMD_WRITE_PARAMS,
         device::CMD_END };
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -102,10 +104,14 @@ TEST_F(CliTest, TraceOfABrightnessChangeIsOneWriteBetweenBeginAndEnd)
     EXPECT_EQ(write[device::kAddressOffset] | write[device::kAddressOffset + 1] << 8, 43);
     EXPECT_EQ(write[device::kDataOffset], 3);
 
-    // The same value again writes nothing, as the slider does.
+    // The same value again writes nothing, as the slider does: only the reads remain.
     const RunResult again = Sim({ "--trace", "lighting", "--brightness", "3" });
     EXPECT_EQ(again.code, 0);
-    EXPECT_EQ(again.err, "");
+    const std::vector<std::string> reads = again.ErrLines();
+    ASSERT_EQ(reads.size(), 8u) << again.err;
+    for (std::size_t i = 0; i < reads.size(); i += 2)
+        EXPECT_NE(ParseHexLine(reads[i].substr(2))[device::kCommandOffset], device::CMD_WRITE_PARAMS)
+            << reads[i];
 }
 
 // A keyboard with two macros in its memory, kept in the state file.
@@ -129,11 +135,22 @@ void WriteKeyboardWithMacros(const std::filesystem::path& state)
 TEST_F(CliTest, RestoreOfABackupBringsBackKeyMapsAndMacros)
 {
     WriteKeyboardWithMacros(state);
-    const RunResult macroList = Sim({ "--json", "macros" });
+    const RunResult macroList = Sim({ "macros" });
     ASSERT_EQ(macroList.code, 0) << macroList.err;
     EXPECT_EQ(macroList.out,
-        "{\"macros\":[{\"id\":1,\"name\":\"Hello\",\"events\":2,\"repeat\":2},"
-        "{\"id\":2,\"name\":\"Quote \\\"me\\\"\",\"events\":2,\"repeat\":1}]}\n");
+        "1\tHello\t2 events\trepeat 2\n"
+        "\tH\tpress\t50 ms\n"
+        "\tH\trelease\t120 ms\n"
+        "2\tQuote \"me\"\t2 events\trepeat 1\n"
+        "\tA\tpress\t0 ms\n"
+        "\tA\trelease\t0 ms\n");
+    EXPECT_EQ(Sim({ "--json", "macros" }).out,
+        "{\"macros\":[{\"id\":1,\"name\":\"Hello\",\"events\":2,\"repeat\":2,\"actions\":["
+        "{\"key\":\"H\",\"code\":35,\"action\":\"press\",\"pause\":50},"
+        "{\"key\":\"H\",\"code\":35,\"action\":\"release\",\"pause\":120}]},"
+        "{\"id\":2,\"name\":\"Quote \\\"me\\\"\",\"events\":2,\"repeat\":1,\"actions\":["
+        "{\"key\":\"A\",\"code\":30,\"action\":\"press\",\"pause\":0},"
+        "{\"key\":\"A\",\"code\":30,\"action\":\"release\",\"pause\":0}]}]}\n");
     ASSERT_EQ(Sim({ "assign", "G1", "macro:2" }).code, 0);
     ASSERT_EQ(Sim({ "assign", "Space", "stop-macro" }).code, 0);
     ASSERT_EQ(Sim({ "profile", "2" }).code, 0);
@@ -263,6 +280,7 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLine)
         { "dump", "eeprom" },
         { "backup" },
         { "validate", "a.vxl", "b.vxl" },
+        { "watch", "now" },
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -281,7 +299,7 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLine)
 TEST_F(CliTest, HelpOfEveryCommand)
 {
     for (const char* command : { "list", "status", "profile", "lighting", "keys", "assign", "macros",
-             "backup", "restore", "validate", "reset", "dump" }) {
+             "backup", "restore", "validate", "reset", "dump", "watch" }) {
         SCOPED_TRACE(command);
         const RunResult run = Run({ command, "--help" });
         EXPECT_EQ(run.code, 0);

@@ -72,6 +72,7 @@ expect bash 'vexloctl assign Tab mo' exactly mouse:
 expect bash 'vexloctl assign Tab mouse:wh' exactly wheel-down wheel-up
 expect bash 'vexloctl --simulate=kbd.mem --json dump keymap ' exactly 1 2 3
 expect bash 'vexloctl help re' exactly reset restore
+expect bash 'vexloctl wa' exactly watch
 expect bash 'vexlo-sim ' exactly serve ctl --help
 expect bash 'vexlo-sim serve --root /tmp --m' exactly --model --macro-units
 expect bash 'vexlo-sim ctl --root /tmp fail-status ' exactly fe ff
@@ -79,6 +80,7 @@ expect bash 'vexlo-sim ctl --root /tmp l' exactly lighting-key late-replies
 expect bash 'vexlo /S' exactly /Start
 
 expect fish 'vexloctl li' exactly list lighting
+expect fish 'vexloctl wa' exactly watch
 expect fish 'vexloctl profile ' exactly 1 2 3
 expect fish 'vexloctl assign caps' contains 'Caps Lock'
 expect fish 'vexloctl assign Tab key:Left\ C' contains 'key:Left Ctrl'

@@ -1,0 +1,14 @@
+#include "cli/Commands.h"
+#include "cli/EventWatch.h"
+
+namespace vexlo::cli {
+
+int RunWatch(CliContext& cli, std::span<const std::string> args)
+{
+    if (!args.empty())
+        return UsageError(cli, "watch", "takes no arguments");
+    EventWatch watch(cli);
+    return watch.Run();
+}
+
+} // namespace vexlo::cli

@@ -1,0 +1,40 @@
+#include "profiles/ImageUpload.h"
+
+#include "device/CommandSet.h"
+#include "macros/MacroArea.h"
+
+namespace vexlo::profiles {
+
+std::optional<ImageUpload> EncodeImageUpload(const ConfigImage& image, std::vector<int> profiles,
+    std::size_t capacity, const keys::KeymapBuffer& defaultKeymap)
+{
+    const macros::MacroAreaSizes sizes = macros::MacroAreaSize(image.macros);
+    if (sizes.withoutNames > capacity)
+        return std::nullopt;
+    ImageUpload upload;
+    upload.withNames = sizes.withNames <= capacity;
+    upload.macroArea.resize(upload.withNames ? sizes.withNames : sizes.withoutNames);
+    if (!macros::EncodeMacroArea(image.macros, upload.macroArea, upload.withNames))
+        return std::nullopt;
+    const keys::MacroIdToPositionFn macroPosition = macros::MacroPositionsOf(image.macros);
+    for (const int profile : profiles) {
+        keys::KeymapBuffer block = defaultKeymap;
+        keys::EncodeKeymapBlock(image.Table(profile), defaultKeymap, macroPosition, block);
+        upload.keymaps.push_back(block);
+    }
+    upload.profiles = std::move(profiles);
+    return upload;
+}
+
+device::CommandStatus SendImageUpload(device::DeviceLink& link, const ImageUpload& upload)
+{
+    device::CmdBegin(link);
+    device::CmdWriteMacros(link, upload.macroArea);
+    device::CommandStatus last = device::kCommandNoReply;
+    for (std::size_t i = 0; i < upload.profiles.size(); ++i)
+        last = device::CmdWriteKeymap(link, upload.profiles[i], upload.keymaps[i]);
+    device::CmdEnd(link);
+    return last;
+}
+
+} // namespace vexlo::profiles
