@@ -81,24 +81,22 @@ std::string SendFocusReport(const std::filesystem::path& socketPath, const sessi
 int PrintRules(CliContext& cli, const session::AutoProfileRules& rules)
 {
     if (cli.Json()) {
-        JsonWriter json;
-        json.BeginObject()
-            .Member("enabled", rules.Enabled())
-            .Member("fallback", ProfileText(rules.Fallback()))
-            .Key("rules")
-            .BeginArray();
+        JsonValue list = JsonValue::array();
         for (const session::StoredRule& r : rules.Rules()) {
-            json.BeginObject().Member("text", r.text);
-            if (r.error.empty())
-                json.Member("match", session::FocusMatchName(r.rule.match))
-                    .Member("profile", r.rule.profile + 1)
-                    .Member("enabled", r.rule.enabled)
-                    .Member("pattern", r.rule.pattern);
-            else
-                json.Member("error", r.error);
-            json.EndObject();
+            JsonValue rule { { "text", r.text } };
+            if (r.error.empty()) {
+                rule["match"] = std::string(session::FocusMatchName(r.rule.match));
+                rule["profile"] = r.rule.profile + 1;
+                rule["enabled"] = r.rule.enabled;
+                rule["pattern"] = r.rule.pattern;
+            } else {
+                rule["error"] = r.error;
+            }
+            list.push_back(std::move(rule));
         }
-        cli.Out() << json.EndArray().EndObject().Text() << '\n';
+        const JsonValue document { { "enabled", rules.Enabled() },
+            { "fallback", ProfileText(rules.Fallback()) }, { "rules", std::move(list) } };
+        cli.Out() << JsonLine(document) << '\n';
         return kExitDone;
     }
     cli.Out() << "automatic switching: " << (rules.Enabled() ? "on" : "off") << '\n'
@@ -158,11 +156,11 @@ int RunTest(CliContext& cli, const CommandArgs& parsed, const session::AutoProfi
     window.executable = parsed.Last(kExeOption).value_or("");
     const session::AutoProfileChoice choice = rules.Choose(window);
     if (cli.Json()) {
-        JsonWriter json;
-        json.BeginObject().Member("rule", choice.rule + 1).Member("profile", ProfileText(choice.profile));
+        JsonValue document { { "rule", choice.rule + 1 }, { "profile", ProfileText(choice.profile) } };
         if (choice.rule >= 0)
-            json.Member("text", rules.Rules()[std::size_t(choice.rule)].text);
-        cli.Out() << json.Member("enabled", rules.Enabled()).EndObject().Text() << '\n';
+            document["text"] = rules.Rules()[std::size_t(choice.rule)].text;
+        document["enabled"] = rules.Enabled();
+        cli.Out() << JsonLine(document) << '\n';
     } else if (choice.rule >= 0) {
         cli.Out() << "rule " << choice.rule + 1 << ": " << rules.Rules()[std::size_t(choice.rule)].text
                   << " -> profile " << choice.profile + 1 << '\n';
