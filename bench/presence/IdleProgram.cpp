@@ -154,6 +154,33 @@ public:
     std::atomic<Clock::time_point> removed { Clock::time_point() };
 };
 
+// A connection that tells no removal.
+class ProbedConnection : public device::HidConnection {
+public:
+    explicit ProbedConnection(std::unique_ptr<device::HidConnection> inner)
+        : inner_(std::move(inner))
+    {
+    }
+    uint16_t VendorId() const override { return inner_->VendorId(); }
+    uint16_t ProductId() const override { return inner_->ProductId(); }
+    std::vector<uint8_t> ReportDescriptor() const override { return inner_->ReportDescriptor(); }
+    bool Read(std::span<uint8_t> buffer, std::size_t* transferred, int timeoutMs) override
+    {
+        return inner_->Read(buffer, transferred, timeoutMs);
+    }
+    bool Write(std::span<const uint8_t> report, std::size_t* transferred, int timeoutMs) override
+    {
+        return inner_->Write(report, transferred, timeoutMs);
+    }
+    std::size_t DiscardPendingInput() override { return inner_->DiscardPendingInput(); }
+    device::LockResult LockExclusive(int timeoutMs) override { return inner_->LockExclusive(timeoutMs); }
+    void UnlockExclusive() override { inner_->UnlockExclusive(); }
+    void Close() override { inner_->Close(); }
+
+private:
+    std::unique_ptr<device::HidConnection> inner_;
+};
+
 // Hides the backend's events, so the monitor probes on its timer.
 class TimedBackend : public device::HidBackend {
 public:
@@ -168,7 +195,8 @@ public:
     std::unique_ptr<device::HidConnection> Open(
         const std::string& path, bool wantRead, bool wantWrite, device::OpenFailure* failure) override
     {
-        return inner_.Open(path, wantRead, wantWrite, failure);
+        auto opened = inner_.Open(path, wantRead, wantWrite, failure);
+        return opened ? std::make_unique<ProbedConnection>(std::move(opened)) : nullptr;
     }
 
 private:
