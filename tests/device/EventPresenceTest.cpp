@@ -1,5 +1,6 @@
 #include "device/CommandSet.h"
 #include "device/DeviceLink.h"
+#include "device/KeyEventListener.h"
 #include "device/PresenceMonitor.h"
 #include "device/PresenceState.h"
 #include "device/hidraw/HidrawBackend.h"
@@ -96,15 +97,21 @@ struct EventRig {
         : backend(*tree.backend, events)
         , link(backend)
         , monitor(link, state, sink)
+        , listener(link, state, sink)
     {
     }
-    ~EventRig() { monitor.Stop(); }
+    ~EventRig()
+    {
+        listener.Stop();
+        monitor.Stop();
+    }
 
-    // Scans and probes made while nothing happens for a while.
+    // Scans and probes made while nothing happens for a while (longer than the timed
+    // searches of both threads).
     int IdleActivity()
     {
         const int before = backend.enumerations + backend.probes;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(KeyEventListener::kScanIntervalMs + 200));
         return backend.enumerations + backend.probes - before;
     }
 
@@ -114,6 +121,7 @@ struct EventRig {
     PresenceState state;
     RecordingSink sink;
     PresenceMonitor monitor;
+    KeyEventListener listener;
 };
 
 } // namespace
@@ -125,8 +133,11 @@ TEST(EventPresence, AttachRemovalAndReattachSayTheSameWithEventsAndWithTheTimedP
         EventRig rig(events);
         rig.tree.Serve();
         rig.monitor.Start();
+        rig.listener.Start();
         ASSERT_TRUE(rig.sink.WaitFor("show"));
-        // Present and idle: the event-driven monitor sleeps, the fallback keeps probing.
+        ASSERT_TRUE(vexlo::test::WaitUntil(
+            [&] { return rig.tree.tree->ConnectionCount(0, sim::SimInterface::Event) == 1; }));
+        // Present and idle: the event-driven threads sleep, the fallback keeps probing.
         const int presentIdle = rig.IdleActivity();
         if (events) {
             EXPECT_EQ(presentIdle, 0);
@@ -149,6 +160,11 @@ TEST(EventPresence, AttachRemovalAndReattachSayTheSameWithEventsAndWithTheTimedP
         EXPECT_TRUE(rig.link.KeyboardConnected());
         std::array<uint8_t, kStatusBlockSize> status {};
         EXPECT_EQ(CmdGetStatus(rig.link, status), kCommandOk);
+        // The listener found the event interface again and passes its events on.
+        ASSERT_TRUE(vexlo::test::WaitUntil(
+            [&] { return rig.tree.tree->ConnectionCount(0, sim::SimInterface::Event) == 1; }));
+        rig.tree.keyboard->SendEvent(0x0402);
+        EXPECT_TRUE(rig.sink.WaitFor("timer 1053"));
     }
 }
 
