@@ -22,7 +22,7 @@ bool IsMacroKeyControl(int controlId)
 
 } // namespace
 
-ConfigSession::ConfigSession(const SessionEnvironment& environment)
+ConfigSession::ConfigSession(const SessionEnvironment& environment, const RecorderClock* recorderClock)
     : context_(environment)
     , keys_(context_)
     , userModes_(context_, keys_)
@@ -30,7 +30,9 @@ ConfigSession::ConfigSession(const SessionEnvironment& environment)
     , transfer_(context_, keys_, lighting_)
     , switching_(context_, keys_, userModes_, lighting_, transfer_)
     , profileManager_(context_, switching_)
-    , editor_(context_, keys_, lighting_, transfer_)
+    , macroEditor_(context_)
+    , recorder_(context_, macroEditor_, recorderClock ? *recorderClock : steadyClock_)
+    , editor_(context_, keys_, lighting_, transfer_, macroEditor_, recorder_)
 {
     // Key maps are encoded over the built-in factory map until an attach reads the keyboard's.
     context_.Link().SeedDefaultKeymap(keys::BuiltInDefaultKeymap());

@@ -4,6 +4,8 @@
 #include "session/KeyButtons.h"
 #include "session/KeyEditor.h"
 #include "session/LightingPanel.h"
+#include "session/MacroEditor.h"
+#include "session/MacroRecorder.h"
 #include "session/ProfileManager.h"
 #include "session/ProfileSwitching.h"
 #include "session/SessionContext.h"
@@ -27,7 +29,10 @@ enum class KeyClickResult {
 class ConfigSession {
 public:
     // Seeds the link's factory key map with the built-in one unless a keyboard's was read.
-    explicit ConfigSession(const SessionEnvironment& environment);
+    // The macro recorder measures pauses on `recorderClock` (null: a steady clock), which must
+    // outlive the session.
+    explicit ConfigSession(
+        const SessionEnvironment& environment, const RecorderClock* recorderClock = nullptr);
     ConfigSession(const ConfigSession&) = delete;
     ConfigSession& operator=(const ConfigSession&) = delete;
 
@@ -39,6 +44,8 @@ public:
     ProfileSwitching& Switching() { return switching_; }
     ProfileManager& Profiles() { return profileManager_; }
     KeyEditor& Editor() { return editor_; }
+    MacroEditor& Macros() { return macroEditor_; }
+    MacroRecorder& Recorder() { return recorder_; }
 
     // The observer of every part's change notices (null: none).
     void SetObserver(SessionObserver* observer) { context_.SetObserver(observer); }
@@ -70,6 +77,9 @@ private:
     ImageTransfer transfer_;
     ProfileSwitching switching_;
     ProfileManager profileManager_;
+    SteadyRecorderClock steadyClock_;
+    MacroEditor macroEditor_;
+    MacroRecorder recorder_;
     KeyEditor editor_;
 };
 

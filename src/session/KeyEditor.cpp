@@ -5,6 +5,8 @@
 #include "session/ImageTransfer.h"
 #include "session/KeyButtons.h"
 #include "session/LightingPanel.h"
+#include "session/MacroEditor.h"
+#include "session/MacroRecorder.h"
 #include "session/SessionContext.h"
 
 #include <mutex>
@@ -27,13 +29,13 @@ public:
         : editor_(editor)
         , batch_(editor.context_)
         , choice_(editor.choice_)
-        , dirty_(editor.dirty_)
+        , dirty_(editor.Dirty())
         , openCount_(editor.openCount_)
     {
     }
     ~ChangeWatch()
     {
-        if (editor_.choice_ != choice_ || editor_.dirty_ != dirty_ || editor_.openCount_ != openCount_)
+        if (editor_.choice_ != choice_ || editor_.Dirty() != dirty_ || editor_.openCount_ != openCount_)
             editor_.context_.Changed(SessionChange::KeyEditor);
     }
     ChangeWatch(const ChangeWatch&) = delete;
@@ -47,12 +49,14 @@ private:
     int openCount_;
 };
 
-KeyEditor::KeyEditor(
-    SessionContext& context, KeyButtons& keys, LightingPanel& lighting, ImageTransfer& transfer)
+KeyEditor::KeyEditor(SessionContext& context, KeyButtons& keys, LightingPanel& lighting,
+    ImageTransfer& transfer, MacroEditor& macros, MacroRecorder& recorder)
     : context_(context)
     , keys_(keys)
     , lighting_(lighting)
     , transfer_(transfer)
+    , macroEditor_(macros)
+    , recorder_(recorder)
 {
 }
 
@@ -75,16 +79,13 @@ int KeyEditor::Open(int controlId)
         choice_.shownKind = known ? entry.kind : uint16_t(keys::KIND_DEFAULT);
         initialValue_ = entry.value;
         initialAux_ = entry.aux;
-        if (choice_.shownKind == keys::KIND_MACRO)
-            choice_.macro = MacroChoice { entry.value, entry.aux };
-        else if (!image.macros.empty())
-            choice_.macro = MacroChoice { image.macros.front().id, image.macros.front().repeatCount };
-        if (choice_.shownKind == keys::KIND_MACRO && image.macros.empty())
-            choice_.macro.reset();
-        macros_ = image.macros;
     }
     if (macroOnly_)
         choice_.shownKind = keys::KIND_MACRO;
+    const bool showsMacro = choice_.shownKind == keys::KIND_MACRO;
+    macroEditor_.Load(showsMacro ? std::optional<int32_t>(initialValue_) : std::nullopt);
+    recorder_.Reset();
+    macroPageShownByButton_ = false;
     switch (choice_.shownKind) {
     case keys::KIND_KEY:
         choice_.capturedCode = keys::KeyCode(initialValue_);
@@ -109,23 +110,24 @@ int KeyEditor::Open(int controlId)
 void KeyEditor::Close()
 {
     const ChangeWatch watch(*this);
+    recorder_.Stop();
     dirty_ = false;
     if (openCount_ > 0)
         --openCount_;
     if (openCount_ == 0) {
-        macros_.clear();
+        macroEditor_.Unload();
         context_.SetKeyEditorOpen(false);
     }
 }
 
-int KeyEditor::ShownMacroPosition() const
+std::optional<MacroChoice> KeyEditor::Macro() const
 {
-    if (macros_.empty())
-        return -1;
-    for (std::size_t i = 0; i < macros_.size(); ++i)
-        if (choice_.macro && macros_[i].id == choice_.macro->id)
-            return int(i);
-    return 0;
+    return macroEditor_.Choice();
+}
+
+bool KeyEditor::Dirty() const
+{
+    return dirty_ || macroEditor_.Dirty();
 }
 
 EditorPage KeyEditor::Page() const
@@ -158,6 +160,8 @@ void KeyEditor::ShowPage(EditorPage page)
     const ChangeWatch watch(*this);
     if (!IsOpen() || (macroOnly_ && page != EditorPage::Macro))
         return;
+    if (page != EditorPage::Macro)
+        recorder_.Stop();
     uint16_t kind = keys::KIND_KEY;
     switch (page) {
     case EditorPage::SingleKey:
@@ -181,6 +185,11 @@ void KeyEditor::ShowPage(EditorPage page)
         return;
     choice_.shownKind = kind;
     dirty_ = true;
+    if (page == EditorPage::Macro && !macroPageShownByButton_) {
+        macroPageShownByButton_ = true;
+        if (initialValue_ == 0 && macroEditor_.Selected() < 0 && !macroEditor_.Macros().empty())
+            macroEditor_.Select(0);
+    }
 }
 
 void KeyEditor::Clear()
@@ -245,6 +254,12 @@ std::optional<keys::KeyEntry> KeyEditor::Apply()
         return std::nullopt;
     const ChangeWatch watch(*this);
     const int profile = context_.ActiveProfile();
+    if (profile < 0)
+        return std::nullopt;
+    recorder_.Stop();
+    macroEditor_.Commit();
+    macroEditor_.ClearDirty();
+    choice_.macro = macroEditor_.Choice();
     const std::optional<keys::KeyEntry> stored = StoreEditorEntry(context_.Image(), profile, choice_);
     if (!stored)
         return std::nullopt;

@@ -13,6 +13,8 @@ namespace vexlo::session {
 class ImageTransfer;
 class KeyButtons;
 class LightingPanel;
+class MacroEditor;
+class MacroRecorder;
 class SessionContext;
 
 // The G9 button; opening the editor from it is the macro-only mode (main-window button 1007
@@ -28,20 +30,26 @@ enum class EditorPage { SingleKey, Macro, Media, Function };
 // KeyEditor; Apply also reports the key buttons and ApplyState. The window's thread only.
 class KeyEditor {
 public:
-    KeyEditor(SessionContext& context, KeyButtons& keys, LightingPanel& lighting, ImageTransfer& transfer);
+    KeyEditor(SessionContext& context, KeyButtons& keys, LightingPanel& lighting, ImageTransfer& transfer,
+        MacroEditor& macros, MacroRecorder& recorder);
 
     // Opens for a main-window button: -1 (and nothing changes) when the button has no entry;
     // otherwise the entry index. Reads the entry of the active profile and the macro list
     // under CfgLock and loads the page of the entry's kind; kinds 1, 3, 5, 6 (and unknown
     // ones) open the single-key page with no key chosen. The G9 button (1143) opens the macro
-    // page alone (macro-only mode). While open, profile switches are refused.
+    // page alone (macro-only mode). The macro editor loads the image's macros, showing the
+    // entry's macro (the first when gone) for a macro assignment and in macro-only mode, none
+    // otherwise. While open, profile switches are refused.
     int Open(int controlId);
-    // The dialog closed (OK, Cancel or CloseIfOpen): dirty is cleared, the open count drops.
+    // The dialog closed (OK, Cancel or CloseIfOpen): a recording stops, the macro editor drops
+    // its copy, dirty is cleared, the open count drops.
     void Close();
 
     // Page buttons. The single-key page acts only when another page (or a kept kind 1, 3, 5,
     // 6) is shown, and the shown kind becomes 2; the others when their page is not shown. A
-    // switch sets dirty. In macro-only mode only the macro page exists.
+    // switch sets dirty, and every page but the macro page stops a recording. The first time
+    // the macro page is shown by its button, an entry of value 0 shows the first macro. In
+    // macro-only mode only the macro page exists.
     void ShowPage(EditorPage page);
     // Clear (1032): the single-key page with no key chosen, keyboard mode (the default).
     void Clear();
@@ -55,7 +63,8 @@ public:
     // Returns false (nothing changes) on another page, in mouse mode or for code 0.
     bool CaptureKey(keys::KeyCode code);
 
-    // Apply (1015) and the first step of OK: stores the entry the pages stand for in the
+    // Apply (1015) and the first step of OK: stops a recording, commits the macro editor's
+    // list into the image, stores the entry the pages stand for in the
     // active profile's table (see StoreEditorEntry), clears dirty, marks the edit pending and
     // rebuilds the key buttons' tool tips (and, with the lighting panel off, their assigned
     // marks). Returns the entry; nullopt when the editor is closed or the active profile is
@@ -74,18 +83,12 @@ public:
     int MouseIndex() const { return choice_.mouseIndex; }
     int MediaIndex() const { return choice_.mediaIndex; }
     int FunctionIndex() const { return choice_.functionIndex; }
-    // The macro a kind-4 Apply stores: the entry's own when it was a macro assignment, else
-    // the first macro of the list; none when the list is empty.
-    const std::optional<MacroChoice>& Macro() const { return choice_.macro; }
-    // The image's macro list as it was when the editor opened (empty while closed).
-    const std::vector<macros::MacroRecord>& Macros() const { return macros_; }
-    // Position in Macros() of the macro the macro page shows: the one of Macro(), the first
-    // when that id is not in the list; -1 when the list is empty.
-    int ShownMacroPosition() const;
+    // The macro a kind-4 Apply stores (see MacroEditor::Choice); none when the list is empty.
+    std::optional<MacroChoice> Macro() const;
     int32_t InitialValue() const { return initialValue_; }
     uint16_t InitialAux() const { return initialAux_; }
-    // The dialog's Apply button is enabled exactly while this is set.
-    bool Dirty() const { return dirty_; }
+    // The dialog's Apply button is enabled exactly while this is set (or the macro page's).
+    bool Dirty() const;
     // Key capture runs exactly while this holds (the single-key page of an open editor).
     bool CapturesKeys() const { return IsOpen() && Page() == EditorPage::SingleKey; }
     const EditorChoice& Choice() const { return choice_; }
@@ -98,13 +101,15 @@ private:
     KeyButtons& keys_;
     LightingPanel& lighting_;
     ImageTransfer& transfer_;
+    MacroEditor& macroEditor_;
+    MacroRecorder& recorder_;
     EditorChoice choice_;
-    std::vector<macros::MacroRecord> macros_;
     int controlId_ = 0;
     bool macroOnly_ = false;
     int32_t initialValue_ = 0;
     uint16_t initialAux_ = 0;
     bool dirty_ = false;
+    bool macroPageShownByButton_ = false;
     int openCount_ = 0;
 };
 

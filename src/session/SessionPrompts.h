@@ -39,7 +39,8 @@ public:
     virtual bool AskYesNo(std::string_view textKey) = 0;
 
     // OK box with the text of textKey in section "TEXT". When argument is not empty the text
-    // is a format with one string argument ("%s") that argument fills. topmost: the box stays
+    // is a format with one string argument ("%s") that argument fills; a text without one
+    // takes a decimal argument (a limit) as an integer ("%d"). topmost: the box stays
     // above every other window.
     virtual void ShowMessage(std::string_view textKey, std::string_view argument = {}, bool topmost = false)
         = 0;

@@ -317,20 +317,23 @@ TEST_F(KeyEditorTest, MacroOnlyModeEditsTheNinthMacroKey)
 TEST_F(KeyEditorTest, AMacroEntryIsKeptAsItIsAndAnEmptyListMakesItTheDefault)
 {
     SetMacros({ Macro(5, 3), Macro(7, 1) });
+    // The repeat count shown, and stored, is the macro's own.
     SetEntry(kIndexA, { keys::KIND_MACRO, 9, 7, 0, 0 });
     editor->Open(kKeyA);
     EXPECT_EQ(editor->Page(), EditorPage::Macro);
-    EXPECT_EQ(editor->Macro(), (MacroChoice { 7, 9 }));
+    EXPECT_EQ(editor->Macro(), (MacroChoice { 7, 1 }));
     ASSERT_TRUE(editor->Apply());
-    EXPECT_EQ(EntryOf(kIndexA), (keys::KeyEntry { keys::KIND_MACRO, 9, 7, 0, 0 }));
+    EXPECT_EQ(EntryOf(kIndexA), (keys::KeyEntry { keys::KIND_MACRO, 1, 7, 0, 0 }));
     editor->Close();
 
-    // Another kind switched to the macro page takes the first macro.
+    // Another kind switched to the macro page shows no macro; Apply takes the first one with
+    // the repeat count field as it stands.
     SetEntry(kIndexA, { keys::KIND_MEDIA, 0, 1, 0, 0 });
     editor->Open(kKeyA);
     editor->ShowPage(EditorPage::Macro);
+    EXPECT_EQ(session->Macros().Selected(), -1);
     ASSERT_TRUE(editor->Apply());
-    EXPECT_EQ(EntryOf(kIndexA), (keys::KeyEntry { keys::KIND_MACRO, 3, 5, 0, 0 }));
+    EXPECT_EQ(EntryOf(kIndexA), (keys::KeyEntry { keys::KIND_MACRO, 1, 5, 0, 0 }));
     editor->Close();
 
     SetMacros({});
@@ -347,8 +350,10 @@ TEST_F(KeyEditorTest, ApplyMarksTheEditPendingAndRebuildsTheKeyButtons)
     observer.notices.clear();
     ASSERT_TRUE(editor->Apply());
     ASSERT_EQ(observer.notices.size(), 1u);
+    // The editor's macro list became the image's.
     EXPECT_EQ(observer.notices[0],
-        SessionChange::KeyEditor | SessionChange::KeyButtons | SessionChange::ApplyState);
+        SessionChange::KeyEditor | SessionChange::KeyButtons | SessionChange::ApplyState
+            | SessionChange::Macros);
     EXPECT_TRUE(session->Context().ApplyEnabled());
     const KeyButtonView* button = session->Keys().Button(kKeyA);
     ASSERT_NE(button, nullptr);
@@ -393,25 +398,31 @@ TEST_F(KeyEditorTest, WithThePanelOnApplyLeavesTheColourFaceUnmarked)
 TEST_F(KeyEditorTest, TheMacroPageShowsTheAssignedMacroOrTheFirst)
 {
     SetMacros({ Macro(5, 3), Macro(7, 1) });
+    const MacroEditor& macros = session->Macros();
     const struct {
         keys::KeyEntry entry;
-        int position;
+        int position; // when opened
+        int byButton; // after the macro page button
     } cases[] = {
-        { { keys::KIND_MACRO, 1, 7, 0, 0 }, 1 },
-        { { keys::KIND_MACRO, 1, 9, 0, 0 }, 0 }, // that macro is gone
-        { { keys::KIND_MEDIA, 0, 2, 0, 0 }, 0 },
+        { { keys::KIND_MACRO, 1, 7, 0, 0 }, 1, 1 },
+        { { keys::KIND_MACRO, 1, 9, 0, 0 }, 0, 0 }, // that macro is gone
+        { { keys::KIND_MEDIA, 0, 2, 0, 0 }, -1, -1 }, // no macro until the user picks one
+        { { keys::KIND_DEFAULT, 0, 0, 0, 0 }, -1, 0 },
     };
     for (const auto& c : cases) {
         SetEntry(kIndexA, c.entry);
         editor->Open(kKeyA);
-        ASSERT_EQ(editor->Macros().size(), 2u);
-        EXPECT_EQ(editor->ShownMacroPosition(), c.position) << c.entry.value;
+        ASSERT_EQ(macros.Macros().size(), 2u);
+        EXPECT_EQ(macros.Selected(), c.position) << c.entry.value;
+        editor->ShowPage(EditorPage::Macro);
+        EXPECT_EQ(macros.Selected(), c.byButton) << c.entry.value;
         editor->Close();
-        EXPECT_TRUE(editor->Macros().empty());
+        EXPECT_TRUE(macros.Macros().empty());
     }
     SetMacros({});
     editor->Open(kKeyA);
-    EXPECT_EQ(editor->ShownMacroPosition(), -1);
+    editor->ShowPage(EditorPage::Macro);
+    EXPECT_EQ(macros.Selected(), -1);
 }
 
 TEST_F(KeyEditorTest, NothingOpensForButtonsWithoutAnEntryAndNothingIsStoredWhenClosed)

@@ -198,7 +198,7 @@ protected:
     {
         if (!session)
             session = std::make_unique<ConfigSession>(
-                SessionEnvironment { link, prompts, *texts, *store, userData, paths });
+                SessionEnvironment { link, prompts, *texts, *store, userData, paths }, recorderClock);
         return *session;
     }
 
@@ -237,6 +237,7 @@ protected:
     }
 
     static inline int counter = 0;
+    const RecorderClock* recorderClock = nullptr; // the session's clock; null: a steady one
     std::filesystem::path root;
     std::shared_ptr<sim::SimKeyboard> keyboard;
     sim::SimHidBackend backend;

@@ -13,6 +13,7 @@
 #include "sim/SimHidBackend.h"
 #include "sim/SimKeyboard.h"
 #include "ui/common/WindowMessages.h"
+#include "ui/keyeditor/Vexlo_DlgComposite.h"
 #include "ui/mainwindow/CVexloDlg.h"
 #include "ui/mainwindow/MainControls.h"
 
@@ -122,9 +123,11 @@ protected:
         const std::filesystem::path root = folder_.path().toStdString();
         window_->AttachSession(nullptr, nullptr);
         session_.reset();
-        session_ = std::make_unique<session::ConfigSession>(session::SessionEnvironment { link_,
-            window_->Prompts(), *texts_, *store_, settings::UserDataFolder::At(root / "data"),
-            settings::AppPaths::ForProgramFolder(kProgramDir.toStdString()) });
+        session_ = std::make_unique<session::ConfigSession>(
+            session::SessionEnvironment { link_, window_->Prompts(), *texts_, *store_,
+                settings::UserDataFolder::At(root / "data"),
+                settings::AppPaths::ForProgramFolder(kProgramDir.toStdString()) },
+            &window_->keyEditor()->EventClock());
         window_->AttachSession(session_.get(), &link_);
     }
 

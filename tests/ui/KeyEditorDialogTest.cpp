@@ -1,121 +1,7 @@
-#include "BoundWindow.h"
+#include "KeyEditorDialog.h"
 
-#include "keys/KeyTables.h"
-#include "keys/KeymapCodec.h"
-#include "keys/NativeKeyMap.h"
-#include "session/KeyEditor.h"
-#include "settings/TextKeys.h"
-#include "ui/keyeditor/CompositeControls.h"
-#include "ui/keyeditor/Vexlo_DlgComposite.h"
-#include "ui/mainwindow/MainControls.h"
-#include "ui/skin/CPngButton.h"
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFile>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QScreen>
-#include <QTreeWidget>
-#include <fstream>
-
-namespace vexlo::ui {
+namespace vexlo::ui::test {
 namespace {
-
-namespace id = composite;
-
-constexpr int kKeyA = 1058; // the A key's button; its entry is 0x1E
-constexpr keys::KeyIndex kIndexA = 0x1E;
-constexpr int kG1 = 1000;
-// Kernel key codes; the window sees them + 8 as native scan codes.
-constexpr uint32_t kEvA = 30;
-constexpr uint32_t kEvB = 48;
-constexpr uint32_t kEvRightShift = 54;
-constexpr uint32_t kEvPrintScreen = 99;
-constexpr uint32_t kEvVolumeUp = 115;
-constexpr uint32_t kEvF1 = 59;
-
-// Records the key events that reach a widget past the application's event filters.
-class KeySpy : public QObject {
-public:
-    std::vector<quint32> seen; // native scan codes
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
-            seen.push_back(static_cast<QKeyEvent*>(event)->nativeScanCode());
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-// The main window with scripted prompts on an attached simulated keyboard, and its key editor.
-class KeyEditorDialog : public BoundWindow {
-protected:
-    void SetUp() override
-    {
-        BoundWindow::SetUp();
-        prompts_ = &UseScriptedPrompts();
-        Attach();
-        editor_ = window_->keyEditor();
-        ASSERT_NE(editor_, nullptr);
-    }
-
-    void ClickKey(int controlId) { QTest::mouseClick(window_->Button(controlId), Qt::LeftButton); }
-    void Click(int controlId)
-    {
-        CPngButton* button = editor_->Button(controlId);
-        ASSERT_NE(button, nullptr) << controlId;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-    void Tick(int checkBoxId) { QTest::mouseClick(editor_->Control(checkBoxId), Qt::LeftButton); }
-    void Choose(int listId, int index)
-    {
-        auto* list = qobject_cast<QComboBox*>(editor_->Control(listId));
-        ASSERT_NE(list, nullptr);
-        list->setCurrentIndex(index);
-        emit list->activated(index);
-    }
-
-    // One key event as the platform delivers it: to the keyboard grabber, else the editor.
-    void Key(QEvent::Type type, uint32_t evdev, bool autoRepeat = false, int qtKey = Qt::Key_unknown)
-    {
-        QWidget* target = QWidget::keyboardGrabber() ? QWidget::keyboardGrabber() : editor_;
-        QKeyEvent event(
-            type, qtKey, Qt::NoModifier, evdev + keys::kNativeKeycodeOffset, 0, 0, QString(), autoRepeat);
-        QApplication::sendEvent(target, &event);
-    }
-    void Tap(uint32_t evdev)
-    {
-        Key(QEvent::KeyPress, evdev);
-        Key(QEvent::KeyRelease, evdev);
-    }
-
-    QString KeyNameShown() const { return qobject_cast<QLineEdit*>(editor_->Control(id::kKeyName))->text(); }
-    bool Shown(int controlId) const { return editor_->Control(controlId)->isVisibleTo(editor_); }
-    bool ApplyEnabled() const { return editor_->Button(id::kApply)->isEnabled(); }
-    keys::KeyEntry Entry(keys::KeyIndex index)
-    {
-        std::lock_guard lock(session_->Context().Image().CfgLock);
-        return session_->Context().Image().Entry(keyboard_->ActiveProfile(), index);
-    }
-    // The assignments the keyboard holds for its active profile.
-    keys::KeyTable KeyboardTable() const
-    {
-        keys::KeymapBuffer block {}, factory {};
-        const auto written = keyboard_->Keymap(keyboard_->ActiveProfile());
-        const auto defaults = keyboard_->FactoryKeymap();
-        std::copy(written.begin(), written.end(), block.begin());
-        std::copy(defaults.begin(), defaults.end(), factory.begin());
-        keys::KeyTable table {};
-        keys::DecodeKeymapBlock(block, factory, table);
-        return table;
-    }
-
-    ScriptedWindowPrompts* prompts_ = nullptr;
-    Vexlo_DlgComposite* editor_ = nullptr;
-};
 
 TEST_F(KeyEditorDialog, ATypedKeyIsStoredByOkAndWrittenByTheWindowsApply)
 {
@@ -316,11 +202,12 @@ TEST_F(KeyEditorDialog, TheMacroPageShowsTheAssignedMacro)
     EXPECT_TRUE(editor_->Button(id::kMacroPage)->isSelected());
     auto* list = qobject_cast<QComboBox*>(editor_->Control(id::kMacroList));
     EXPECT_EQ(list->currentText(), "Salute");
-    EXPECT_EQ(qobject_cast<QLineEdit*>(editor_->Control(id::kRepeatCount))->text(), "7");
+    // The repeat count shown (and stored) is the macro's own.
+    EXPECT_EQ(qobject_cast<QLineEdit*>(editor_->Control(id::kRepeatCount))->text(), "1");
     EXPECT_EQ(qobject_cast<QTreeWidget*>(editor_->Control(id::kActionList))->topLevelItemCount(), 2);
-    EXPECT_FALSE(editor_->Button(id::kMacroRecord)->isEnabled());
+    EXPECT_TRUE(editor_->Button(id::kMacroRecord)->isEnabled());
     Click(id::kOk);
-    EXPECT_EQ(Entry(kIndexA), (keys::KeyEntry { keys::KIND_MACRO, 7, 9, 0, 0 }));
+    EXPECT_EQ(Entry(kIndexA), (keys::KeyEntry { keys::KIND_MACRO, 1, 9, 0, 0 }));
 }
 
 TEST_F(KeyEditorDialog, TheKeyboardsRemovalAndTheExitCloseTheEditor)
@@ -384,4 +271,4 @@ TEST_F(KeyEditorDialog, ALanguageChangeSetsTheTextsAgain)
 }
 
 } // namespace
-} // namespace vexlo::ui
+} // namespace vexlo::ui::test

@@ -147,7 +147,8 @@ TEST(SkinFiles, MacroPageButtonsShowOnlyInTheMacroPictures)
     // The page background of the key editor is cut from the set of the page shown: the
     // single-key, multimedia and function pages must not show the macro page's buttons.
     const auto doc = SourceIni("Composite.ini").Load();
-    for (const char* key : { "FUNC_MACRO_ADD", "FUNC_MACRO_UP_TOP", "FUNC_MACRO_RECORD" }) {
+    // Add and Delete carry their legends, Record its red dot.
+    for (const char* key : { "FUNC_MACRO_ADD", "FUNC_MACRO_DELETE", "FUNC_MACRO_RECORD" }) {
         const auto value = doc.Find("BUTTONINFO", key);
         ASSERT_TRUE(value.has_value()) << key;
         const QStringList v = QString::fromStdString(*value).split(',');

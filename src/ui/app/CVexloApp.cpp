@@ -17,6 +17,7 @@
 #include "ui/app/HelpPage.h"
 #include "ui/app/SingleInstance.h"
 #include "ui/common/WindowMessages.h"
+#include "ui/keyeditor/Vexlo_DlgComposite.h"
 #include "ui/mainwindow/CVexloDlg.h"
 #include "ui/mainwindow/PresenceBridge.h"
 
@@ -164,8 +165,9 @@ int CVexloApp::Run(QApplication& app)
         [w = s.window.get()](uint32_t message, uint32_t tag) { w->SendMessage(message, tag); });
     QObject::connect(s.window.get(), &CVexloDlg::exitRequested, &app,
         [&app, w = s.window.get()] { app.exit(w->exitCode()); });
-    s.session = std::make_unique<session::ConfigSession>(session::SessionEnvironment {
-        *s.link, s.window->Prompts(), *s.texts, *s.store, s.userData, s.paths });
+    s.session = std::make_unique<session::ConfigSession>(
+        session::SessionEnvironment { *s.link, s.window->Prompts(), *s.texts, *s.store, s.userData, s.paths },
+        &s.window->keyEditor()->EventClock());
     s.bridge = std::make_unique<PresenceBridge>(*s.window);
     s.keyEvents = std::make_unique<device::KeyEventListener>(*s.link, s.presence, *s.bridge);
     s.monitor = std::make_unique<device::PresenceMonitor>(*s.link, s.presence, *s.bridge);

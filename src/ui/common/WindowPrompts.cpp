@@ -12,6 +12,9 @@ namespace vexlo::ui {
 
 namespace {
 
+// Longest decimal argument read as an integer; more digits would not fit a long long.
+constexpr std::size_t kMaxIntegerDigits = 18;
+
 // "(*.vxl)|*.vxl|(*.*)|*.*||" -> "(*.vxl) (*.vxl);;(*.*) (*.*)".
 QString QtFilter(const std::string& filter)
 {
@@ -54,9 +57,16 @@ bool WindowPrompts::AskYesNo(std::string_view textKey)
 void WindowPrompts::ShowMessage(std::string_view textKey, std::string_view argument, bool topmost)
 {
     QString text = Text(textKey);
-    if (!argument.empty() && texts_)
-        text = QString::fromStdString(
-            settings::FormatWithString(texts_->GetText(textKey, LanguageIndex()), argument));
+    if (!argument.empty() && texts_) {
+        const std::string format = texts_->GetText(textKey, LanguageIndex());
+        bool filled = false;
+        std::string formatted = settings::FormatWithString(format, argument, &filled);
+        // A number (a limit) fills a text that takes an integer.
+        if (!filled && argument.size() <= kMaxIntegerDigits
+            && argument.find_first_not_of("0123456789") == std::string_view::npos)
+            formatted = settings::FormatWithInteger(format, std::stoll(std::string(argument)));
+        text = QString::fromStdString(formatted);
+    }
     QMessageBox box(
         QMessageBox::NoIcon, owner_ ? owner_->windowTitle() : QString(), text, QMessageBox::Ok, owner_);
     // The argument (a file path) and the texts are shown as they are, never as markup.

@@ -1,11 +1,15 @@
 #pragma once
+#include "macros/MacroRecord.h"
+
+#include <QObject>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
 namespace vexlo::session {
-class KeyEditor;
+class ConfigSession;
 }
 namespace vexlo::settings {
 class Texts;
@@ -13,28 +17,47 @@ class Texts;
 
 namespace vexlo::ui {
 
-// The key editor's macro page as it stands until the macro editor takes it over: it shows
-// the macro a macro assignment plays (the list of macros with that one selected, its events
-// and the repeat count Apply keeps), and lets nothing be changed. The page's controls are
-// the dialog's, found by control id. The window's thread only.
-class MacroPageView {
+class ActionCellDelegate;
+
+// The key editor's macro page: shows the session's macro editor and recorder in the page's
+// controls (found by control id) and hands the user's edits to them: the macro list and its
+// name field, add and delete, the action list with its in-place cell editors and buttons,
+// the Record button, the record-pauses check box and the repeat count. The window's thread
+// only.
+class MacroPageView : public QObject {
+    Q_OBJECT
 public:
     using FindControl = std::function<QWidget*(int controlId)>;
+    using CurrentSession = std::function<session::ConfigSession*()>;
 
-    MacroPageView(FindControl find, const settings::Texts* texts);
+    MacroPageView(FindControl find, const settings::Texts* texts, CurrentSession session, QObject* parent);
 
-    // Makes the page's controls read-only; once, after the dialog built them.
+    // Sets up the page's controls; once, after the dialog built them.
     void Build();
-    // Shows the editor's macro list and the macro its Apply keeps.
-    void Show(const session::KeyEditor& editor);
-    // Column titles and the list's texts in the language of `index`.
+    // Shows the macro editor and the recorder as they stand; the action list is rebuilt only
+    // when its rows changed, so an open cell editor survives other changes.
+    void Show();
+    // Column titles, button texts and the cell editors' choices in the language of `index`.
     void ApplyTexts(int index);
+    // A click on a page control (buttons and the check box); false when the id is not one.
+    bool OnButton(int controlId);
+    // A macro chosen in the list; false when the id is not the macro list.
+    bool OnListChosen(int controlId, int index);
 
 private:
     QString Text(std::string_view key, int index) const;
+    void ShowRows();
+    void ShowMacroList();
+    void OnRepeatEdited(const QString& text, bool finished);
 
     FindControl find_;
     const settings::Texts* texts_;
+    CurrentSession session_;
+    ActionCellDelegate* delegate_ = nullptr;
+    int languageIndex_ = 0;
+    // What the action list shows, to rebuild it only on a change.
+    std::vector<macros::MacroEvent> shownRows_;
+    int shownMacro_ = -2;
 };
 
 } // namespace vexlo::ui

@@ -9,7 +9,9 @@
 #include "settings/Texts.h"
 #include "ui/common/SessionSignals.h"
 #include "ui/keyeditor/CompositeWidgets.h"
+#include "ui/keyeditor/InputEventClock.h"
 #include "ui/keyeditor/KeyCaptureGrab.h"
+#include "ui/keyeditor/MacroRecordGrab.h"
 #include "ui/skin/CPngButton.h"
 
 #include <QCheckBox>
@@ -92,16 +94,28 @@ Vexlo_DlgComposite::Vexlo_DlgComposite(CompositeEnv env, SessionSignals& changes
     : CBaseDialog(kDialogId, mainWindow, env.skinFile, env.skinFolder)
     , env_(std::move(env))
     , widgets_(new CompositeWidgets(*this))
-    , macroPage_([this](int controlId) { return Control(controlId); }, env_.texts)
+    , macroPage_(new MacroPageView([this](int controlId) { return Control(controlId); }, env_.texts,
+          [this] { return session_ && session_->Editor().IsOpen() ? session_ : nullptr; }, this))
     , grab_(new KeyCaptureGrab(*this))
+    , recordGrab_(new MacroRecordGrab(*this,
+          [this](keys::KeyCode code, bool press, bool autoRepeat, int64_t stamp) {
+              return session_ ? session_->Recorder().OnKeyEvent(code, press, autoRepeat, stamp)
+                              : session::RecordVerdict::PassOn;
+          }))
+    , clock_(new InputEventClock(this))
 {
     setObjectName("KeyEditor");
     setStyleSheet(CompositeWidgets::DialogStyle());
     connect(widgets_, &CompositeWidgets::clicked, this, &Vexlo_DlgComposite::OnButton);
     connect(widgets_, &CompositeWidgets::listChosen, this, &Vexlo_DlgComposite::OnListChosen);
     SetEnterAndEscapeDropped(true);
-    SetHelpHandler(env_.openHelp);
+    // F1 opens help unless a macro is being recorded.
+    SetHelpHandler([this] {
+        if (!Recording() && env_.openHelp)
+            env_.openHelp();
+    });
     connect(&changes, &SessionSignals::keyEditorChanged, this, &Vexlo_DlgComposite::Refresh);
+    connect(&changes, &SessionSignals::macrosChanged, this, &Vexlo_DlgComposite::Refresh);
     connect(grab_, &KeyCaptureGrab::captured, this, [this](keys::KeyCode code) {
         if (session_)
             session_->Editor().CaptureKey(code);
@@ -111,6 +125,17 @@ Vexlo_DlgComposite::Vexlo_DlgComposite(CompositeEnv env, SessionSignals& changes
 Vexlo_DlgComposite::~Vexlo_DlgComposite()
 {
     grab_->SetActive(false);
+    recordGrab_->SetActive(false);
+}
+
+const session::RecorderClock& Vexlo_DlgComposite::EventClock() const
+{
+    return *clock_;
+}
+
+bool Vexlo_DlgComposite::Recording() const
+{
+    return session_ && session_->Recorder().Recording();
 }
 
 void Vexlo_DlgComposite::SetSession(session::ConfigSession* session)
@@ -166,7 +191,7 @@ void Vexlo_DlgComposite::OnInitDialog()
     CBaseDialog::OnInitDialog();
     if (!widgets_->Built()) {
         widgets_->Build(env_.programFolder);
-        macroPage_.Build();
+        macroPage_->Build();
     }
     const bool macroOnly = session_ && session_->Editor().MacroOnly();
     SkinForMode(macroOnly);
@@ -235,7 +260,7 @@ void Vexlo_DlgComposite::ApplyTexts(int index)
     setWindowTitle(
         Text(macroOnly ? settings::textkey::MACRO_EDIT_TISHI : settings::textkey::KEY_SETTING_TISHI, index));
     FillLists(index);
-    macroPage_.ApplyTexts(index);
+    macroPage_->ApplyTexts(index);
 }
 
 void Vexlo_DlgComposite::Refresh()
@@ -278,13 +303,15 @@ void Vexlo_DlgComposite::Refresh()
     }
     Control(id::kMouseList)->setEnabled(!keyboardMode);
     Button(id::kApply)->setEnabled(editor.Dirty());
-    macroPage_.Show(editor);
+    macroPage_->Show();
     UpdateCapture();
 }
 
 void Vexlo_DlgComposite::UpdateCapture()
 {
     grab_->SetActive(isVisible() && session_ && session_->Editor().CapturesKeys());
+    recordGrab_->SetActive(isVisible() && Recording());
+    clock_->SetWatching(isVisible());
 }
 
 void Vexlo_DlgComposite::OnButton(int controlId)
@@ -292,6 +319,10 @@ void Vexlo_DlgComposite::OnButton(int controlId)
     if (!session_ || !session_->Editor().IsOpen())
         return;
     session::KeyEditor& editor = session_->Editor();
+    if (macroPage_->OnButton(controlId)) {
+        Refresh();
+        return;
+    }
     switch (controlId) {
     case id::kSingleKeyPage:
         editor.ShowPage(EditorPage::SingleKey);
@@ -338,6 +369,8 @@ void Vexlo_DlgComposite::OnListChosen(int controlId, int index)
     if (!session_ || !session_->Editor().IsOpen())
         return;
     session::KeyEditor& editor = session_->Editor();
+    if (macroPage_->OnListChosen(controlId, index))
+        return;
     if (controlId == id::kMouseList)
         editor.SelectMouse(index);
     else if (controlId == id::kMediaList)
@@ -368,6 +401,7 @@ void Vexlo_DlgComposite::OnCancel()
 void Vexlo_DlgComposite::Finish(bool accepted)
 {
     grab_->SetActive(false);
+    recordGrab_->SetActive(false);
     if (session_ && session_->Editor().IsOpen())
         session_->Editor().Close();
     if (accepted)
@@ -401,14 +435,18 @@ void Vexlo_DlgComposite::showEvent(QShowEvent* event)
 
 void Vexlo_DlgComposite::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         grab_->Regrab();
+        recordGrab_->Regrab();
+    }
     CBaseDialog::changeEvent(event);
 }
 
 void Vexlo_DlgComposite::hideEvent(QHideEvent* event)
 {
     grab_->SetActive(false);
+    recordGrab_->SetActive(false);
+    clock_->SetWatching(false);
     CBaseDialog::hideEvent(event);
 }
 

@@ -10,7 +10,8 @@
 
 namespace vexlo::session {
 class ConfigSession;
-}
+class RecorderClock;
+} // namespace vexlo::session
 namespace vexlo::settings {
 class Texts;
 class FrameworkStore;
@@ -20,7 +21,9 @@ namespace vexlo::ui {
 
 class CPngButton;
 class CompositeWidgets;
+class InputEventClock;
 class KeyCaptureGrab;
+class MacroRecordGrab;
 class SessionSignals;
 
 // What the key editor needs from the main window.
@@ -62,6 +65,9 @@ public:
     // Controls by id, for the window tests; null before the first opening.
     CPngButton* Button(int controlId) const;
     QWidget* Control(int controlId) const;
+    // The time line of the program's input events, on which the session's macro recorder
+    // measures pauses; it lives as long as the editor.
+    const session::RecorderClock& EventClock() const;
     // The on-screen keyboard program found at the last opening; nullopt when none is installed.
     const std::optional<std::filesystem::path>& OnScreenKeyboard() const { return onScreenKeyboard_; }
 
@@ -81,6 +87,7 @@ private:
     void ApplyTexts(int index);
     void Refresh();
     void UpdateCapture();
+    bool Recording() const;
     void OnButton(int controlId);
     void OnListChosen(int controlId, int index);
     void StartOnScreenKeyboard();
@@ -92,8 +99,10 @@ private:
     session::ConfigSession* session_ = nullptr;
     CompositeWidgets* widgets_;
     PictureSet maskSet_ = PictureSet::Key;
-    MacroPageView macroPage_;
+    MacroPageView* macroPage_;
     KeyCaptureGrab* grab_ = nullptr;
+    MacroRecordGrab* recordGrab_ = nullptr;
+    InputEventClock* clock_ = nullptr;
     std::optional<std::filesystem::path> onScreenKeyboard_;
 };
 
