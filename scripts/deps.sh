@@ -2,7 +2,8 @@
 # needs, with sudo when not root, and only when something is missing. The second line is
 # for the manual pages, the Debian package and the checks of what an installation delivers.
 VEXLO_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-  libbenchmark-dev nlohmann-json3-dev qt6-base-dev qt6-base-dev-tools libgl-dev clang-format
+  libbenchmark-dev nlohmann-json3-dev libudev-dev pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+  clang-format
   scdoc dpkg-dev file desktop-file-utils appstream man-db bsdextrautils bash-completion fish)
 
 vexlo_install_deps() {
