@@ -35,6 +35,24 @@ enum class LockResult : uint8_t {
     Failed, // closed meanwhile, or the lock cannot be taken at all
 };
 
+// What a wait for a device event ended with.
+enum class DeviceWait : uint8_t {
+    Event, // the device went away, or an interface may have arrived
+    Stopped, // the stop descriptor became readable
+    TimedOut,
+    Unsupported, // this source cannot tell: the caller probes on a timer instead
+};
+
+// Tells when HID interfaces may have arrived: a new node, or new access rights on one.
+class ArrivalWatch {
+public:
+    virtual ~ArrivalWatch() = default;
+    // Blocks until an arrival (Event, after reading everything pending), until stopFd is
+    // readable (Stopped) or timeoutMs passes (TimedOut; negative: no limit). Arrivals since
+    // the watch was made count, so none is lost between a scan and the next wait.
+    virtual DeviceWait Wait(int stopFd, int timeoutMs) = 0;
+};
+
 // One opened interface. Read and Write move exactly one report; byte 0 is the report id.
 // Close may be called from another thread while Read or Write waits: the wait ends at once
 // and returns false. Every call after Close fails without blocking.
@@ -69,6 +87,11 @@ public:
     // The program holding the lock, "name (process N)"; empty when it cannot be known.
     virtual std::string LockHolder() const { return {}; }
 
+    // Blocks, taking no input, until the device is gone (Event), stopFd is readable
+    // (Stopped) or timeoutMs passes (TimedOut; negative: no limit). Unsupported at once when
+    // the connection cannot tell a removal or is closed; Close ends the wait the same way.
+    virtual DeviceWait WaitForRemoval(int /*stopFd*/, int /*timeoutMs*/) { return DeviceWait::Unsupported; }
+
     // Releases the interface; wakes a waiting Read or Write. Safe from any thread, idempotent.
     virtual void Close() = 0;
 };
@@ -87,6 +110,10 @@ public:
     virtual std::unique_ptr<HidConnection> Open(
         const std::string& path, bool wantRead, bool wantWrite, OpenFailure* failure = nullptr)
         = 0;
+
+    // A watch for arriving interfaces; make it before the scan it is to follow. nullptr when
+    // the backend cannot tell arrivals (the caller scans on a timer).
+    virtual std::unique_ptr<ArrivalWatch> WatchArrivals() { return nullptr; }
 };
 
 } // namespace vexlo::device

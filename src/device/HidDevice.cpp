@@ -147,6 +147,12 @@ HidCaps CHidDevice::Capabilities() const
     return caps_;
 }
 
+DeviceWait CHidDevice::WaitForRemoval(int stopFd, int timeoutMs)
+{
+    const std::shared_ptr<HidConnection> connection = Connection();
+    return connection ? connection->WaitForRemoval(stopFd, timeoutMs) : DeviceWait::Unsupported;
+}
+
 std::shared_ptr<HidConnection> CHidDevice::Connection() const
 {
     std::lock_guard lock(connectionMutex_);

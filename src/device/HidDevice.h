@@ -67,6 +67,9 @@ public:
     bool Write(std::span<const uint8_t> report, std::size_t* bytesWritten, int timeoutMs);
     // Throws away the input reports already waiting; does not block. Returns how many.
     std::size_t DiscardPendingInput();
+    // Waits for the opened interface's removal without taking input (HidConnection's
+    // WaitForRemoval); Unsupported when nothing is open.
+    DeviceWait WaitForRemoval(int stopFd, int timeoutMs);
 
     // Takes the opened node's advisory lock shared with other programs (see HidConnection),
     // waiting up to timeoutMs. Busy: *holder (optional) names the program holding it when

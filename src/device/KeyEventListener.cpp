@@ -22,12 +22,14 @@ KeyEventListener::~KeyEventListener()
 
 void KeyEventListener::Start()
 {
+    stopWake_.Reset();
     worker_.Start([this] { KeyEventThread(); });
 }
 
 void KeyEventListener::Stop()
 {
     worker_.RequestStop();
+    stopWake_.Signal();
     {
         std::lock_guard lock(eventMutex_);
         if (eventDevice_)
@@ -53,8 +55,22 @@ bool KeyEventListener::OpenEventInterface(CHidDevice& device, const std::string&
     return matches;
 }
 
+bool KeyEventListener::WaitForArrival(ArrivalWatch* arrivals, bool refused)
+{
+    if (arrivals) {
+        const DeviceWait waited = arrivals->Wait(stopWake_.Fd(), refused ? kScanIntervalMs : -1);
+        if (waited == DeviceWait::Stopped)
+            return false;
+        if (waited != DeviceWait::Unsupported)
+            return !Stopping();
+    }
+    return Wait(kScanIntervalMs);
+}
+
 void KeyEventListener::KeyEventThread()
 {
+    // Made before the first search, so that nothing arriving after it goes unseen.
+    std::unique_ptr<ArrivalWatch> arrivals = link_.Backend().WatchArrivals();
     CHidDevice* device = nullptr;
     {
         std::lock_guard lock(eventMutex_);
@@ -65,9 +81,15 @@ void KeyEventListener::KeyEventThread()
     while (!Stopping()) {
         if (!device->Enumerate())
             return;
+        bool refused = false; // a node that may open later, without an arrival
         while (const std::optional<std::string> path = device->NextPath()) {
-            if (!IsSupportedKeyboardPath(*path) || !OpenEventInterface(*device, *path))
+            if (!IsSupportedKeyboardPath(*path))
                 continue;
+            if (!OpenEventInterface(*device, *path)) {
+                const OpenFailure why = device->LastOpenFailure();
+                refused = refused || why == OpenFailure::NoAccess || why == OpenFailure::Failed;
+                continue;
+            }
             // This thread decodes with buffers of its own: Stop may close the device and
             // reset what it learnt while a report is being decoded here.
             InputReportDecoder decoder = device->Decoder();
@@ -82,7 +104,7 @@ void KeyEventListener::KeyEventThread()
         }
         device->FreePaths();
         ReapTrayThreads(false);
-        if (!Wait(kScanIntervalMs))
+        if (!WaitForArrival(arrivals.get(), refused))
             return;
     }
 }

@@ -5,6 +5,7 @@
 #include "device/PresenceSink.h"
 #include "device/PresenceState.h"
 #include "device/StoppableThread.h"
+#include "device/WakeEvent.h"
 
 #include <atomic>
 #include <cstdint>
@@ -21,6 +22,8 @@ namespace vexlo::device {
 // also carries the vendor collection its replies are never read as events. Each tray event
 // runs on a short-lived thread; the threads take turns (one at a time, polling every 1 ms)
 // in the order their events arrived, so the last event's icon is the one left showing.
+// Between searches it sleeps until an interface arrives where the backend tells arrivals,
+// else (or while a node refuses this user) for kScanIntervalMs.
 class KeyEventListener {
 public:
     static constexpr int kScanIntervalMs = 1000; // wait between searches for the interface
@@ -38,7 +41,8 @@ public:
     void Stop();
 
     // The thread's body: find the interface, read event reports until a read fails, search
-    // again every second; returns on Stop or when enumeration fails. Blocks.
+    // again on the next arrival (or every second); returns on Stop or when enumeration
+    // fails. Blocks.
     void KeyEventThread();
 
     // Acts on the first usage of one event report (see the class comment). Does not block.
@@ -54,6 +58,8 @@ private:
     void ReapTrayThreads(bool all);
     bool Stopping() const { return worker_.Stopping(); }
     bool Wait(int ms) { return worker_.Wait(ms); } // false when Stop was asked
+    // Sleeps until the next search is due; false when Stop was asked.
+    bool WaitForArrival(ArrivalWatch* arrivals, bool refused);
 
     DeviceLink& link_;
     PresenceState& state_;
@@ -69,6 +75,7 @@ private:
     std::mutex trayMutex_;
     std::list<TrayThread> trayThreads_;
 
+    WakeEvent stopWake_;
     StoppableThread worker_;
 };
 

@@ -21,12 +21,14 @@ PresenceMonitor::~PresenceMonitor()
 
 void PresenceMonitor::Start()
 {
+    stopWake_.Reset();
     worker_.Start([this] { PresenceThread(); });
 }
 
 void PresenceMonitor::Stop()
 {
     worker_.RequestStop();
+    stopWake_.Signal();
     worker_.Join();
 }
 
@@ -86,12 +88,13 @@ bool PresenceMonitor::InitialProbe()
     return true;
 }
 
-std::optional<int> PresenceMonitor::PresenceStep()
+std::optional<int> PresenceMonitor::Step(bool commandDeviceGone)
 {
     CHidDevice& device = link_.CommandDevice();
     if (link_.KeyboardConnected()) {
         // A probe that opens nothing: the path still leads to a device node.
-        std::unique_ptr<HidConnection> probe = link_.Backend().Open(device.Path(), false, false);
+        std::unique_ptr<HidConnection> probe
+            = commandDeviceGone ? nullptr : link_.Backend().Open(device.Path(), false, false);
         if (probe) {
             probe->Close();
             return kPresentProbeMs;
@@ -131,18 +134,50 @@ std::optional<int> PresenceMonitor::PresenceStep()
     return link_.KeyboardConnected() ? kPresentProbeMs : kAbsentScanMs;
 }
 
+PresenceMonitor::Wake PresenceMonitor::WaitForChange(int timedMs)
+{
+    DeviceWait waited = DeviceWait::Unsupported;
+    if (link_.KeyboardConnected()) {
+        waited = link_.CommandDevice().WaitForRemoval(stopWake_.Fd(), -1);
+    } else if (arrivals_) {
+        const OpenFailure refused = link_.LastScanFailure().reason;
+        const bool retry = refused == OpenFailure::NoAccess || refused == OpenFailure::Failed;
+        waited = arrivals_->Wait(stopWake_.Fd(), retry ? kRefusedRetryMs : -1);
+        if (waited == DeviceWait::Unsupported)
+            arrivals_.reset(); // the watch ended: scan on the timer from now on
+    }
+    switch (waited) {
+    case DeviceWait::Event:
+        return link_.KeyboardConnected() ? Wake::Removed : Wake::Pass;
+    case DeviceWait::Stopped:
+        return Wake::Stop;
+    case DeviceWait::TimedOut:
+        return Wake::Pass;
+    case DeviceWait::Unsupported:
+        break;
+    }
+    return Wait(timedMs) ? Wake::Pass : Wake::Stop;
+}
+
 void PresenceMonitor::PresenceThread()
 {
+    // Made before the first scan, so that nothing arriving after that scan goes unseen.
+    arrivals_ = link_.Backend().WatchArrivals();
     if (state_.AutoShowDone() && !Wait(kStartDelayMs))
         return;
     if (!InitialProbe())
         return;
+    bool removed = false;
     for (;;) {
         if (worker_.Stopping())
             return;
-        const std::optional<int> wait = PresenceStep();
-        if (!wait || !Wait(*wait))
+        const std::optional<int> wait = Step(removed);
+        if (!wait)
             return;
+        const Wake wake = WaitForChange(*wait);
+        if (wake == Wake::Stop)
+            return;
+        removed = wake == Wake::Removed;
     }
 }
 

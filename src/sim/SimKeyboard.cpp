@@ -139,11 +139,16 @@ void SimKeyboard::Unplug()
             return;
         plugged_ = false;
         inTransaction_ = false;
+    }
+    // As the kernel does, the entries go first and the open handles hang up after: whoever
+    // looks again on a hang-up no longer finds the node.
+    NotifyPlugObservers(false);
+    {
+        std::lock_guard lock(mutex_);
         for (SimPort* port : ports_)
             port->CloseLocked();
     }
     inputReady_.notify_all();
-    NotifyPlugObservers(false);
 }
 
 void SimKeyboard::Plug()

@@ -116,7 +116,11 @@ TEST_F(CliJsonTest, EveryCommandsDocumentParsesWithItsDocumentedMembers)
                 { "name",
                     "Gr\xC3\xBC\xC3\x9F"
                     "e" },
-                { "events", 2 }, { "repeat", 1 } } } } }));
+                { "events", 2 }, { "repeat", 1 },
+                { "actions",
+                    { { { "key", "A" }, { "code", 30 }, { "action", "press" }, { "pause", 0 } },
+                        { { "key", "A" }, { "code", 30 }, { "action", "release" },
+                            { "pause", 0 } } } } } } } }));
 
     const JsonValue dump = Document({ "dump", "keymap", "1" });
     EXPECT_EQ(Members(dump), (std::vector<std::string> { "area", "profile", "address", "length", "hex" }));

@@ -191,7 +191,6 @@ TEST_F(BoundWindow, KeyButtonsTakeThePreviewOverlayAndTheAssignmentFace)
 {
     Attach();
     PanelOn();
-    EXPECT_TRUE(window_->previewTimer().isActive());
     for (int i = 0; i < 5; ++i)
         window_->OnPreviewTimer();
     int compared = 0;

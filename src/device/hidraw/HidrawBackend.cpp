@@ -2,6 +2,8 @@
 
 #include "device/ReportDescriptor.h"
 #include "device/hidraw/HidrawConnection.h"
+#include "device/hidraw/InotifyArrivalWatch.h"
+#include "device/hidraw/UdevArrivalWatch.h"
 #include "device/hidraw/UniqueFd.h"
 
 #include <algorithm>
@@ -334,12 +336,21 @@ std::unique_ptr<HidConnection> HidrawBackend::Open(
     return connection;
 }
 
+std::unique_ptr<ArrivalWatch> HidrawBackend::WatchArrivals()
+{
+    if (classDir_ == kSystemClassDir && devDir_ == kSystemDevDir) {
+        if (std::unique_ptr<ArrivalWatch> watch = UdevArrivalWatch::Create())
+            return watch;
+    }
+    return InotifyArrivalWatch::Create(devDir_);
+}
+
 std::unique_ptr<HidrawBackend> MakeHidrawBackend()
 {
     const char* root = std::getenv(kRootEnvironmentVariable);
     if (root && *root)
         return MakeHidrawBackend(root);
-    return std::make_unique<HidrawBackend>("/sys/class/hidraw", "/dev");
+    return std::make_unique<HidrawBackend>(kSystemClassDir, kSystemDevDir);
 }
 
 std::unique_ptr<HidrawBackend> MakeHidrawBackend(const std::string& root)

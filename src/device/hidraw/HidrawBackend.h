@@ -15,6 +15,9 @@ namespace vexlo::device::hidraw {
 inline constexpr const char* kRootEnvironmentVariable = "VEXLO_HIDRAW_ROOT";
 // A node that is a socket is locked through the file of its name with this suffix.
 inline constexpr const char* kLockFileSuffix = ".lock";
+// Where the system's interfaces and nodes are.
+inline constexpr const char* kSystemClassDir = "/sys/class/hidraw";
+inline constexpr const char* kSystemDevDir = "/dev";
 
 // Bus, vendor and product of a HID device, as its uevent "HID_ID=bbbb:vvvvvvvv:pppppppp"
 // line or its device folder name "bbbb:vvvv:pppp.nnnn" gives them.
@@ -53,6 +56,11 @@ public:
     // nullptr on any failure, with NoAccess when the system refuses this user (EACCES, EPERM).
     std::unique_ptr<HidConnection> Open(
         const std::string& path, bool wantRead, bool wantWrite, OpenFailure* failure = nullptr) override;
+
+    // The system's tree (/sys/class/hidraw and /dev) is watched through udev when its daemon
+    // runs; any other tree, or the system's without udev, through inotify on devDir.
+    // nullptr when neither works.
+    std::unique_ptr<ArrivalWatch> WatchArrivals() override;
 
     // The node name ("hidraw3") a path refers to; empty when the path is not one of ours.
     std::string NodeNameFromPath(std::string_view path) const;

@@ -211,6 +211,31 @@ std::string HidrawConnection::LockHolder() const
     return holder;
 }
 
+DeviceWait HidrawConnection::WaitForRemoval(int stopFd, int timeoutMs)
+{
+    if (!Enter(true))
+        return DeviceWait::Unsupported;
+    const Deadline deadline(timeoutMs);
+    DeviceWait result = DeviceWait::TimedOut;
+    for (;;) {
+        pollfd fds[3] = { { wake_.get(), POLLIN, 0 }, { stopFd, POLLIN, 0 }, { setup_.fd.get(), 0, 0 } };
+        const int n = ::poll(fds, 3, deadline.RemainingMs());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || fds[0].revents != 0)
+            result = DeviceWait::Unsupported;
+        else if (fds[1].revents != 0)
+            result = DeviceWait::Stopped;
+        else if (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL))
+            result = DeviceWait::Event;
+        else if (n != 0)
+            continue;
+        break;
+    }
+    Leave();
+    return result;
+}
+
 void HidrawConnection::Close()
 {
     {

@@ -48,6 +48,9 @@ public:
     LockResult LockExclusive(int timeoutMs) override;
     void UnlockExclusive() override;
     std::string LockHolder() const override;
+    // Polls the node for hang-up only (POLLHUP/POLLERR: the kernel's node after an unplug, a
+    // socket whose server closed it), so input stays for the readers.
+    DeviceWait WaitForRemoval(int stopFd, int timeoutMs) override;
     void Close() override;
 
 private:

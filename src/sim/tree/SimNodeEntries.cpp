@@ -59,14 +59,22 @@ int ListenAt(const std::string& path, int type)
     sockaddr_un addr;
     if (!FillAddress(path, addr))
         return -1;
+    // Bound and listening under a hidden name first, then moved into place: like a node
+    // that udev announces, the socket is usable from the moment its name appears.
+    const fs::path final(path);
+    const std::string staging = (final.parent_path() / ("." + final.filename().string() + ".new")).string();
+    sockaddr_un stagingAddr;
+    if (!FillAddress(staging, stagingAddr))
+        return -1;
     const int fd = ::socket(AF_UNIX, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
-    ::unlink(path.c_str());
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0
-        || ::chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, kListenBacklog) != 0) {
+    ::unlink(staging.c_str());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&stagingAddr), sizeof stagingAddr) != 0
+        || ::chmod(staging.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, kListenBacklog) != 0
+        || ::rename(staging.c_str(), path.c_str()) != 0) {
         ::close(fd);
-        ::unlink(path.c_str());
+        ::unlink(staging.c_str());
         return -1;
     }
     return fd;

@@ -26,7 +26,8 @@ int CreateNodeEntries(const std::string& root, const SimNodeEntry& entry);
 // Removes the entries of a node (the listening socket stays open: it is the caller's).
 void RemoveNodeEntries(const std::string& root, const std::string& node, const std::string& device);
 
-// A listening, non-blocking Unix socket of this type at path, reachable by its owner only;
+// A listening, non-blocking Unix socket of this type at path, reachable by its owner only,
+// moved into place once it listens (a connect never meets a socket that does not listen yet);
 // -1 on failure.
 int ListenAt(const std::string& path, int type);
 

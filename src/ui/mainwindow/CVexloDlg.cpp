@@ -187,7 +187,19 @@ void CVexloDlg::OnInitDialog()
     shownTrayIcon_ = device::kTrayIconDisconnected;
     PostMessage(WM_INIT_DONE, kTagInit);
     SendMessage(WM_LANGUAGE_CHANGED, kTagLang, index);
-    previewTimer().start();
+    keyButtons_->SetWindowShown(isVisible() && !isMinimized());
+}
+
+void CVexloDlg::showEvent(QShowEvent* event)
+{
+    CBaseDialog::showEvent(event);
+    keyButtons_->SetWindowShown(!isMinimized());
+}
+
+void CVexloDlg::hideEvent(QHideEvent* event)
+{
+    CBaseDialog::hideEvent(event);
+    keyButtons_->SetWindowShown(false);
 }
 
 void CVexloDlg::LoadPictures()

@@ -140,6 +140,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The preview runs only while the window can be seen.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void OnOK() override;
     void OnCancel() override;
 

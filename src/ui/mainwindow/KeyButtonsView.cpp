@@ -2,6 +2,7 @@
 
 #include "session/ConfigSession.h"
 #include "ui/common/SessionSignals.h"
+#include "ui/mainwindow/KeyColourLayer.h"
 #include "ui/mainwindow/MainWidgets.h"
 #include "ui/skin/CPngButton.h"
 
@@ -75,6 +76,14 @@ void KeyButtonsView::OnPreviewTimer()
         session_->Lighting().PreviewTick();
 }
 
+void KeyButtonsView::SetWindowShown(bool shown)
+{
+    if (shown)
+        previewTimer_.start();
+    else
+        previewTimer_.stop();
+}
+
 void KeyButtonsView::Refresh()
 {
     if (!session_)
@@ -92,16 +101,26 @@ void KeyButtonsView::Refresh()
         if (!b)
             continue;
         if (shown.controlId != k.controlId || shown.overlayOn != k.overlayOn
-            || shown.overlayColour != k.overlayColour || shown.overlayBlend != k.overlayBlend)
-            b->SetBorderMode(QColor(lighting::RedOf(k.overlayColour), lighting::GreenOf(k.overlayColour),
-                                 lighting::BlueOf(k.overlayColour)),
-                k.overlayBlend, k.overlayOn);
+            || shown.overlayColour != k.overlayColour || shown.overlayBlend != k.overlayBlend) {
+            const QColor colour(lighting::RedOf(k.overlayColour), lighting::GreenOf(k.overlayColour),
+                lighting::BlueOf(k.overlayColour));
+            // Only a switch between picture and frame changes the button itself; a new
+            // colour is the layer's to draw.
+            const bool redraw = shown.controlId != k.controlId || shown.overlayOn != k.overlayOn;
+            b->SetBorderMode(colour, k.overlayBlend, k.overlayOn, redraw);
+            if (!colourLayer_ && b->parentWidget())
+                colourLayer_ = new KeyColourLayer(b->parentWidget());
+            if (colourLayer_)
+                colourLayer_->SetKey(i, b->geometry(), colour, k.overlayOn);
+        }
         if (shown.controlId != k.controlId || shown.checked != k.checked)
             b->SetSelected(k.checked);
         if (shown.controlId != k.controlId || shown.toolTip != k.toolTip)
             b->SetToolTip(QString::fromStdString(k.toolTip), !k.toolTip.empty());
         shown = k;
     }
+    if (colourLayer_)
+        colourLayer_->Commit();
 }
 
 } // namespace vexlo::ui

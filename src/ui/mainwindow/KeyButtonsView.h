@@ -14,14 +14,17 @@ class ConfigSession;
 
 namespace vexlo::ui {
 
+class KeyColourLayer;
 class MainWidgets;
 class SessionSignals;
 
 // The buttons of the on-screen keyboard: shows the session's key-button views (colour
 // overlays, assignment face, tool tips) when the session names them changed, setting only
-// what differs from what is shown, and runs the lighting preview timer. A click that asks for
-// the key editor is passed on as editorRequested; the clicked key stays lit while the
-// editor is open. The window's thread only.
+// what differs from what is shown, and runs the lighting preview timer while the window is
+// shown (hidden, nobody sees it; it goes on from the same animation state). Colour frames are
+// drawn by one KeyColourLayer above the buttons. A click that asks for the key editor is
+// passed on as editorRequested; the clicked key stays lit while the editor is open. The
+// window's thread only.
 class KeyButtonsView : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +44,9 @@ public:
     // Timer 1052: one preview step of the session while the lighting panel is on.
     QTimer& PreviewTimer() { return previewTimer_; }
     void OnPreviewTimer();
+    // Runs the preview timer while the window is shown and stops it while it is hidden or
+    // minimised.
+    void SetWindowShown(bool shown);
 
 signals:
     // The key editor should open for the key button.
@@ -56,6 +62,7 @@ private:
     session::ConfigSession* session_ = nullptr;
     std::vector<session::KeyButtonView> shown_;
     QTimer previewTimer_;
+    KeyColourLayer* colourLayer_ = nullptr; // made with the first key shown; owned by the window
 };
 
 } // namespace vexlo::ui

@@ -105,12 +105,13 @@ void CPngButton::SetToolTip(const QString& text, bool active)
     toolTipActive_ = active;
 }
 
-void CPngButton::SetBorderMode(const QColor& colour, int value, bool on)
+void CPngButton::SetBorderMode(const QColor& colour, int value, bool on, bool redraw)
 {
     borderMode_ = on;
     borderColour_ = colour;
     borderValue_ = on ? std::min(value, 100) : value;
-    update();
+    if (redraw)
+        update();
 }
 
 CPngButton::Look CPngButton::CurrentLook() const

@@ -51,8 +51,11 @@ public:
     QString toolTipText() const { return toolTip_; }
 
     // While on, a 2-pixel frame in `colour` is drawn instead of the picture; the value is
-    // kept for the owner, capped at 100 while the mode is on.
-    void SetBorderMode(const QColor& colour, int value, bool on);
+    // kept for the owner, capped at 100 while the mode is on. redraw false: the owner draws
+    // the frame's new colour over the button itself.
+    void SetBorderMode(const QColor& colour, int value, bool on, bool redraw = true);
+    bool borderMode() const { return borderMode_; }
+    QColor borderColour() const { return borderColour_; }
     int borderValue() const { return borderValue_; }
 
     void SetDrawCallback(DrawCallback callback) { drawCallback_ = std::move(callback); }

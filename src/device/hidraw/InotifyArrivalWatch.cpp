@@ -1,0 +1,64 @@
+#include "device/hidraw/InotifyArrivalWatch.h"
+
+#include "device/hidraw/HidrawBackend.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+namespace vexlo::device::hidraw {
+
+namespace {
+
+constexpr uint32_t kArrivalMask = IN_CREATE | IN_MOVED_TO | IN_ATTRIB;
+constexpr std::string_view kNodePrefix = "hidraw";
+
+// A node, not its lock file nor a name on its way into place.
+bool IsNodeName(std::string_view name)
+{
+    const std::string_view lock = kLockFileSuffix;
+    return name.substr(0, kNodePrefix.size()) == kNodePrefix
+        && !(name.size() >= lock.size() && name.substr(name.size() - lock.size()) == lock);
+}
+
+} // namespace
+
+std::unique_ptr<InotifyArrivalWatch> InotifyArrivalWatch::Create(const std::string& devDir)
+{
+    UniqueFd fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!fd || ::inotify_add_watch(fd.get(), devDir.c_str(), kArrivalMask | IN_ONLYDIR) < 0)
+        return nullptr;
+    return std::unique_ptr<InotifyArrivalWatch>(new InotifyArrivalWatch(std::move(fd)));
+}
+
+bool InotifyArrivalWatch::DrainArrivals()
+{
+    bool arrived = false;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd_.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+            inotify_event event;
+            std::memcpy(&event, buffer + at, sizeof event);
+            const char* name = buffer + at + sizeof(inotify_event);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
+            if (event.mask & IN_IGNORED) {
+                gone_ = true; // the folder was removed: nothing more will come
+                arrived = true;
+            } else if (event.mask & IN_Q_OVERFLOW) {
+                arrived = true; // events were lost: look again
+            } else if (event.len > 0 && IsNodeName(std::string_view(name, ::strnlen(name, event.len)))) {
+                arrived = true;
+            }
+        }
+    }
+    return arrived;
+}
+
+} // namespace vexlo::device::hidraw

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "device/hidraw/PolledArrivalWatch.h"
+#include "device/hidraw/UniqueFd.h"
+
+#include <memory>
+#include <string>
+
+namespace vexlo::device::hidraw {
+
+// Arrivals in a device folder seen through inotify(7): a "hidraw*" node created, moved in,
+// or given other access rights. Used where udev does not run, and for simulated trees, whose
+// nodes appear ready in one step (moved into place). When the folder itself goes away the
+// watch says Unsupported from then on, so the caller falls back to scanning on a timer.
+class InotifyArrivalWatch : public PolledArrivalWatch {
+public:
+    // nullptr when the folder cannot be watched.
+    static std::unique_ptr<InotifyArrivalWatch> Create(const std::string& devDir);
+
+protected:
+    int WatchFd() const override { return gone_ ? -1 : fd_.get(); }
+    bool DrainArrivals() override;
+
+private:
+    explicit InotifyArrivalWatch(UniqueFd fd)
+        : fd_(std::move(fd))
+    {
+    }
+
+    UniqueFd fd_;
+    bool gone_ = false;
+};
+
+} // namespace vexlo::device::hidraw
