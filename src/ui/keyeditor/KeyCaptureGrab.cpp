@@ -1,52 +1,22 @@
 #include "ui/keyeditor/KeyCaptureGrab.h"
 
-#include <QCoreApplication>
 #include <QKeyEvent>
-#include <QWidget>
 
 namespace vexlo::ui {
 
 KeyCaptureGrab::KeyCaptureGrab(QWidget& grabber)
-    : QObject(&grabber)
-    , grabber_(grabber)
+    : KeyboardGrab(grabber)
 {
 }
 
-KeyCaptureGrab::~KeyCaptureGrab()
+void KeyCaptureGrab::OnStart()
 {
-    SetActive(false);
+    capture_.Reset();
 }
 
-void KeyCaptureGrab::SetActive(bool active)
+bool KeyCaptureGrab::OnKey(const QKeyEvent& key, bool press)
 {
-    if (active == active_)
-        return;
-    active_ = active;
-    if (active) {
-        capture_.Reset();
-        QCoreApplication::instance()->installEventFilter(this);
-        grabber_.grabKeyboard();
-    } else {
-        QCoreApplication::instance()->removeEventFilter(this);
-        if (QWidget::keyboardGrabber() == &grabber_)
-            grabber_.releaseKeyboard();
-    }
-}
-
-void KeyCaptureGrab::Regrab()
-{
-    if (active_)
-        grabber_.grabKeyboard();
-}
-
-bool KeyCaptureGrab::eventFilter(QObject* watched, QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
-        return QObject::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const keys::CaptureOutcome outcome
-        = capture_.OnKeyEvent(key->nativeScanCode(), type == QEvent::KeyPress, key->isAutoRepeat());
+    const keys::CaptureOutcome outcome = capture_.OnKeyEvent(key.nativeScanCode(), press, key.isAutoRepeat());
     switch (outcome.verdict) {
     case keys::CaptureVerdict::PassOn:
         return false;

@@ -1,9 +1,6 @@
 #pragma once
 #include "keys/KeyCapture.h"
-
-#include <QObject>
-
-class QWidget;
+#include "ui/keyeditor/KeyboardGrab.h"
 
 namespace vexlo::ui {
 
@@ -12,30 +9,21 @@ namespace vexlo::ui {
 // key event of the program is judged by its native scan code: keys with a KeyCode are taken
 // (a fresh press reported by captured(), releases and repeats dropped); multimedia keys and
 // keys without a code pass on. The window's thread only.
-class KeyCaptureGrab : public QObject {
+class KeyCaptureGrab : public KeyboardGrab {
     Q_OBJECT
 public:
+    // Starting the capture (SetActive) forgets which keys were held.
     explicit KeyCaptureGrab(QWidget& grabber);
-    ~KeyCaptureGrab() override;
-
-    // Starts or ends the capture; starting forgets which keys were held. Grabbing needs the
-    // grabber to be shown.
-    void SetActive(bool active);
-    bool Active() const { return active_; }
-    // Grabs again while active: the platform may refuse a grab until the window is mapped,
-    // so the grabber calls this when its window becomes active.
-    void Regrab();
 
 signals:
     void captured(keys::KeyCode code);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void OnStart() override;
+    bool OnKey(const QKeyEvent& key, bool press) override;
 
 private:
-    QWidget& grabber_;
     keys::KeyCapture capture_;
-    bool active_ = false;
 };
 
 } // namespace vexlo::ui
