@@ -8,6 +8,7 @@
 #include "device/PresenceSink.h"
 #include "device/PresenceState.h"
 #include "device/hidraw/HidrawBackend.h"
+#include "support/QuietSession.h"
 #include "support/ServedTree.h"
 
 #include <benchmark/benchmark.h>
@@ -21,17 +22,6 @@
 using namespace vexlo;
 
 namespace {
-
-class NullSink : public device::PresenceSink {
-public:
-    void ProfileSync() override { }
-    void KeyboardRemoved() override { }
-    void HideMain() override { }
-    void ShowMain() override { }
-    void StartTimer(int) override { }
-    void SetTrayIcon(int) override { }
-    void AskDefaultMatrix() override { }
-};
 
 double ThreadCpuSeconds()
 {
@@ -47,7 +37,7 @@ void BM_PresenceProbeCycle(benchmark::State& state)
     device::DeviceLink link(*backend);
     device::PresenceState presence;
     presence.SetAutoShowDone(true);
-    NullSink sink;
+    bench::NullPresenceSink sink;
     device::PresenceMonitor monitor(link, presence, sink);
     monitor.PresenceStep(); // attaches
     if (!link.KeyboardConnected()) {

@@ -13,6 +13,7 @@
 #include "settings/UserDataFolder.h"
 #include "sim/SimHidBackend.h"
 #include "sim/SimKeyboard.h"
+#include "support/QuietSession.h"
 
 #include <unistd.h>
 
@@ -22,21 +23,6 @@
 namespace {
 
 using namespace vexlo;
-
-class SilentPrompts : public session::SessionPrompts {
-public:
-    bool AskYesNo(std::string_view) override { return false; }
-    void ShowMessage(std::string_view, std::string_view, bool) override { }
-    std::optional<std::filesystem::path> ChooseFile(const session::FileChoice&) override
-    {
-        return std::nullopt;
-    }
-    bool AskOkCancel(std::string_view, std::string_view) override { return false; }
-    void StartProgram(const session::ProgramStart&) override { }
-    void ExitProgram(int) override { }
-    void ShowProgress(bool) override { }
-    void CloseEditingDialogs() override { }
-};
 
 // Macros whose area, without names, is exactly `capacity` bytes.
 std::vector<macros::MacroRecord> FillingMacros(std::size_t capacity)
@@ -74,7 +60,7 @@ void BM_ApplyFullMacroArea(benchmark::State& state)
     device::CmdReadDefaultKeymap(link, keymap);
     link.SetDefaultKeymap(keymap);
 
-    SilentPrompts prompts;
+    bench::SilentPrompts prompts;
     const settings::AppPaths paths = settings::AppPaths::ForProgramFolder(root / "program");
     const settings::Texts texts(paths.programFolder);
     const settings::FrameworkStore store(root / "registry.ini", "bench");

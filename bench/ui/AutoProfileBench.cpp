@@ -19,6 +19,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/Texts.h"
 #include "settings/UserDataFolder.h"
+#include "support/QuietSession.h"
 #include "support/ServedTree.h"
 #include "support/X11Desktop.h"
 #include "ui/autoprofile/AutoProfileController.h"
@@ -36,32 +37,6 @@ namespace {
 constexpr int kChurnSeconds = 30;
 constexpr int kChurnIntervalMs = 100;
 constexpr int kSwitches = 20;
-
-class NullSink : public device::PresenceSink {
-public:
-    void ProfileSync() override { }
-    void KeyboardRemoved() override { }
-    void HideMain() override { }
-    void ShowMain() override { }
-    void StartTimer(int) override { }
-    void SetTrayIcon(int) override { }
-    void AskDefaultMatrix() override { }
-};
-
-class NoPrompts : public session::SessionPrompts {
-public:
-    bool AskYesNo(std::string_view) override { return false; }
-    void ShowMessage(std::string_view, std::string_view, bool) override { }
-    std::optional<std::filesystem::path> ChooseFile(const session::FileChoice&) override
-    {
-        return std::nullopt;
-    }
-    bool AskOkCancel(std::string_view, std::string_view) override { return false; }
-    void StartProgram(const session::ProgramStart&) override { }
-    void ExitProgram(int) override { }
-    void ShowProgress(bool) override { }
-    void CloseEditingDialogs() override { }
-};
 
 // Notes each profile write the keyboard answered (the end of SetCurrentProfile).
 struct SwitchWatch {
@@ -132,9 +107,9 @@ struct Rig {
     std::unique_ptr<device::HidBackend> backend;
     device::DeviceLink link;
     device::PresenceState presence;
-    NullSink sink;
+    bench::NullPresenceSink sink;
     device::PresenceMonitor monitor;
-    NoPrompts prompts;
+    bench::SilentPrompts prompts;
     settings::Texts texts;
     settings::FrameworkStore store;
     std::unique_ptr<session::ConfigSession> session;
