@@ -10,6 +10,7 @@
 #include "settings/Texts.h"
 #include "ui/autoprofile/AutoProfileView.h"
 #include "ui/common/WindowMessages.h"
+#include "ui/idle/IdleLightsView.h"
 #include "ui/keyeditor/Vexlo_DlgComposite.h"
 #include "ui/mainwindow/FirmwareNotice.h"
 #include "ui/mainwindow/FlipView.h"
@@ -93,6 +94,7 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
             env_.skinFolder, env_.texts, env_.languageIndex, env_.openHelp });
     dialogs_.Join(profileManager_->Dialog(), DialogRank::ProfileManager);
     autoProfile_ = new AutoProfileView(signals_, *this);
+    idleLights_ = new IdleLightsView(env_.store, this);
     connect(profileManager_, &ProfileManagerView::rulesRequested, autoProfile_, &AutoProfileView::OpenRules);
     connect(keyButtons_, &KeyButtonsView::editorRequested, this,
         [this](int controlId) { OpenKeyEditor(controlId, controlId); });
@@ -181,6 +183,8 @@ void CVexloDlg::OnInitDialog()
     connect(tray_, &CTrayIcon::command, this, &CVexloDlg::OnCommand);
     tray_->AddSubmenu(&profileManager_->Menu());
     tray_->AddItem(&autoProfile_->TrayAction());
+    idleLights_->TrayAction().setText(Text("TRAY_IDLE_LIGHTS", index));
+    tray_->AddItem(&idleLights_->TrayAction());
     tray_->Create(
         env_.texts ? QString::fromStdString(env_.texts->GetText("KEYBOARD_TRAY_DESC", index)) : QString(),
         device::kTrayIconDisconnected);
@@ -291,6 +295,7 @@ bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam)
         ReportKeyboardPresence(true);
         if (session_)
             session_->OnProfileSync();
+        idleLights_->Restore();
         return true;
     default:
         return false;
@@ -414,6 +419,8 @@ void CVexloDlg::ExitSequence()
         noDevicePrompt_->close();
     previewTimer().stop();
     profileBar_->StopProgress();
+    // Never leave the keyboard dark: the lights put out for an idle desktop come back first.
+    idleLights_->Restore();
     if (env_.closeInstance)
         env_.closeInstance();
     if (tray_)
@@ -439,8 +446,11 @@ void CVexloDlg::OnKeyboardTimer(int timerId)
         return;
     if (timerId == device::kTimerLightingChanged)
         session_->OnKeyboardLightingChanged();
-    else if (timerId == device::kTimerProfileChanged)
+    else if (timerId == device::kTimerProfileChanged) {
+        // Someone is at the keyboard: lights put out for an idle desktop come back.
+        idleLights_->Restore();
         session_->OnKeyboardProfileChanged();
+    }
 }
 
 void CVexloDlg::AskDefaultMatrix()
@@ -497,6 +507,7 @@ void CVexloDlg::RefreshFromSession()
 {
     profileManager_->SetSession(session_);
     autoProfile_->SetSession(session_);
+    idleLights_->SetSession(session_, deviceLink_);
     profileBar_->SetSession(session_);
     lightingPanel_->SetSession(session_);
     keyButtons_->SetSession(session_);
