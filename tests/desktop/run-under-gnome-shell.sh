@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the GNOME Shell tests of test_desktop_live inside a headless GNOME Shell
-# (gnome-shell --headless, settings in memory) on a private session bus, as an unprivileged
+# (gnome-shell --headless, settings in memory) on a private session bus (and a private bus
+# standing in for the system bus), as an unprivileged
 # user when run as root, with the shipped extension installed in the private home and
 # enabled by gnome-extensions. Exits 77 (skipped, said on the output) only when gnome-shell
 # is not installed.
@@ -17,6 +18,11 @@ cp -r "$(dirname "$0")/../../packaging/gnome-shell/$uuid" "$extensions/"
 env -i PATH="$PATH" HOME="$live_runtime/home" XDG_RUNTIME_DIR="$live_runtime" TMPDIR="$live_runtime/tmp" \
   GSETTINGS_BACKEND=memory UUID="$uuid" TEST_PROGRAM="$live_test_program" \
   "${live_run_as[@]}" dbus-run-session -- bash -c '
+    # GNOME Shell asks logind on the system bus; a bus of its own stands in for it here.
+    DBUS_SYSTEM_BUS_ADDRESS=$(dbus-daemon --session --fork --print-address=1 --print-pid=2 \
+      2>"$XDG_RUNTIME_DIR/system-bus.pid" | head -n1)
+    export DBUS_SYSTEM_BUS_ADDRESS
+    trap "kill \$(cat \"\$XDG_RUNTIME_DIR/system-bus.pid\") 2>/dev/null" EXIT
     gnome-shell --wayland --headless --virtual-monitor 1024x768 --wayland-display wayland-vexlo-gnome \
       >"$XDG_RUNTIME_DIR/desktop.log" 2>&1 &
     shell_pid=$!

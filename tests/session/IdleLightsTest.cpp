@@ -13,7 +13,6 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vexlo::session {
@@ -95,14 +94,13 @@ TEST_F(IdleLightsTest, LightsTheUserTurnedOffStayOffAndNothingIsSaved)
 
 TEST_F(IdleLightsTest, AStateFileThatCannotBeWrittenLeavesTheLightsOn)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into a read-only folder";
-    fs::create_directories(StateFile().parent_path());
-    fs::permissions(StateFile().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    // A file where the state folder should be: no state file can be made there, even by root.
+    fs::create_directories(folder_);
+    std::ofstream(StateFile().parent_path()) << "in the way\n";
     IdleLights lights(link_, StateFile());
     EXPECT_EQ(lights.GoDark(), IdleLightsResult::StateNotSaved);
     EXPECT_EQ(Brightness(1), 3);
-    fs::permissions(StateFile().parent_path(), fs::perms::owner_all);
+    EXPECT_FALSE(lights.Dark());
 }
 
 TEST_F(IdleLightsTest, ARestoreTheKeyboardRefusedKeepsTheSavedValueForTheNextTry)
