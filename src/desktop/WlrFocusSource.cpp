@@ -10,7 +10,7 @@
 namespace vexlo::desktop {
 
 namespace {
-// Version 2 adds only fullscreen requests and geometry events, which are not needed here.
+// Version 2 adds only the fullscreen requests, which are not needed here.
 constexpr std::uint32_t kManagerVersion = 1;
 } // namespace
 
@@ -40,10 +40,6 @@ struct WlrFocusSource::Toplevel {
     }
     static void OnOutputEnter(void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) { }
     static void OnOutputLeave(void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) { }
-    static void OnGeometry(
-        void*, zwlr_foreign_toplevel_handle_v1*, std::int32_t, std::int32_t, std::uint32_t, std::uint32_t)
-    {
-    }
     static void OnState(void* data, zwlr_foreign_toplevel_handle_v1*, wl_array* states)
     {
         bool activated = false;
@@ -105,7 +101,6 @@ void WlrFocusSource::OnToplevel(
         &Toplevel::OnOutputEnter,
         &Toplevel::OnOutputLeave,
         &Toplevel::OnState,
-        &Toplevel::OnGeometry,
         &Toplevel::OnDone,
         &Toplevel::OnClosed,
     };

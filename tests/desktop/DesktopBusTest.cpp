@@ -1,5 +1,5 @@
 // The program's session bus object and the idle source over the bus, on the private bus of
-// the test process (dbus-run-session): calls from another connection as a desktop script
+// the test process (PrivateSessionBus.cpp): calls from another connection as a desktop script
 // makes them, the live introspection against the installed interface file, and GNOME's idle
 // monitor played by a small service of the test.
 #include "desktop/DesktopBus.h"
@@ -63,9 +63,9 @@ class DesktopBusTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        vexlo::ui::TestApp();
+        TestApp();
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            GTEST_SKIP() << "no session bus (the test runs under dbus-run-session)";
+            GTEST_SKIP() << "no session bus";
         QString error;
         ASSERT_TRUE(bus_.Register(&error)) << error.toStdString();
     }
@@ -163,9 +163,9 @@ signals:
 
 TEST(DBusIdleSourceTest, FollowsGnomesIdleMonitorWithTheSettingsDelay)
 {
-    vexlo::ui::TestApp();
+    TestApp();
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "no session bus (the test runs under dbus-run-session)";
+        GTEST_SKIP() << "no session bus";
     FakeIdleMonitor monitor;
     QDBusConnection shell = ScriptConnection();
     ASSERT_TRUE(shell.registerObject("/org/gnome/Mutter/IdleMonitor/Core", &monitor,

@@ -5,6 +5,7 @@
 
 #include "desktop/DesktopBus.h"
 #include "device/Commands.h"
+#include "device/PresenceSink.h"
 #include "lighting/LightingRecord.h"
 #include "session/IdleLights.h"
 #include "ui/app/DesktopLinks.h"
@@ -13,6 +14,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QMenu>
 
 namespace vexlo::ui {
@@ -27,7 +29,7 @@ protected:
     {
         BoundWindow::SetUp();
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            GTEST_SKIP() << "no session bus (the test runs under dbus-run-session)";
+            GTEST_SKIP() << "no session bus";
         const std::array<std::uint8_t, 1> byte { kUserBrightness };
         keyboard_->SetParameters(lighting::ParamAddress(0, lighting::RecordOffset::Brightness), byte);
         keyboard_->SetActiveProfile(0);
