@@ -10,6 +10,8 @@
 #include "ui/app/DesktopLinks.h"
 #include "ui/autoprofile/AutoProfileView.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QProcess>
 #include <memory>
 #include <vector>
@@ -81,6 +83,9 @@ protected:
     {
         const bool reached = QTest::qWaitFor([&] { return keyboard_->ActiveProfile() == profile; }, kWaitMs);
         QTest::qWait(4 * AutoProfileController::kDebounceMs);
+        if (!reached)
+            ADD_FAILURE() << "the last focus change handled: \""
+                          << session_->AutoProfile().Status().window.appId << '"';
         return reached && keyboard_->ActiveProfile() == profile;
     }
 
@@ -168,7 +173,9 @@ TEST_F(GnomeShell, TheEnabledExtensionReportsTheFocusedApplication)
 {
     StartFocusSource("GNOME");
     ASSERT_EQ(Controller().SourceKind(), FocusSourceKind::GnomeExtension);
-    ASSERT_EQ(desktop::QueryGnomeExtension(), desktop::GnomeExtensionState::Enabled);
+    // A shell under load may answer later than a call waits.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return desktop::QueryGnomeExtension() == desktop::GnomeExtensionState::Enabled; }, kWaitMs));
     EXPECT_TRUE(Controller().SourceText().contains("through its extension"));
     OpenWindow(kGame);
     ASSERT_TRUE(SettlesOn(1));
@@ -176,9 +183,10 @@ TEST_F(GnomeShell, TheEnabledExtensionReportsTheFocusedApplication)
     ASSERT_TRUE(SettlesOn(2));
     EXPECT_EQ(ProfileWrites(), 2);
 
-    QProcess disable;
-    disable.start("gnome-extensions", { "disable", desktop::kGnomeExtensionUuid });
-    ASSERT_TRUE(disable.waitForFinished());
+    QDBusMessage disable = QDBusMessage::createMethodCall(
+        "org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell.Extensions", "DisableExtension");
+    disable.setArguments({ QString(desktop::kGnomeExtensionUuid) });
+    ASSERT_NE(QDBusConnection::sessionBus().call(disable).type(), QDBusMessage::ErrorMessage);
     ASSERT_TRUE(QTest::qWaitFor(
         [] { return desktop::QueryGnomeExtension() == desktop::GnomeExtensionState::Disabled; }, kWaitMs));
     EXPECT_TRUE(Controller().SourceText().contains(desktop::GnomeExtensionEnableCommand()));

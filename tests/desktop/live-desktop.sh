@@ -1,9 +1,10 @@
 # Sourced by the run-under-*.sh scripts: a private runtime folder, and the user the desktop
-# and the tests run as (desktops refuse root, and CI runs as root: there "nobody").
+# and the tests run as (desktops refuse root, and CI runs as root: there "nobody", keeping
+# the private HOME and runtime folder given).
 live_test_program=$1
 live_run_as=()
 if [ "$(id -u)" -eq 0 ]; then
-  live_run_as=(runuser -u nobody --)
+  live_run_as=(runuser -m -u nobody --)
 fi
 live_runtime=$(mktemp -d "${TMPDIR:-/tmp}/vexlo-desktop-XXXXXX")
 mkdir -p "$live_runtime/tmp" "$live_runtime/home"

@@ -3,7 +3,7 @@
 # (gnome-shell --headless, settings in memory) on a private session bus (and a private bus
 # standing in for the system bus), as an unprivileged
 # user when run as root, with the shipped extension installed in the private home and
-# enabled by gnome-extensions. Exits 77 (skipped, said on the output) only when gnome-shell
+# enabled through the shell's extensions interface. Exits 77 (skipped, said on the output) only when gnome-shell
 # is not installed.
 set -euo pipefail
 source "$(dirname "$0")/live-desktop.sh"
@@ -26,17 +26,22 @@ env -i PATH="$PATH" HOME="$live_runtime/home" XDG_RUNTIME_DIR="$live_runtime" TM
     gnome-shell --wayland --headless --virtual-monitor 1024x768 --wayland-display wayland-vexlo-gnome \
       >"$XDG_RUNTIME_DIR/desktop.log" 2>&1 &
     shell_pid=$!
+    shell() {
+      gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method "org.gnome.Shell.Extensions.$1" "$UUID" 2>/dev/null
+    }
     enabled=
-    for _ in $(seq 600); do
+    for _ in $(seq 300); do
       kill -0 $shell_pid 2>/dev/null || { echo "FAILED: gnome-shell ended at start:"; cat "$XDG_RUNTIME_DIR/desktop.log"; exit 1; }
-      if gnome-extensions info "$UUID" >/dev/null 2>&1; then
-        gnome-extensions enable "$UUID" 2>/dev/null || true
-        if gnome-extensions info "$UUID" | grep -q "State: ENABLED"; then enabled=1; break; fi
+      if shell GetExtensionInfo | grep -q "uuid"; then
+        shell EnableExtension >/dev/null
+        # GNOME Shell state 1 is ENABLED.
+        if shell GetExtensionInfo | grep -q "'"'"'state'"'"': <1.0>"; then enabled=1; break; fi
       fi
-      sleep 0.1
+      sleep 0.2
     done
     if [ -z "$enabled" ]; then
-      echo "FAILED: gnome-shell did not enable the extension:"; gnome-extensions info "$UUID" || true
+      echo "FAILED: gnome-shell did not enable the extension:"; shell GetExtensionInfo
       tail -n 40 "$XDG_RUNTIME_DIR/desktop.log"; kill $shell_pid; exit 1
     fi
     WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/wayland-vexlo-gnome" VEXLO_LIVE_DESKTOP=gnome-shell "$TEST_PROGRAM" \
