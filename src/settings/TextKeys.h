@@ -26,6 +26,13 @@ inline constexpr std::string_view MAIN_PROMPT_BACKUP_FAILED = "MAIN_PROMPT_BACKU
 inline constexpr std::string_view USER_MODE_NAME_REFUSED = "USER_MODE_NAME_REFUSED";
 inline constexpr std::string_view USER_MODE_NAME_NOT_SAVED = "USER_MODE_NAME_NOT_SAVED";
 inline constexpr std::string_view KEYBOARD_TRAY_DESC = "KEYBOARD_TRAY_DESC";
+inline constexpr std::string_view TRAY_OPEN = "TRAY_OPEN";
+inline constexpr std::string_view TRAY_ABOUT = "TRAY_ABOUT";
+inline constexpr std::string_view TRAY_EXIT = "TRAY_EXIT";
+inline constexpr std::string_view TRAY_PROFILES = "TRAY_PROFILES";
+inline constexpr std::string_view LANGUAGE_MENU = "LANGUAGE_MENU";
+inline constexpr std::string_view LANGUAGE_SYSTEM = "LANGUAGE_SYSTEM";
+inline constexpr std::string_view LANGUAGE_NAME = "LANGUAGE_NAME";
 inline constexpr std::string_view PROFILE_1 = "PROFILE_1";
 inline constexpr std::string_view PROFILE_2 = "PROFILE_2";
 inline constexpr std::string_view PROFILE_3 = "PROFILE_3";
@@ -111,7 +118,7 @@ inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 } // namespace textkey
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 82> kTextKeys = {
+inline constexpr std::array<std::string_view, 89> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -127,6 +134,13 @@ inline constexpr std::array<std::string_view, 82> kTextKeys = {
     textkey::USER_MODE_NAME_REFUSED,
     textkey::USER_MODE_NAME_NOT_SAVED,
     textkey::KEYBOARD_TRAY_DESC,
+    textkey::TRAY_OPEN,
+    textkey::TRAY_ABOUT,
+    textkey::TRAY_EXIT,
+    textkey::TRAY_PROFILES,
+    textkey::LANGUAGE_MENU,
+    textkey::LANGUAGE_SYSTEM,
+    textkey::LANGUAGE_NAME,
     textkey::PROFILE_1,
     textkey::PROFILE_2,
     textkey::PROFILE_3,

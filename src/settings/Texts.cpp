@@ -32,7 +32,8 @@ std::string Texts::Lookup(const char* section, std::string_view key, int index) 
 bool Texts::HasLanguageFile(int index) const
 {
     std::error_code error;
-    return index >= 0 && index < kSupportedLanguageCount && std::filesystem::is_regular_file(LanguageFile(index), error);
+    return index >= 0 && index < kSupportedLanguageCount
+        && std::filesystem::is_regular_file(LanguageFile(index), error);
 }
 
 std::string Texts::GetText(std::string_view key, int index) const

@@ -95,7 +95,8 @@ TEST(LanguageSettings, TheDesktopDecidesUnlessTheUserChose)
             key.SetDword(kLanguageIdValue, *c.stored);
         LanguageSettings language(key, [&] { return c.system; });
         EXPECT_EQ(language.GetLanguageId(), c.expectedId);
-        EXPECT_EQ(LanguageFilePath("/p", language.GetLanguageIndex()), std::filesystem::path("/p") / c.expectedFile);
+        EXPECT_EQ(LanguageFilePath("/p", language.GetLanguageIndex()),
+            std::filesystem::path("/p") / c.expectedFile);
         EXPECT_EQ(key.QueryDword(kLanguageIdValue), c.expectedStored) << "only a user's choice is stored";
     }
 }

@@ -142,8 +142,8 @@ std::vector<std::string> TranslationProblems(const IniDocument& english, const I
 
 TEST(LanguageFile, TranslationCheckFindsEachKindOfFault)
 {
-    const IniDocument english = IniDocument::Parse(
-        "[TEXT]\nA=Key %d\nB=File \"%s\" at %ld\nC=Plain\n[MODE]\n1=Wave\n");
+    const IniDocument english
+        = IniDocument::Parse("[TEXT]\nA=Key %d\nB=File \"%s\" at %ld\nC=Plain\n[MODE]\n1=Wave\n");
     const struct {
         const char* name;
         const char* translation;
