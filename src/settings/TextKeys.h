@@ -102,6 +102,9 @@ inline constexpr std::string_view A_RECORD = "A_RECORD";
 inline constexpr std::string_view MACRO_ACTION_RECORD = "MACRO_ACTION_RECORD";
 inline constexpr std::string_view MACRO_ACTION_STOP_RECORD = "MACRO_ACTION_STOP_RECORD";
 inline constexpr std::string_view A_DELETE = "A_DELETE";
+inline constexpr std::string_view MACRO_ADD = "MACRO_ADD";
+inline constexpr std::string_view PROFILE_ADD = "PROFILE_ADD";
+inline constexpr std::string_view PROFILE_LOAD = "PROFILE_LOAD";
 inline constexpr std::string_view A_CLEAR = "A_CLEAR";
 inline constexpr std::string_view A_TOP = "A_TOP";
 inline constexpr std::string_view A_UP = "A_UP";
@@ -118,7 +121,7 @@ inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 } // namespace textkey
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 89> kTextKeys = {
+inline constexpr std::array<std::string_view, 92> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -198,6 +201,9 @@ inline constexpr std::array<std::string_view, 89> kTextKeys = {
     textkey::MACRO_ACTION_RECORD,
     textkey::MACRO_ACTION_STOP_RECORD,
     textkey::A_DELETE,
+    textkey::MACRO_ADD,
+    textkey::PROFILE_ADD,
+    textkey::PROFILE_LOAD,
     textkey::A_CLEAR,
     textkey::A_TOP,
     textkey::A_UP,

@@ -85,7 +85,7 @@ TEST_F(LanguageWindow, AChosenLanguageShowsAtOnceIsKeptAndSystemLanguageFollowsT
     Choose("Deutsch");
     EXPECT_EQ(key_.QueryDword(settings::kLanguageIdValue), 0x0407u);
     EXPECT_EQ(window_->windowTitle(), "Tastatur-Konfiguration");
-    EXPECT_EQ(window_->Button(IDC_APPLY)->text(), "Übernehmen");
+    EXPECT_EQ(window_->Button(IDC_APPLY)->text(), "Anwenden");
     EXPECT_EQ(TrayItem(0), "Öffnen");
     EXPECT_EQ(window_->languageMenu().title(), "Sprache");
     EXPECT_TRUE(Items().contains("Deutsch *"));
