@@ -5,6 +5,7 @@
 #include "settings/SettingsStore.h"
 #include "ui/common/LanguageMenu.h"
 #include "ui/keyeditor/CompositeControls.h"
+#include "ui/mainwindow/ProfileManagerView.h"
 #include "ui/profiles/CVexlo_DlgProfile.h"
 #include "ui/skin/CPngButton.h"
 #include "ui/tray/CTrayIcon.h"
