@@ -137,7 +137,8 @@ TEST_F(LanguageWindow, EverySkinnedTextFitsItsControlInEveryLanguage)
         for (QWidget* root :
             { static_cast<QWidget*>(window_.get()), static_cast<QWidget*>(window_->keyEditor()),
                 static_cast<QWidget*>(&window_->profileManager().Dialog()) })
-            EXPECT_EQ(CutTexts(*root), QStringList()) << language << " " << root->objectName().toStdString();
+            EXPECT_EQ(CutTexts(*root).join(" | ").toStdString(), "")
+                << language << " " << root->objectName().toStdString();
     }
 }
 
