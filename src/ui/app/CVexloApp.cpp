@@ -163,6 +163,8 @@ int CVexloApp::Run(QApplication& app)
     env.texts = s.texts.get();
     env.store = s.store.get();
     env.languageIndex = [lang = s.language.get()] { return lang->GetLanguageIndex(); };
+    env.chosenLanguage = [lang = s.language.get()] { return lang->ChosenLanguageId(); };
+    env.chooseLanguage = [lang = s.language.get()](uint32_t id) { return lang->ChooseLanguage(id); };
     env.openHelp = [folder = env.helpFolder] { OpenHelpPage(folder); };
     env.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     env.closeInstance = [instance = s.instance.get()] { instance->Close(); };
