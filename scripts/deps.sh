@@ -3,13 +3,14 @@
 # for the manual pages, the Debian package and the checks of what an installation delivers;
 # the third for the X11 focus source and its test under a virtual X server; the fourth for
 # the desktop layer (Wayland clients, the session bus) and its tests under headless sway
-# and weston with Qt's Wayland platform.
+# and weston with Qt's Wayland platform; the fifth for scripts/screenshots.sh.
 VEXLO_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
   libbenchmark-dev nlohmann-json3-dev libudev-dev pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
   clang-format
   scdoc dpkg-dev file desktop-file-utils appstream man-db bsdextrautils bash-completion fish
   libxcb1-dev xvfb openbox
-  libwayland-dev libwayland-bin wayland-protocols dbus-daemon dbus-bin sway weston qt6-wayland)
+  libwayland-dev libwayland-bin wayland-protocols dbus-daemon dbus-bin sway weston qt6-wayland
+  xdotool imagemagick optipng)
 
 vexlo_install_deps() {
   local missing=()
