@@ -39,6 +39,8 @@ done
 # Seconds to wait for a window or a painted animation step on a loaded machine.
 readonly kWindowWaitSeconds=15
 readonly kSettleSeconds=1.5
+# Height of a closed drop-down list of the skins.
+readonly kDropDownHeight=28
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vexlo-screenshots.XXXXXX")
 pids=()
@@ -92,19 +94,22 @@ fail() {
   exit 1
 }
 
-# The centre of control NAME in skin file FILE, relative to its window: "x y".
+# The centre of control NAME in skin file FILE, relative to its window: "x y". A drop-down
+# list's rectangle includes its open list: give the height of its closed field as HEIGHT.
 skin_point() {
   local rect
   rect=$(sed -n "s/^$2=\([0-9]*,[0-9]*,[0-9]*,[0-9]*\).*/\1/p" "$skins/$1" | head -1)
   [ -n "$rect" ] || fail "no control $2 in $skins/$1"
   IFS=, read -r x y w h <<<"$rect"
+  [ -n "${3:-}" ] && h=$3
   echo "$((x + w / 2)) $((y + h / 2))"
 }
 
-# Clicks control NAME of skin FILE in window WIN (button 1, or the one given).
+# Clicks control NAME of skin FILE in window WIN (button 1, or the one given), HEIGHT as
+# for skin_point.
 click_skin() {
   local point
-  point=$(skin_point "$2" "$3")
+  point=$(skin_point "$2" "$3" "${5:-}")
   # shellcheck disable=SC2086
   xdotool mousemove --sync --window "$1" $point click "${4:-1}"
 }
@@ -171,10 +176,11 @@ shoot "$editor" key-editor
 # Macro page: a new macro, recorded by typing a word.
 click_skin "$editor" Composite.ini CONTROL_MACRO
 sleep 0.5
-click_skin "$editor" Composite.ini MARCO_NAME_SETTING
-xdotool key ctrl+a type --delay 40 "Sign-off"
 click_skin "$editor" Composite.ini FUNC_MACRO_ADD
 sleep 0.5
+click_skin "$editor" Composite.ini FUNC_MACRO_LIST 1 "$kDropDownHeight"
+xdotool key ctrl+a
+xdotool type --delay 40 "Sign-off"
 click_skin "$editor" Composite.ini FUNC_MACRO_RECORD
 sleep 0.5
 xdotool type --delay 120 "Thanks"
