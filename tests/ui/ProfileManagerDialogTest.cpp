@@ -81,8 +81,8 @@ TEST_F(ProfileManagerWindow, ItsButtonOpensItModallyWithTheKeyboardsProfilesInAF
     EXPECT_EQ(button->toolTipText(), "Active profile: Keyboard profile");
     keyboard_->SetActiveProfile(2);
     Attach();
-    EXPECT_EQ(button->text(), "$Profile0");
-    EXPECT_EQ(button->toolTipText(), "Active profile: $Profile0");
+    EXPECT_EQ(button->text(), "Profile 3");
+    EXPECT_EQ(button->toolTipText(), "Active profile: Profile 3");
 
     OpenManager();
     EXPECT_EQ(Dialog().windowModality(), Qt::WindowModal);
@@ -92,7 +92,7 @@ TEST_F(ProfileManagerWindow, ItsButtonOpensItModallyWithTheKeyboardsProfilesInAF
     EXPECT_EQ(List().geometry(), QRect(16, 60, 428, 256));
 
     ASSERT_EQ(List().columnCount(), 3);
-    const QString titles[] = { "激活", "名称", "路径" };
+    const QString titles[] = { "Active", "Name", "Folder" };
     const int widths[] = { 60, 120, 230 };
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(List().horizontalHeaderItem(c)->text(), titles[c]);
@@ -106,7 +106,7 @@ TEST_F(ProfileManagerWindow, ItsButtonOpensItModallyWithTheKeyboardsProfilesInAF
     const QString folder = folder_.filePath("data") + "/";
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(List().item(r, 0)->text(), QString());
-        EXPECT_EQ(List().item(r, 1)->text(), "$Profile0");
+        EXPECT_EQ(List().item(r, 1)->text(), QString("Profile %1").arg(r + 1));
         EXPECT_EQ(List().item(r, 2)->text(), folder);
     }
     EXPECT_EQ(List().CheckedRow(), 2);
