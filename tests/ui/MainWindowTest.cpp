@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
@@ -342,6 +343,12 @@ TEST_F(RunningInstance, AboutOpensOnceAndRemovalHides)
     window_->OnCommand(ID_TRAY_ABOUT);
     EXPECT_EQ(window_->aboutBox(), about);
     EXPECT_EQ(about->windowTitle().toStdString(), texts_->GetText("LANG_ABOUT_TITLE", 0));
+    // Each wrapped text has the whole height it takes.
+    for (const char* name : { "about1206", "about1205" }) {
+        const auto* text = about->findChild<QLabel*>(name);
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << name;
+    }
     window_->ReportKeyboardPresence(true);
     window_->OnCommand(ID_TRAY_OPEN);
     EXPECT_TRUE(window_->isVisible());

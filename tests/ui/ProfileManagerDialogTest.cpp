@@ -16,6 +16,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
 
 namespace vexlo::ui {
 namespace {
@@ -325,6 +327,15 @@ TEST_F(ProfileManagerWindow, TheMenuShowsFromItsCommandTheButtonsRightClickAndTh
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
     QApplication::sendEvent(button, &rightClick);
     EXPECT_TRUE(Menu().isVisible());
+    Menu().hide();
+
+    // The button's drop-down arrow opens it below the button, the profiles by their names.
+    auto* arrow = button->findChild<QToolButton*>("ProfileMenuArrow");
+    ASSERT_NE(arrow, nullptr);
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    ASSERT_TRUE(Menu().isVisible());
+    EXPECT_GE(Menu().geometry().top(), button->mapToGlobal(QPoint(0, button->height())).y());
+    EXPECT_EQ(MenuAction(session::kProfileMenuProfileCommand)->text(), "Profile 1");
     Menu().hide();
 
     // Tray menu: Open first and default, then the profiles and automatic switching, then

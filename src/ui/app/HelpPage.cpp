@@ -54,9 +54,9 @@ QPushButton { background: #242933; border: 1px solid #38404c; border-radius: 7px
   padding: 5px 16px; color: #e8ebf0; }
 QPushButton:hover { border-color: #3da5ff; }
 QPushButton:pressed { background: #174a7a; }
-QToolButton { background: #242933; border: 1px solid #38404c; border-radius: 6px; padding: 4px 10px;
-  color: #e8ebf0; }
-QToolButton:hover { border-color: #3da5ff; }
+QToolButton#other { background: #242933; border: 1px solid #38404c; border-radius: 6px;
+  padding: 4px 10px; color: #e8ebf0; }
+QToolButton#other:hover { border-color: #3da5ff; }
 QTreeWidget, QListWidget { background: #161a20; alternate-background-color: #1a1f26;
   border: 1px solid #2f3642; border-radius: 6px; }
 QTableWidget { background: #161a20; alternate-background-color: #1a1f26; border: 1px solid #2f3642;

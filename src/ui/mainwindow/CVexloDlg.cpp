@@ -290,6 +290,8 @@ bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam)
             return false;
         initialised_ = true;
         hide();
+        if (openWhenInitialised_)
+            OpenMain();
         return true;
     case WM_SHOW_MAIN:
         if (wParam != kTagOpen)
@@ -312,13 +314,19 @@ bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam)
         if (session_)
             session_->OnKeyboardRemoved();
         return true;
-    case WM_PROFILE_SYNC:
+    case WM_PROFILE_SYNC: {
         if (wParam != kTagProf)
             return false;
+        // A window opened without the keyboard checks its firmware when it arrives, as the
+        // opening at its first attach does.
+        const bool arrivedWhileShown = !keyboardPresent_.load() && isVisible();
         ReportKeyboardPresence(true);
         if (session_)
             session_->OnProfileSync();
+        if (arrivedWhileShown)
+            RunFirmwareCheck();
         return true;
+    }
     default:
         return false;
     }
@@ -393,6 +401,11 @@ void CVexloDlg::OnCommand(int id)
 
 void CVexloDlg::OpenMain()
 {
+    // The presence thread may ask before the window has hidden itself at start.
+    if (!initialised_) {
+        openWhenInitialised_ = true;
+        return;
+    }
     // Without a keyboard the window opens too, and tells what is missing.
     ShowNoKeyboardState();
     if (windowType() == Qt::Tool)
@@ -412,8 +425,8 @@ void CVexloDlg::OpenAbout()
     about_ = new CAboutDlg(*env_.texts, link_);
     about_->SetHelpHandler(env_.openHelp);
     dialogs_.Join(*about_, DialogRank::About);
-    about_->show();
     about_->OnLanguageChanged(env_.languageIndex ? env_.languageIndex() : 0);
+    about_->show();
 }
 
 void CVexloDlg::ExitSequence()

@@ -199,6 +199,7 @@ private:
     QUrl link_;
     int shownTrayIcon_ = 0;
     bool initialised_ = false;
+    bool openWhenInitialised_ = false;
     bool exiting_ = false;
     std::atomic<bool> keyboardPresent_ { false };
 

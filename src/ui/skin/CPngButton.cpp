@@ -1,5 +1,6 @@
 #include "ui/skin/CPngButton.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QPainter>
@@ -97,7 +98,8 @@ void CPngButton::SetToolTip(const QString& text, bool active)
         toolTipTimer_->setSingleShot(true);
         toolTipTimer_->setInterval(300);
         connect(toolTipTimer_, &QTimer::timeout, this, [this] {
-            if (hover_ && toolTipActive_ && !toolTip_.isEmpty())
+            // Never over an open menu.
+            if (hover_ && toolTipActive_ && !toolTip_.isEmpty() && !QApplication::activePopupWidget())
                 QToolTip::showText(QCursor::pos(), PlainToolTip(toolTip_), this, rect());
         });
     }
