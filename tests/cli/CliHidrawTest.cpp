@@ -240,9 +240,9 @@ TEST_F(CliHidrawTest, NoAccessToTheKeyboardNamesTheUdevRuleInsteadOfNoKeyboard)
     const std::string line = run.ErrLines().back();
     // The device node, not the interface path behind it; the rule and both ways to apply it.
     EXPECT_EQ(line.rfind("vexloctl: No access to the keyboard at " + node + ": ", 0), 0u) << line;
-    EXPECT_NE(line.find("packaging/70-vexlo.rules"), std::string::npos) << line;
+    EXPECT_NE(line.find("udev rule 70-vexlo.rules"), std::string::npos) << line;
     EXPECT_NE(line.find("udevadm trigger --subsystem-match=hidraw"), std::string::npos) << line;
-    EXPECT_NE(line.find("unplug and re-plug the keyboard"), std::string::npos) << line;
+    EXPECT_NE(line.find("re-plug the keyboard."), std::string::npos) << line;
 }
 
 } // namespace

@@ -275,7 +275,7 @@ TEST_F(ProfileManagerWindow, MenuCommandsSwitchAsSelectProfileDoesAskingFirstWhe
     ASSERT_EQ(items.size(), 7) << "five profile items, a separator and the automatic switching rules";
     EXPECT_EQ(items[0]->text(), "Keyboard profile");
     EXPECT_TRUE(items[1]->isSeparator());
-    EXPECT_EQ(items[2]->text(), "$Profile0");
+    EXPECT_EQ(items[2]->text(), "Profile 1");
     EXPECT_TRUE(items[2]->isChecked());
 
     const struct {

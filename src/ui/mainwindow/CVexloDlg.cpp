@@ -241,7 +241,7 @@ void CVexloDlg::PlaceButtons()
     if (CPngButton* profiles = Button(IDC_PROFILES)) {
         profiles->SetText(true, MainWidgets::kButtonTextSize, MainWidgets::kButtonFace,
             MainWidgets::ButtonTextColours(), Qt::AlignLeft | Qt::AlignBottom);
-        profiles->SetTextMargins(10, 0, 10, 6);
+        profiles->SetTextMargins(10, 0, 28, 6); // the right end holds the menu arrow
     }
     if (CPngButton* version = Button(IDC_VERSION)) {
         version->SetText(true, 8, "Verdana Unicode MS", MainWidgets::ButtonTextColours(),
