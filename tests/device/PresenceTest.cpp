@@ -148,9 +148,10 @@ TEST(PresenceMonitor, InterfacesThatAreNotTheKeyboardsAreNeverReportedPresent)
         rig.tree.Serve();
         rig.monitor.Start();
         ASSERT_TRUE(rig.FirstScanDone()) << c.what;
-        // One more full scan cycle.
+        // One more full scan cycle. The window opens (a start by the user) to tell why, once.
         std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-        EXPECT_TRUE(rig.sink.Events().empty()) << c.what;
+        EXPECT_EQ(rig.sink.Events(), (Events { "show" })) << c.what;
+        EXPECT_EQ(rig.sink.NotFound().size(), 1u) << c.what;
         EXPECT_FALSE(rig.link.KeyboardConnected()) << c.what;
         EXPECT_TRUE(rig.tree.keyboard->Requests().empty()) << c.what;
     }
