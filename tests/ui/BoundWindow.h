@@ -107,6 +107,7 @@ protected:
         env.store = store_.get();
         env.languageIndex = [] { return 0; };
         env.openHelp = [this] { ++helpRequests_; };
+        env.trayAvailable = [] { return true; }; // a desktop with a tray: the window hides
         window_ = std::make_unique<CVexloDlg>(std::move(env));
         window_->OnInitDialog();
         QCoreApplication::processEvents();
