@@ -31,6 +31,7 @@ ProfileRow ProfileManager::RowForFile(const std::string& path) const
     const std::filesystem::path file(path);
     ProfileRow row;
     row.name = file.stem().string();
+    row.shown = row.name;
     std::string folder = file.parent_path().string();
     if (folder.empty() || folder.back() != std::filesystem::path::preferred_separator)
         folder += std::filesystem::path::preferred_separator;
@@ -75,7 +76,8 @@ void ProfileManager::FillProfileList(bool keepRows)
         selectedRow_ = -1;
     }
     for (int i = 0; i < device::kProfileCount; ++i) {
-        const ProfileRow row = RowForFile(context_.ProfileCachePath().string());
+        ProfileRow row = RowForFile(context_.ProfileCachePath().string());
+        row.shown = KeyboardProfileName(context_.Texts(), i);
         rows_.insert(rows_.begin() + std::min<std::ptrdiff_t>(i, std::ptrdiff_t(rows_.size())), row);
     }
     const int current = context_.ActiveProfile();

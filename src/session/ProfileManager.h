@@ -12,7 +12,8 @@ class SessionContext;
 // One row of the profile manager's list.
 struct ProfileRow {
     bool checked = false; // column 0 (single check)
-    std::string name; // column 1: file name without extension
+    std::string name; // the file name without extension
+    std::string shown; // column 1: the name, or the keyboard profile's name for its three rows
     std::string folder; // column 2: the file's folder, ending with a separator
 };
 

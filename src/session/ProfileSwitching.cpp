@@ -9,6 +9,9 @@
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vexlo::session {
 
 ProfileSwitching::ProfileSwitching(SessionContext& context, KeyButtons& keys, UserModes& userModes,
@@ -112,6 +115,14 @@ void ProfileSwitching::ShowActiveProfile()
     SetPressedProfile(active);
 }
 
+std::string KeyboardProfileName(const settings::Texts& texts, int profile)
+{
+    static constexpr std::string_view kNames[]
+        = { settings::textkey::PROFILE_1, settings::textkey::PROFILE_2, settings::textkey::PROFILE_3 };
+    static_assert(std::size(kNames) == device::kProfileCount);
+    return texts.GetText(kNames[std::clamp(profile, 0, device::kProfileCount - 1)]);
+}
+
 void ProfileSwitching::RebuildProfileMenu()
 {
     const settings::Texts& texts = context_.Texts();
@@ -119,9 +130,8 @@ void ProfileSwitching::RebuildProfileMenu()
     profileMenu_.push_back(
         { kProfileMenuFirstCommand, texts.GetText(settings::textkey::DEFAULT_PROFILE_NAME), false });
     profileMenu_.push_back({ 0, {}, false });
-    const std::string cacheName = context_.ProfileCachePath().stem().string();
     for (int p = 0; p < device::kProfileCount; ++p)
-        profileMenu_.push_back({ kProfileMenuProfileCommand + p, cacheName, false });
+        profileMenu_.push_back({ kProfileMenuProfileCommand + p, KeyboardProfileName(texts, p), false });
     const int current = context_.ActiveProfile();
     const std::size_t position = current < 0 ? 0 : std::size_t(current + 2);
     profileMenu_[position].checked = true;

@@ -5,6 +5,10 @@
 
 #include "session/SessionView.h"
 
+namespace vexlo::settings {
+class Texts;
+}
+
 namespace vexlo::session {
 
 class ImageTransfer;
@@ -16,6 +20,9 @@ class UserModes;
 inline constexpr int kProfileMenuFirstCommand = 9000; // "default profile": SelectProfile(-1)
 inline constexpr int kProfileMenuLastCommand = 9200;
 inline constexpr int kProfileMenuProfileCommand = 9001; // 9001..9003: profiles 0..2
+
+// The name the window gives the keyboard's profile 0..2: "PROFILE_1".."PROFILE_3" ("Profile 1").
+std::string KeyboardProfileName(const settings::Texts& texts, int profile);
 
 // The profile manager as a profile switch sees it (ProfileManager is one).
 class ProfileSwitchFollower {

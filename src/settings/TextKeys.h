@@ -47,6 +47,18 @@ inline constexpr std::string_view PROFILE_SELECT_PROMPT = "PROFILE_SELECT_PROMPT
 inline constexpr std::string_view PROFILE_SEELCT_PROMPT2 = "PROFILE_SEELCT_PROMPT2";
 inline constexpr std::string_view EXTRA_MACRO_TOO_LONG = "EXTRA_MACRO_TOO_LONG";
 inline constexpr std::string_view EXTRA_PROFILE_SPACE_TIGHT = "EXTRA_PROFILE_SPACE_TIGHT";
+// Tool tips of the three web buttons; BROWSER_FAILED takes the address (%s).
+inline constexpr std::string_view WEB_TIP_HOME = "WEB_TIP_HOME";
+inline constexpr std::string_view WEB_TIP_COMMUNITY = "WEB_TIP_COMMUNITY";
+inline constexpr std::string_view WEB_TIP_NEWS = "WEB_TIP_NEWS";
+inline constexpr std::string_view BROWSER_FAILED = "BROWSER_FAILED";
+
+// The window while no keyboard is attached; all but the first two take the device node (%s).
+inline constexpr std::string_view NO_KEYBOARD_TITLE = "NO_KEYBOARD_TITLE";
+inline constexpr std::string_view NO_KEYBOARD_ABSENT = "NO_KEYBOARD_ABSENT";
+inline constexpr std::string_view NO_KEYBOARD_NO_ACCESS = "NO_KEYBOARD_NO_ACCESS";
+inline constexpr std::string_view NO_KEYBOARD_NOT_SUPPORTED = "NO_KEYBOARD_NOT_SUPPORTED";
+inline constexpr std::string_view NO_KEYBOARD_FAILED = "NO_KEYBOARD_FAILED";
 
 // About box
 inline constexpr std::string_view LANG_ABOUT_TITLE = "LANG_ABOUT_TITLE";
@@ -60,8 +72,11 @@ inline constexpr std::string_view DEFAULT_PROFILE_NAME = "DEFAULT_PROFILE_NAME";
 inline constexpr std::string_view PROFILE_NEW = "PROFILE_NEW";
 inline constexpr std::string_view PROFILE_TIP = "PROFILE_TIP";
 inline constexpr std::string_view PROFILE_MANAGER_TITLE = "PROFILE_MANAGER_TITLE";
+inline constexpr std::string_view PROFILE_COLUMN_ACTIVE = "PROFILE_COLUMN_ACTIVE";
+inline constexpr std::string_view PROFILE_COLUMN_NAME = "PROFILE_COLUMN_NAME";
+inline constexpr std::string_view PROFILE_COLUMN_FOLDER = "PROFILE_COLUMN_FOLDER";
 
-// The window's notice of an old firmware without an updater; takes the setting's place (%s).
+// The window's notice of an old firmware without an updater; takes the current version (%s).
 inline constexpr std::string_view FIRMWARE_NO_UPDATER = "FIRMWARE_NO_UPDATER";
 
 // Key editor
@@ -121,7 +136,7 @@ inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 } // namespace textkey
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 92> kTextKeys = {
+inline constexpr std::array<std::string_view, 104> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -158,6 +173,15 @@ inline constexpr std::array<std::string_view, 92> kTextKeys = {
     textkey::PROFILE_SEELCT_PROMPT2,
     textkey::EXTRA_MACRO_TOO_LONG,
     textkey::EXTRA_PROFILE_SPACE_TIGHT,
+    textkey::WEB_TIP_HOME,
+    textkey::WEB_TIP_COMMUNITY,
+    textkey::WEB_TIP_NEWS,
+    textkey::BROWSER_FAILED,
+    textkey::NO_KEYBOARD_TITLE,
+    textkey::NO_KEYBOARD_ABSENT,
+    textkey::NO_KEYBOARD_NO_ACCESS,
+    textkey::NO_KEYBOARD_NOT_SUPPORTED,
+    textkey::NO_KEYBOARD_FAILED,
     textkey::LANG_ABOUT_TITLE,
     textkey::GUANYU_JIESHAO,
     textkey::GUANYU_BANQUAN,
@@ -167,6 +191,9 @@ inline constexpr std::array<std::string_view, 92> kTextKeys = {
     textkey::PROFILE_NEW,
     textkey::PROFILE_TIP,
     textkey::PROFILE_MANAGER_TITLE,
+    textkey::PROFILE_COLUMN_ACTIVE,
+    textkey::PROFILE_COLUMN_NAME,
+    textkey::PROFILE_COLUMN_FOLDER,
     textkey::FIRMWARE_NO_UPDATER,
     textkey::SINGLE_KEY,
     textkey::MACRO_SETTING,

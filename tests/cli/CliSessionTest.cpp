@@ -324,6 +324,16 @@ TEST_F(CliTest, WithoutAKeyboardExitsThree)
     }
 }
 
+TEST_F(CliTest, CommandsThatOnlyReadLeaveTheSettingsAlone)
+{
+    for (const std::vector<std::string>& args :
+        std::vector<std::vector<std::string>> { { "status" }, { "--json", "lighting" }, { "keys" } }) {
+        SCOPED_TRACE(args.front());
+        EXPECT_EQ(Sim(args).code, 0);
+        EXPECT_FALSE(std::filesystem::exists(root / "config"));
+    }
+}
+
 TEST_F(CliTest, StateFileOfAnotherModelOrDamagedIsKept)
 {
     ASSERT_EQ(Sim({ "assign", "A", "disabled" }, "5000").code, 0);

@@ -18,9 +18,11 @@ TEST_F(SessionTest, ManagerListsTheCacheFileOncePerProfileAndChecksTheActiveOne)
     ProfileManager& m = s.Profiles();
     m.Open();
     ASSERT_EQ(m.Rows().size(), 3u);
-    for (const ProfileRow& row : m.Rows()) {
-        EXPECT_EQ(row.name, "$Profile0");
-        EXPECT_EQ(row.folder, userData.folder.string() + "/");
+    const std::string shown[] = { "First", "Second", "Third" };
+    for (std::size_t i = 0; i < m.Rows().size(); ++i) {
+        EXPECT_EQ(m.Rows()[i].shown, shown[i]);
+        EXPECT_EQ(m.Rows()[i].name, "$Profile0");
+        EXPECT_EQ(m.Rows()[i].folder, userData.folder.string() + "/");
     }
     EXPECT_FALSE(m.Rows()[0].checked);
     EXPECT_TRUE(m.Rows()[2].checked);

@@ -100,9 +100,11 @@ TEST_F(FirmwareOffer, WithoutAnUpdaterTheWindowTellsOfTheOldFirmwareWithoutAskin
     EXPECT_TRUE(window_->isVisible());
     ASSERT_TRUE(NoticeShown());
     const QString text = window_->firmwareNotice()->text();
-    EXPECT_TRUE(text.contains("older than")) << text.toStdString();
-    EXPECT_TRUE(text.contains("\"Updater\"") && text.contains("FIRMWARE")) << text.toStdString();
-    EXPECT_TRUE(text.contains(QString::fromStdString(store_->StoreFile().string()))) << text.toStdString();
+    // In words: what is newer, that the maker's updater is needed, and where to read more;
+    // no settings path.
+    EXPECT_TRUE(text.contains("newer firmware") && text.contains("1.08")) << text.toStdString();
+    EXPECT_TRUE(text.contains("maker's firmware updater") && text.contains("vexlo(1)")) << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromStdString(store_->StoreFile().string()))) << text.toStdString();
 
     // Dismissed, it comes back at the next show; once the firmware is current it stays away.
     window_->firmwareNotice()->findChild<QAbstractButton*>()->click();

@@ -16,6 +16,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
 
 namespace vexlo::ui {
 namespace {
@@ -81,8 +83,8 @@ TEST_F(ProfileManagerWindow, ItsButtonOpensItModallyWithTheKeyboardsProfilesInAF
     EXPECT_EQ(button->toolTipText(), "Active profile: Keyboard profile");
     keyboard_->SetActiveProfile(2);
     Attach();
-    EXPECT_EQ(button->text(), "$Profile0");
-    EXPECT_EQ(button->toolTipText(), "Active profile: $Profile0");
+    EXPECT_EQ(button->text(), "Profile 3");
+    EXPECT_EQ(button->toolTipText(), "Active profile: Profile 3");
 
     OpenManager();
     EXPECT_EQ(Dialog().windowModality(), Qt::WindowModal);
@@ -92,7 +94,7 @@ TEST_F(ProfileManagerWindow, ItsButtonOpensItModallyWithTheKeyboardsProfilesInAF
     EXPECT_EQ(List().geometry(), QRect(16, 60, 428, 256));
 
     ASSERT_EQ(List().columnCount(), 3);
-    const QString titles[] = { "激活", "名称", "路径" };
+    const QString titles[] = { "Active", "Name", "Folder" };
     const int widths[] = { 60, 120, 230 };
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(List().horizontalHeaderItem(c)->text(), titles[c]);
@@ -106,7 +108,7 @@ TEST_F(ProfileManagerWindow, ItsButtonOpensItModallyWithTheKeyboardsProfilesInAF
     const QString folder = folder_.filePath("data") + "/";
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(List().item(r, 0)->text(), QString());
-        EXPECT_EQ(List().item(r, 1)->text(), "$Profile0");
+        EXPECT_EQ(List().item(r, 1)->text(), QString("Profile %1").arg(r + 1));
         EXPECT_EQ(List().item(r, 2)->text(), folder);
     }
     EXPECT_EQ(List().CheckedRow(), 2);
@@ -273,7 +275,7 @@ TEST_F(ProfileManagerWindow, MenuCommandsSwitchAsSelectProfileDoesAskingFirstWhe
     ASSERT_EQ(items.size(), 7) << "five profile items, a separator and the automatic switching rules";
     EXPECT_EQ(items[0]->text(), "Keyboard profile");
     EXPECT_TRUE(items[1]->isSeparator());
-    EXPECT_EQ(items[2]->text(), "$Profile0");
+    EXPECT_EQ(items[2]->text(), "Profile 1");
     EXPECT_TRUE(items[2]->isChecked());
 
     const struct {
@@ -325,6 +327,15 @@ TEST_F(ProfileManagerWindow, TheMenuShowsFromItsCommandTheButtonsRightClickAndTh
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
     QApplication::sendEvent(button, &rightClick);
     EXPECT_TRUE(Menu().isVisible());
+    Menu().hide();
+
+    // The button's drop-down arrow opens it below the button, the profiles by their names.
+    auto* arrow = button->findChild<QToolButton*>("ProfileMenuArrow");
+    ASSERT_NE(arrow, nullptr);
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    ASSERT_TRUE(Menu().isVisible());
+    EXPECT_GE(Menu().geometry().top(), button->mapToGlobal(QPoint(0, button->height())).y());
+    EXPECT_EQ(MenuAction(session::kProfileMenuProfileCommand)->text(), "Profile 1");
     Menu().hide();
 
     // Tray menu: Open first and default, then the profiles, automatic switching and the

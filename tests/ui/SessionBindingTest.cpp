@@ -291,7 +291,7 @@ TEST_F(BoundWindow, TheFileQuestionIsAProfileFileDialogThatGivesTheChosenPath)
     WindowPrompts dialogs(window_.get(), texts_.get(), [] { return 0; });
     AnswerNextModal(type(existing));
     EXPECT_EQ(dialogs.ChooseFile(choice), std::optional<std::filesystem::path>(existing.toStdString()));
-    EXPECT_EQ(filters, (QStringList { "(*.vxl) (*.vxl)", "(*.*) (*.*)" }));
+    EXPECT_EQ(filters, (QStringList { "(*.vxl)", "(*.*)" }));
     EXPECT_EQ(suffix, "vxl");
 
     choice.kind = session::FileChoice::Kind::Save;

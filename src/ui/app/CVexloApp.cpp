@@ -37,8 +37,6 @@ namespace vexlo::ui {
 namespace {
 constexpr const char* kApplicationTitle = "Vexlo";
 constexpr const char* kSimulatorMemoryFile = "simulated-keyboard.mem";
-// The demonstration keyboard runs current firmware, so a demo is not met by the updater offer.
-constexpr uint16_t kSimulatorFirmwareVersion = 0x0108;
 // The KWin script inside the program folder (installed from packaging/kwin).
 constexpr const char* kKWinScriptMain = "kwin/vexlo-focus/contents/code/main.js";
 } // namespace
@@ -139,7 +137,6 @@ int CVexloApp::Run(QApplication& app)
         s.simFolder = std::make_unique<QTemporaryDir>();
         s.simKeyboard = sim::SimKeyboard::Create();
         s.simKeyboard->LoadState((s.userData.folder / kSimulatorMemoryFile).string());
-        s.simKeyboard->SetFirmwareVersion(kSimulatorFirmwareVersion);
         s.simTree = std::make_unique<sim::SimHidrawTree>(s.simFolder->path().toStdString());
         s.simTree->AddKeyboard(s.simKeyboard);
         std::string error;
@@ -166,7 +163,7 @@ int CVexloApp::Run(QApplication& app)
     env.chosenLanguage = [lang = s.language.get()] { return lang->ChosenLanguageId(); };
     env.chooseLanguage = [lang = s.language.get()](uint32_t id) { return lang->ChooseLanguage(id); };
     env.openHelp = [folder = env.helpFolder] { OpenHelpPage(folder); };
-    env.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    env.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     env.closeInstance = [instance = s.instance.get()] { instance->Close(); };
     s.window = std::make_unique<CVexloDlg>(std::move(env));
     s.window->SetMissingFileHandler([&paths = s.paths](const QString& file) {

@@ -15,18 +15,21 @@ namespace {
 // Longest decimal argument read as an integer; more digits would not fit a long long.
 constexpr std::size_t kMaxIntegerDigits = 18;
 
-// "(*.vxl)|*.vxl|(*.*)|*.*||" -> "(*.vxl) (*.vxl);;(*.*) (*.*)".
-QString QtFilter(const std::string& filter)
+} // namespace
+
+QString QtFileFilter(const std::string& filter)
 {
     const QStringList parts = QString::fromStdString(filter).split('|');
     QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        if (!parts[i].isEmpty() && !parts[i + 1].isEmpty())
-            out << QString("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty() || parts[i + 1].isEmpty())
+            continue;
+        const QString patterns = QString(parts[i + 1]).replace(';', ' ');
+        out << (parts[i].endsWith('(' + patterns + ')') ? parts[i]
+                                                        : QString("%1 (%2)").arg(parts[i], patterns));
+    }
     return out.join(";;");
 }
-
-} // namespace
 
 WindowPrompts::WindowPrompts(QWidget* owner, const settings::Texts* texts, std::function<int()> languageIndex)
     : owner_(owner)
@@ -83,7 +86,7 @@ std::optional<std::filesystem::path> WindowPrompts::ChooseFile(const session::Fi
         choice.kind == session::FileChoice::Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(
         choice.kind == session::FileChoice::Kind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(QtFilter(choice.filter));
+    dialog.setNameFilter(QtFileFilter(choice.filter));
     dialog.setDefaultSuffix(QString::fromStdString(choice.defaultExtension));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !choice.overwritePrompt);
     const QString initial = QString::fromStdString(choice.initialName);

@@ -13,6 +13,11 @@ class Texts;
 
 namespace vexlo::ui {
 
+// The Qt name filter of a file dialog's filter "description|patterns|...||": a description
+// that shows its patterns already ("(*.vxl)") is taken as it is, others get them appended
+// ("Profiles|*.vxl" -> "Profiles (*.vxl)"); filters are joined by ";;".
+QString QtFileFilter(const std::string& filter);
+
 // What the window does on the session's requests that are not questions.
 struct PromptHandlers {
     std::function<void(int exitCode)> exitProgram;

@@ -3,6 +3,7 @@
 #include "session/ConfigSession.h"
 #include "session/FirmwareCheck.h"
 #include "session/KeyEditor.h"
+#include "session/NoKeyboardText.h"
 #include "settings/AppPaths.h"
 #include "settings/Language.h"
 #include "settings/SettingsStore.h"
@@ -20,6 +21,7 @@
 #include "ui/mainwindow/LightingPanelView.h"
 #include "ui/mainwindow/MainControls.h"
 #include "ui/mainwindow/MainWidgets.h"
+#include "ui/mainwindow/NoKeyboardPanel.h"
 #include "ui/mainwindow/ProfileBarView.h"
 #include "ui/mainwindow/ProfileManagerView.h"
 #include "ui/skin/SkinReaders.h"
@@ -36,6 +38,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QSystemTrayIcon>
+#include <cstdio>
 
 namespace vexlo::ui {
 namespace {
@@ -63,10 +67,23 @@ constexpr TextOf kLightLabels[]
           { lighting::LightingControlId::ColourAToggleLabel, "DC" },
           { lighting::UserModeControlId::ToolLabel, "Tool" } };
 
-// The seller's pages behind the web buttons 1219-1221.
-constexpr const char* kWebAddresses[] = { "https://vexlo.example.org/", "https://vexlo.example.org/community",
-    "https://vexlo.example.org/news" };
+// The seller's pages behind the web buttons 1219-1221, with the names their tool tips give.
+struct WebPage {
+    const char* address;
+    std::string_view name;
+};
+constexpr WebPage kWebPages[] = { { "https://vexlo.example.org/", settings::textkey::WEB_TIP_HOME },
+    { "https://vexlo.example.org/community", settings::textkey::WEB_TIP_COMMUNITY },
+    { "https://vexlo.example.org/news", settings::textkey::WEB_TIP_NEWS } };
 constexpr int kWebButtonCount = 3;
+// The window's own buttons stay usable above the no-keyboard panel.
+constexpr int kButtonsAboveNoKeyboard[] = { IDC_HELP, IDC_MINIMIZE, IDC_CLOSE };
+
+// "0x0108" -> "1.08": the version as the maker writes it.
+QString FirmwareVersionText(uint16_t version)
+{
+    return QString("%1.%2").arg(version >> 8).arg(version & 0xFF, 2, 16, QChar('0'));
+}
 
 } // namespace
 
@@ -91,6 +108,7 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     SetEnterAndEscapeDropped(true);
     connect(widgets_, &MainWidgets::clicked, this, &CVexloDlg::OnCommand);
     firmwareNotice_ = new FirmwareNotice(this);
+    noKeyboard_ = new NoKeyboardPanel(this);
     profileManager_ = new ProfileManagerView(*widgets_, signals_, *this,
         ProfileDialogEnv { env_.programFolder, QDir(env_.skinFolder).filePath(settings::kProfileSkinFileName),
             env_.skinFolder, env_.texts, env_.languageIndex, env_.openHelp });
@@ -112,7 +130,6 @@ CVexloDlg::~CVexloDlg()
     if (session_)
         session_->SetObserver(nullptr);
     delete about_;
-    delete noDevicePrompt_;
 }
 
 void CVexloDlg::SetPrompts(std::unique_ptr<WindowPrompts> prompts)
@@ -178,6 +195,8 @@ void CVexloDlg::OnInitDialog()
     PlaceButtons();
     widgets_->BuildControls(pictures_);
     PlaceSkinControl(*firmwareNotice_, skinFile(), "BUTTONINFO", "FIRMWARE_NOTICE");
+    noKeyboard_->setGeometry(rect());
+    noKeyboard_->setMask(mask()); // its veil keeps to the window's shape
     lightingPanel_->Bind();
     flip_->ShowSetting();
     const int index = env_.languageIndex ? env_.languageIndex() : 0;
@@ -192,6 +211,10 @@ void CVexloDlg::OnInitDialog()
         env_.texts ? QString::fromStdString(env_.texts->GetText("KEYBOARD_TRAY_DESC", index)) : QString(),
         device::kTrayIconDisconnected);
     shownTrayIcon_ = device::kTrayIconDisconnected;
+    if (!TrayAvailable())
+        std::fputs("vexlo: no notification area (neither a StatusNotifier host nor an X11 tray) runs "
+                   "on this desktop: the window minimises instead of hiding, so it stays reachable.\n",
+            stderr);
     PostMessage(WM_INIT_DONE, kTagInit);
     SendMessage(WM_LANGUAGE_CHANGED, kTagLang, index);
     keyButtons_->SetWindowShown(isVisible() && !isMinimized());
@@ -225,7 +248,7 @@ void CVexloDlg::PlaceButtons()
     if (CPngButton* profiles = Button(IDC_PROFILES)) {
         profiles->SetText(true, MainWidgets::kButtonTextSize, MainWidgets::kButtonFace,
             MainWidgets::ButtonTextColours(), Qt::AlignLeft | Qt::AlignBottom);
-        profiles->SetTextMargins(10, 0, 10, 6);
+        profiles->SetTextMargins(10, 0, 28, 6); // the right end holds the menu arrow
     }
     if (CPngButton* version = Button(IDC_VERSION)) {
         version->SetText(true, 8, "Verdana Unicode MS", MainWidgets::ButtonTextColours(),
@@ -272,6 +295,10 @@ void CVexloDlg::OnLanguageChanged(int index)
             if (auto* label = qobject_cast<QLabel*>(found.widget))
                 label->setText(env_.texts ? QString::fromStdString(env_.texts->GetLightText(t.key, index))
                                           : QString("#Error"));
+    for (int i = 0; i < kWebButtonCount; ++i)
+        if (CPngButton* b = Button(IDC_WEB_FIRST + i))
+            b->SetToolTip(Text(kWebPages[i].name) + '\n' + kWebPages[i].address, true);
+    ShowNoKeyboardState();
     for (const MainWidgets::Found& found : widgets_->ControlsOf(IDC_RGB_LABEL))
         if (auto* rgb = qobject_cast<QLabel*>(found.widget)) {
             rgb->setText("RGB");
@@ -287,6 +314,8 @@ bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam)
             return false;
         initialised_ = true;
         hide();
+        if (openWhenInitialised_)
+            OpenMain();
         return true;
     case WM_SHOW_MAIN:
         if (wParam != kTagOpen)
@@ -309,14 +338,20 @@ bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam)
         if (session_)
             session_->OnKeyboardRemoved();
         return true;
-    case WM_PROFILE_SYNC:
+    case WM_PROFILE_SYNC: {
         if (wParam != kTagProf)
             return false;
+        // A window opened without the keyboard checks its firmware when it arrives, as the
+        // opening at its first attach does.
+        const bool arrivedWhileShown = !keyboardPresent_.load() && isVisible();
         ReportKeyboardPresence(true);
         if (session_)
             session_->OnProfileSync();
         idleLights_->Restore();
+        if (arrivedWhileShown)
+            RunFirmwareCheck();
         return true;
+    }
     default:
         return false;
     }
@@ -357,8 +392,7 @@ void CVexloDlg::OnCommand(int id)
             env_.openHelp();
         break;
     case IDC_LINK:
-        if (env_.openUrl)
-            env_.openUrl(link_);
+        OpenWebAddress(link_);
         break;
     case IDC_MENU:
         OpenButtonMenu();
@@ -380,8 +414,7 @@ void CVexloDlg::OnCommand(int id)
         break;
     default:
         if (id >= IDC_WEB_FIRST && id < IDC_WEB_FIRST + kWebButtonCount) {
-            if (env_.openUrl)
-                env_.openUrl(QUrl(kWebAddresses[id - IDC_WEB_FIRST]));
+            OpenWebAddress(QUrl(kWebPages[id - IDC_WEB_FIRST].address));
             break;
         }
         if (!flip_->OnCommand(id) && !profileBar_->OnCommand(id) && !profileManager_->OnCommand(id)
@@ -393,19 +426,13 @@ void CVexloDlg::OnCommand(int id)
 
 void CVexloDlg::OpenMain()
 {
-    if (!keyboardPresent_.load()) {
-        // No owner, empty caption, OK; the window stays hidden.
-        if (!noDevicePrompt_) {
-            noDevicePrompt_ = new QMessageBox(QMessageBox::NoIcon, QString(),
-                Text("MAIN_NO_DEVICE_PROMPT", env_.languageIndex ? env_.languageIndex() : 0),
-                QMessageBox::Ok);
-            noDevicePrompt_->setTextFormat(Qt::PlainText);
-            noDevicePrompt_->setAttribute(Qt::WA_DeleteOnClose);
-        }
-        noDevicePrompt_->show();
-        noDevicePrompt_->raise();
+    // The presence thread may ask before the window has hidden itself at start.
+    if (!initialised_) {
+        openWhenInitialised_ = true;
         return;
     }
+    // Without a keyboard the window opens too, and tells what is missing.
+    ShowNoKeyboardState();
     if (windowType() == Qt::Tool)
         setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     showNormal();
@@ -423,8 +450,8 @@ void CVexloDlg::OpenAbout()
     about_ = new CAboutDlg(*env_.texts, link_);
     about_->SetHelpHandler(env_.openHelp);
     dialogs_.Join(*about_, DialogRank::About);
-    about_->show();
     about_->OnLanguageChanged(env_.languageIndex ? env_.languageIndex() : 0);
+    about_->show();
 }
 
 void CVexloDlg::ExitSequence()
@@ -435,8 +462,6 @@ void CVexloDlg::ExitSequence()
     hide();
     dialogs_.CloseAll();
     delete about_;
-    if (noDevicePrompt_)
-        noDevicePrompt_->close();
     previewTimer().stop();
     profileBar_->StopProgress();
     // Never leave the keyboard dark: the lights put out for an idle desktop come back first.
@@ -451,8 +476,62 @@ void CVexloDlg::ExitSequence()
 void CVexloDlg::ReportKeyboardPresence(bool attached)
 {
     keyboardPresent_.store(attached);
+    if (attached)
+        notFoundReason_ = device::OpenFailure::Absent;
+    ShowNoKeyboardState();
     if (!attached)
+        HideForRemoval();
+}
+
+void CVexloDlg::ReportKeyboardNotFound(device::OpenFailure reason, const QString& path)
+{
+    notFoundReason_ = reason;
+    notFoundPath_ = path;
+    ShowNoKeyboardState();
+}
+
+void CVexloDlg::ShowNoKeyboardState()
+{
+    if (!env_.texts)
+        return;
+    noKeyboard_->SetTexts(Text(settings::textkey::NO_KEYBOARD_TITLE),
+        QString::fromStdString(
+            session::NoKeyboardText(*env_.texts, notFoundReason_, notFoundPath_.toStdString())));
+    noKeyboard_->setVisible(!keyboardPresent_.load());
+    if (keyboardPresent_.load())
+        return;
+    noKeyboard_->raise();
+    for (int id : kButtonsAboveNoKeyboard)
+        if (CPngButton* b = Button(id))
+            b->raise();
+}
+
+bool CVexloDlg::TrayAvailable() const
+{
+    if (env_.trayAvailable)
+        return env_.trayAvailable();
+    return tray_ && tray_->IsAdded() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void CVexloDlg::HideToTray()
+{
+    if (TrayAvailable())
         hide();
+    else if (isVisible())
+        showMinimized();
+}
+
+void CVexloDlg::HideForRemoval()
+{
+    if (TrayAvailable())
+        hide();
+}
+
+void CVexloDlg::OpenWebAddress(const QUrl& address)
+{
+    if (!env_.openUrl || env_.openUrl(address))
+        return;
+    prompts_->ShowMessage(settings::textkey::BROWSER_FAILED, address.toString().toStdString());
 }
 
 void CVexloDlg::RequestTrayIcon(int iconId)
@@ -495,19 +574,19 @@ void CVexloDlg::closeEvent(QCloseEvent* event)
     // Alt+F4 and the system close request hide the window; the program stays in the tray.
     event->ignore();
     if (!exiting_)
-        hide();
+        HideToTray();
 }
 
 void CVexloDlg::OnOK()
 {
     if (session_)
         session_->Transfer().ApplyChanges();
-    hide();
+    HideToTray();
 }
 
 void CVexloDlg::OnCancel()
 {
-    hide();
+    HideToTray();
 }
 
 // --- Session bindings -----------------------------------------------------------------------
@@ -566,13 +645,10 @@ void CVexloDlg::RunFirmwareCheck()
         firmwareNotice_->hide();
         return;
     }
-    // Where the updater is set up: the entry, its section and the store file.
-    std::string where = std::string("\"") + session::kUpdaterEntry + "\"";
-    if (env_.store)
-        where += " in [" + env_.store->SectionPath(session::kFirmwareSection) + "] of "
-            + env_.store->StoreFile().string();
+    // The manual page tells where the updater is set up.
     firmwareNotice_->Show(QString::fromStdString(
-        settings::FormatWithString(Text(settings::textkey::FIRMWARE_NO_UPDATER).toStdString(), where)));
+        settings::FormatWithString(Text(settings::textkey::FIRMWARE_NO_UPDATER).toStdString(),
+            FirmwareVersionText(settings.versionBound).toStdString())));
 }
 
 } // namespace vexlo::ui

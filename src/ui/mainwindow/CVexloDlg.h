@@ -1,4 +1,5 @@
 #pragma once
+#include "device/HidBackend.h"
 #include "ui/common/OpenDialogs.h"
 #include "ui/common/SessionSignals.h"
 #include "ui/common/WindowPrompts.h"
@@ -7,7 +8,6 @@
 #include "ui/tray/CAboutDlg.h"
 
 #include <QImage>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -40,6 +40,7 @@ class Vexlo_DlgComposite;
 class KeyButtonsView;
 class LightingPanelView;
 class MainWidgets;
+class NoKeyboardPanel;
 class ProfileBarView;
 class ProfileManagerView;
 
@@ -57,17 +58,22 @@ struct MainWindowEnv {
     std::function<bool(uint32_t)> chooseLanguage;
     // Opens the help page (F1, the Help control, the About box).
     std::function<void()> openHelp;
-    // Opens a web address.
-    std::function<void(const QUrl&)> openUrl;
+    // Opens a web address; false when no browser could be started.
+    std::function<bool(const QUrl&)> openUrl;
+    // Whether a tray shows the program's icon now; empty: the desktop is asked.
+    std::function<bool()> trayAvailable;
     // Called by the exit sequence after the window is hidden and the dialogs are closed:
     // closes the single-instance socket. The process then ends with exit code 0.
     std::function<void()> closeInstance;
 };
 
 // The program's one main window: a skinned dialog, hidden at start (a tool window until
-// first shown), shown by the tray's Open, by WM_SHOW_MAIN and by the first keyboard attach,
-// hidden by Cancel, OK, the system close request and the keyboard's removal. It owns the
-// tray icon, the About box and the list of open dialogs, and runs the exit sequence. Every
+// first shown), shown by the tray's Open and left click, by WM_SHOW_MAIN (a second start, the
+// first keyboard attach, or a start by the user that finds no keyboard), hidden by Cancel,
+// OK, the system close request and the keyboard's removal. While no keyboard is attached it
+// shows why and what to do instead of its controls. Without a tray it never hides into
+// nothing: it minimises instead and stays shown at the keyboard's removal. It owns the tray
+// icon, the About box and the list of open dialogs, and runs the exit sequence. Every
 // WM_SHOW_MAIN checks the keyboard's firmware.
 //
 // The shell builds its controls from MainControls(), handles window messages and its own
@@ -100,6 +106,13 @@ public:
     // presence, the tray icon to show, the keyboard's own event timers, and the box about
     // an unreadable factory key map.
     void ReportKeyboardPresence(bool attached);
+    // Why the last scan attached no keyboard (device/PresenceSink.h), shown while none is.
+    void ReportKeyboardNotFound(device::OpenFailure reason, const QString& path);
+    // After the keyboard's removal: hides the window when a tray can bring it back.
+    void HideForRemoval();
+    // Hides the window when a tray shows the icon, else minimises it.
+    void HideToTray();
+    bool TrayAvailable() const;
     void RequestTrayIcon(int iconId);
     void OnKeyboardTimer(int timerId);
     void AskDefaultMatrix();
@@ -130,7 +143,7 @@ public:
     CTrayIcon* tray() const { return tray_; }
     CAboutDlg* aboutBox() const { return about_; }
     Vexlo_DlgComposite* keyEditor() const { return keyEditor_; }
-    QMessageBox* noDevicePrompt() const { return noDevicePrompt_; }
+    NoKeyboardPanel* noKeyboardPanel() const { return noKeyboard_; }
     ProfileManagerView& profileManager() const { return *profileManager_; }
     AutoProfileView& autoProfile() const { return *autoProfile_; }
     IdleLightsView& idleLights() const { return *idleLights_; }
@@ -168,6 +181,8 @@ private:
     void OpenButtonMenu();
     void RunFirmwareCheck();
     void OpenKeyEditor(int controlId, int anchorControlId);
+    void OpenWebAddress(const QUrl& address);
+    void ShowNoKeyboardState();
 
     MainWindowEnv env_;
     std::array<QImage, 4> pictures_;
@@ -188,10 +203,13 @@ private:
     Vexlo_DlgComposite* keyEditor_ = nullptr;
     CTrayIcon* tray_ = nullptr;
     QPointer<CAboutDlg> about_;
-    QPointer<QMessageBox> noDevicePrompt_;
+    NoKeyboardPanel* noKeyboard_ = nullptr;
+    device::OpenFailure notFoundReason_ = device::OpenFailure::Absent;
+    QString notFoundPath_;
     QUrl link_;
     int shownTrayIcon_ = 0;
     bool initialised_ = false;
+    bool openWhenInitialised_ = false;
     bool exiting_ = false;
     std::atomic<bool> keyboardPresent_ { false };
 

@@ -14,10 +14,10 @@ class MainWidgets;
 class SessionSignals;
 
 // The profile manager button (1005) and what hangs on it: a click opens the profile
-// manager modally; a right click, command 1009 and the tray's "Profiles" submenu show the
-// profile popup menu (default profile, separator, the three profiles, the active one
-// checked), whose commands 9000..9200 switch the keyboard's profile through the session,
-// and after them the item that asks for the automatic switching rules.
+// manager modally; its drop-down arrow, a right click, command 1009 and the tray's
+// "Profiles" submenu show the profile popup menu (default profile, separator, the three
+// profiles, the active one checked), whose commands 9000..9200 switch the keyboard's profile
+// through the session, and after them the item that asks for the automatic switching rules.
 // The menu exists from the start and follows the session's profile notices. The window's
 // thread only.
 class ProfileManagerView : public QObject {

@@ -2,6 +2,7 @@
 
 #include "settings/SkinValues.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +19,11 @@ CBaseDialog::CBaseDialog(int dialogId, QWidget* parent, QString skinIniPath, QSt
     , skinFolder_(std::move(skinFolder))
 {
     setAttribute(Qt::WA_NoSystemBackground, true);
+    // Wayland has no window shapes but always an alpha channel.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        paintsShape_ = true;
+        setAttribute(Qt::WA_TranslucentBackground, true);
+    }
     if (const auto* owner = qobject_cast<const CBaseDialog*>(parent))
         missingFileHandler_ = owner->missingFileHandler_;
 }
@@ -44,7 +50,8 @@ bool CBaseDialog::ApplySkin()
         background_ = background;
         mask_ = shape;
         resize(background_.size());
-        setMask(RegionFromMask(mask_));
+        shape_ = RegionFromMask(mask_);
+        setMask(shape_);
     }
     loading_ = false;
     return ok;
@@ -103,6 +110,8 @@ QRegion CBaseDialog::RegionFromMask(const QImage& mask)
 void CBaseDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (paintsShape_ && !shape_.isEmpty())
+        painter.setClipRegion(shape_);
     if (!background_.isNull())
         painter.drawImage(QPoint(0, 0), background_);
     else

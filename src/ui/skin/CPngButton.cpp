@@ -2,6 +2,8 @@
 
 #include "ui/widgets/FittedText.h"
 
+#include <QApplication>
+
 #include <QCursor>
 #include <QEnterEvent>
 #include <QPainter>
@@ -108,7 +110,8 @@ void CPngButton::EnsureToolTipTimer()
     toolTipTimer_->setInterval(300);
     connect(toolTipTimer_, &QTimer::timeout, this, [this] {
         const QString tip = ShownToolTip();
-        if (hover_ && !tip.isEmpty())
+        // Never over an open menu.
+        if (hover_ && !tip.isEmpty() && !QApplication::activePopupWidget())
             QToolTip::showText(QCursor::pos(), PlainToolTip(tip), this, rect());
     });
 }
