@@ -3,7 +3,7 @@
 # for the manual pages, the Debian package and the checks of what an installation delivers;
 # the third for the X11 focus source and its test under a virtual X server.
 VEXLO_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-  libbenchmark-dev nlohmann-json3-dev libudev-dev pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+  libbenchmark-dev nlohmann-json3-dev libudev-dev libre2-dev pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
   clang-format
   scdoc dpkg-dev file desktop-file-utils appstream man-db bsdextrautils bash-completion fish
   libxcb1-dev xvfb openbox)
