@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "device/Commands.h"
 
@@ -87,6 +88,9 @@ void AutoProfileRuleEditor::ShowProblem()
     if (!pattern_->text().isEmpty())
         session::CheckPattern(Rule(), &error);
     error_->setText(QString::fromStdString(error));
+    // The dialog grows to show a long reason whole.
+    if (const int wanted = std::max(sizeHint().height(), heightForWidth(width())); wanted > height())
+        resize(width(), wanted);
 }
 
 session::AutoProfileRule AutoProfileRuleEditor::Rule() const
