@@ -41,10 +41,9 @@ const RuleKind kRuleKinds[] = {
     { "title-regex anchored", { FocusMatch::TitleRegex, "^Blender( \\[.*\\])?$", 0, true } },
     { "title-regex classes", { FocusMatch::TitleRegex, "[A-Z][a-z]+ - (YouTube|Twitch)\\b", 0, true } },
     { "title-regex nested", { FocusMatch::TitleRegex, "(a+)+[0-9]$", 0, true } },
-    // A run of ? after a star: the matcher's cache cannot hold every state and it falls back
-    // to its slower step-by-step form, still linear in the title.
+    // A run of ? after a star: many states for the matcher, still linear in the title.
     { "title-glob 130 ?s after a star",
-        { FocusMatch::TitleGlob, "p*" + std::string(130, '?') + "ex*9", 0, true } },
+        { FocusMatch::TitleGlob, "*" + std::string(130, '?') + "ex*9", 0, true } },
 };
 
 void BM_ChooseWithLongTitle(benchmark::State& state)
