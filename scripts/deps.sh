@@ -1,12 +1,15 @@
 # Sourced by ./run, ./test and scripts/package.sh: installs the Debian 12 packages the build
 # needs, with sudo when not root, and only when something is missing. The second line is
 # for the manual pages, the Debian package and the checks of what an installation delivers;
-# the third for the X11 focus source and its test under a virtual X server.
+# the third for the X11 focus source and its test under a virtual X server; the fourth for
+# the desktop layer (Wayland clients, the session bus) and its tests under headless sway
+# and weston with Qt's Wayland platform.
 VEXLO_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
   libbenchmark-dev nlohmann-json3-dev libudev-dev libre2-dev pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
   clang-format
   scdoc dpkg-dev file desktop-file-utils appstream man-db bsdextrautils bash-completion fish
-  libxcb1-dev xvfb openbox)
+  libxcb1-dev xvfb openbox
+  libwayland-dev libwayland-bin wayland-protocols dbus-daemon dbus-bin sway weston qt6-wayland)
 
 vexlo_install_deps() {
   local missing=()

@@ -15,7 +15,6 @@
 #include "session/ConfigSession.h"
 #include "session/SessionPrompts.h"
 #include "settings/AppPaths.h"
-#include "settings/Language.h"
 #include "settings/SettingsStore.h"
 #include "settings/TextFormat.h"
 #include "settings/TextKeys.h"
@@ -101,7 +100,6 @@ public:
 struct CliContext::Environment {
     settings::AppPaths paths;
     settings::RegistryKey programKey;
-    std::unique_ptr<settings::LanguageSettings> language;
     std::unique_ptr<settings::FrameworkStore> store;
 };
 
@@ -115,9 +113,9 @@ CliContext::CliContext(GlobalOptions options, std::ostream& out, std::ostream& e
     e.paths = settings::AppPaths::FromExecutable(
         settings::AppPaths::RunningExecutable().value_or(std::filesystem::path(kProgramName)));
     e.programKey.OpenOrCreate(settings::DefaultStoreFile(), settings::kProgramKeyPath);
-    e.language = std::make_unique<settings::LanguageSettings>(e.programKey);
-    texts_ = std::make_unique<settings::Texts>(
-        e.paths.programFolder, [language = e.language.get()] { return language->GetLanguageIndex(); });
+    // Key names, mode names and messages are the command line's interface to scripts (and to
+    // the completions made from the English file): English, whatever the window's language.
+    texts_ = std::make_unique<settings::Texts>(e.paths.programFolder);
     prompts_ = std::make_unique<Prompts>(*this);
     sink_ = std::make_unique<Sink>();
 }

@@ -40,25 +40,45 @@ std::string ProfileText(int profile)
     return profile < 0 ? std::string("leave") : std::to_string(profile + 1);
 }
 
+// A connection to the running program's instance socket; -1 with *failure when none answers.
+int ConnectProgram(const std::string& path, std::string* failure)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        if (failure)
+            *failure = "the socket path is too long: " + path;
+        return -1;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        if (failure)
+            *failure = std::strerror(errno);
+        return -1;
+    }
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        if (failure)
+            *failure = "no running vexlo answers on " + path + " (start it first)";
+        return -1;
+    }
+    return fd;
+}
+
 // Sends the focus report to the running program and waits for its answer. Returns an
 // empty text when the program took it, else why not.
 std::string SendFocusReport(const std::filesystem::path& socketPath, const session::FocusedWindow& window)
 {
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
     const std::string path = socketPath.string();
-    if (path.size() >= sizeof address.sun_path)
-        return "the socket path is too long: " + path;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::string failure;
+    const int fd = ConnectProgram(path, &failure);
     if (fd < 0)
-        return std::strerror(errno);
+        return failure;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer { fd };
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return "no running vexlo answers on " + path + " (start it first)";
     // A listener of another user (a name squatted in a shared folder) is not our program.
     ucred peer {};
     socklen_t length = sizeof peer;
@@ -77,6 +97,15 @@ std::string SendFocusReport(const std::filesystem::path& socketPath, const sessi
     if (::poll(&wait, 1, kHookTimeoutMs) != 1 || ::recv(fd, &answer, 1, 0) != 1)
         return "the running program did not answer";
     return {};
+}
+
+// Whether a program of this user listens on the instance socket.
+bool ProgramAnswers(const std::filesystem::path& socketPath)
+{
+    const int fd = ConnectProgram(socketPath.string(), nullptr);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
 }
 
 int PrintRules(CliContext& cli, const session::AutoProfileRules& rules)
@@ -109,6 +138,26 @@ int PrintRules(CliContext& cli, const session::AutoProfileRules& rules)
             cli.Out() << "  (not used: " << r.error << ")";
         cli.Out() << '\n';
     }
+    return kExitDone;
+}
+
+// Whether automatic switching is on and where the running program learns of focus changes.
+int PrintStatus(CliContext& cli, const session::AutoProfileRules& rules)
+{
+    const std::filesystem::path socket = settings::InstanceSocketPath();
+    const bool running = ProgramAnswers(socket);
+    const std::string source = running ? settings::ReadFocusSourceNote() : std::string();
+    if (cli.Json()) {
+        const JsonValue document { { "enabled", rules.Enabled() }, { "running", running },
+            { "focus_source", source.empty() ? JsonValue(nullptr) : JsonValue(source) } };
+        cli.Out() << JsonLine(document) << '\n';
+        return kExitDone;
+    }
+    cli.Out() << "automatic switching: " << (rules.Enabled() ? "on" : "off") << '\n'
+              << "focus source: "
+              << (running ? (source.empty() ? std::string("unknown") : source)
+                          : std::string("none (vexlo is not running)"))
+              << '\n';
     return kExitDone;
 }
 
@@ -200,11 +249,14 @@ int RunAutoProfile(CliContext& cli, std::span<const std::string> args)
         return RunFocus(cli, *parsed);
     const std::vector<std::string>& words = parsed->positionals;
     if (words.empty())
-        return UsageError(cli, kCommand, "needs list, add, remove, test, on, off, fallback or --focus");
+        return UsageError(
+            cli, kCommand, "needs list, status, add, remove, test, on, off, fallback or --focus");
     const std::string& action = words[0];
     session::AutoProfileRules rules = session::AutoProfileRules::Load(cli.Store());
     if (action == "list" && words.size() == 1)
         return PrintRules(cli, rules);
+    if (action == "status" && words.size() == 1)
+        return PrintStatus(cli, rules);
     if (action == "add")
         return RunAdd(cli, *parsed, rules);
     if (action == "test")

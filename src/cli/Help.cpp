@@ -84,7 +84,7 @@ const std::array<CommandInfo, 14> kCommands { {
         "the status block once; nothing keeps the keyboard between events, so the window and\n"
         "other commands run beside it. Exits 0 when interrupted.\n" },
     { "auto-profile", RunAutoProfile,
-        "auto-profile list|add|remove|test|on|off|fallback ... | --focus APP_ID [--title T]",
+        "auto-profile list|status|add|remove|test|on|off|fallback ... | --focus APP_ID [--title T]",
         "rules that switch the profile by the window in focus",
         "The rules the window's automatic profile switching follows, kept in the settings store\n"
         "(section AUTOPROFILE), and the hook that tells the running program of a focus change.\n"

@@ -1,6 +1,9 @@
 #include "settings/InstanceSocket.h"
 
+#include "settings/AtomicFile.h"
+
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -19,6 +22,29 @@ std::filesystem::path InstanceSocketPath()
     if (folder.empty())
         folder = "/tmp";
     return folder / (std::string(kInstanceName) + "-" + std::to_string(::getuid()));
+}
+
+namespace {
+std::filesystem::path FocusSourceNotePath()
+{
+    std::filesystem::path path = InstanceSocketPath();
+    path += ".focus";
+    return path;
+}
+} // namespace
+
+bool WriteFocusSourceNote(const std::string& source)
+{
+    AtomicFile file;
+    return file.Open(FocusSourceNotePath()) && file.Write(source + '\n') && file.Commit();
+}
+
+std::string ReadFocusSourceNote()
+{
+    std::ifstream in(FocusSourceNotePath());
+    std::string line;
+    std::getline(in, line);
+    return line;
 }
 
 } // namespace vexlo::settings

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace vexlo::settings {
 
@@ -10,5 +11,11 @@ inline constexpr const char* kInstanceName = "QX15M02B-1";
 // "<runtime folder>/QX15M02B-1-<uid>": the running program's socket for this user. The
 // runtime folder is $XDG_RUNTIME_DIR when it is a folder, else the temporary folder.
 std::filesystem::path InstanceSocketPath();
+
+// The running program's note of its focus source ("wlroots", "x11", ...), kept beside the
+// socket for `vexloctl auto-profile status`: written at start (false when it cannot be),
+// read as "" when there is none.
+bool WriteFocusSourceNote(const std::string& source);
+std::string ReadFocusSourceNote();
 
 } // namespace vexlo::settings

@@ -18,13 +18,23 @@ struct IdMapping {
 
 // clang-format off
 constexpr IdMapping kRegionalToBase[] = {
-    { 0x0C04, 0x0804 }, { 0x1004, 0x0404 },
+    // Singapore reads simplified characters; Hong Kong and Macao read traditional ones.
+    { 0x1004, 0x0804 }, { 0x0C04, 0x0404 }, { 0x1404, 0x0404 },
     { 0x0809, 0x0409 }, { 0x0C09, 0x0409 }, { 0x1009, 0x0409 }, { 0x1409, 0x0409 }, { 0x1809, 0x0409 },
     { 0x1C09, 0x0409 }, { 0x2009, 0x0409 }, { 0x2409, 0x0409 }, { 0x2809, 0x0409 }, { 0x2C09, 0x0409 },
     { 0x080C, 0x040C }, { 0x2C0C, 0x040C }, { 0x0C0C, 0x040C }, { 0x240C, 0x040C }, { 0x300C, 0x040C },
     { 0x3C0C, 0x040C }, { 0x140C, 0x040C }, { 0x340C, 0x040C }, { 0x180C, 0x040C }, { 0x380C, 0x040C },
     { 0xE40C, 0x040C }, { 0x200C, 0x040C }, { 0x280C, 0x040C }, { 0x100C, 0x040C }, { 0x1C0C, 0x040C },
     { 0x0C07, 0x0407 }, { 0x1407, 0x0407 }, { 0x1007, 0x0407 }, { 0x0807, 0x0407 },
+    { 0x040A, 0x0C0A }, { 0x080A, 0x0C0A }, { 0x100A, 0x0C0A }, { 0x140A, 0x0C0A }, { 0x180A, 0x0C0A },
+    { 0x1C0A, 0x0C0A }, { 0x200A, 0x0C0A }, { 0x240A, 0x0C0A }, { 0x280A, 0x0C0A }, { 0x2C0A, 0x0C0A },
+    { 0x300A, 0x0C0A }, { 0x340A, 0x0C0A }, { 0x380A, 0x0C0A }, { 0x3C0A, 0x0C0A }, { 0x400A, 0x0C0A },
+    { 0x440A, 0x0C0A }, { 0x480A, 0x0C0A }, { 0x4C0A, 0x0C0A }, { 0x500A, 0x0C0A }, { 0x540A, 0x0C0A },
+    { 0x580A, 0x0C0A },
+    { 0x0810, 0x0410 },
+    // Portuguese of Portugal and of Africa read the one Portuguese file there is.
+    { 0x0816, 0x0416 },
+    { 0x0819, 0x0419 },
 };
 // clang-format on
 
@@ -55,11 +65,11 @@ constexpr LocaleId kLocaleIds[] = {
     { "de_LI", 0x1407 },
     // Other base languages
     { "ar", 0x0401 }, { "bg", 0x0402 }, { "ca", 0x0403 }, { "cs", 0x0405 }, { "da", 0x0406 }, { "el", 0x0408 },
-    { "es", 0x0C0A }, { "es_ES", 0x0C0A }, { "es_MX", 0x080A }, { "fi", 0x040B }, { "he", 0x040D },
-    { "hu", 0x040E }, { "is", 0x040F }, { "it", 0x0410 }, { "it_CH", 0x0810 }, { "ja", 0x0411 },
+    { "es", 0x0C0A }, { "es_ES", 0x0C0A }, { "es_MX", 0x080A }, { "es_AR", 0x2C0A }, { "es_US", 0x540A }, { "fi", 0x040B }, { "he", 0x040D },
+    { "hu", 0x040E }, { "is", 0x040F }, { "it", 0x0410 }, { "it_IT", 0x0410 }, { "it_CH", 0x0810 }, { "ja", 0x0411 },
     { "ko", 0x0412 }, { "nl", 0x0413 }, { "nl_BE", 0x0813 }, { "nb", 0x0414 }, { "no", 0x0414 },
     { "nn", 0x0814 }, { "pl", 0x0415 }, { "pt", 0x0816 }, { "pt_BR", 0x0416 }, { "pt_PT", 0x0816 },
-    { "ro", 0x0418 }, { "ru", 0x0419 }, { "hr", 0x041A }, { "sk", 0x041B }, { "sq", 0x041C }, { "sv", 0x041D },
+    { "ro", 0x0418 }, { "ru", 0x0419 }, { "ru_MD", 0x0819 }, { "hr", 0x041A }, { "sk", 0x041B }, { "sq", 0x041C }, { "sv", 0x041D },
     { "sv_FI", 0x081D }, { "th", 0x041E }, { "tr", 0x041F }, { "ur", 0x0420 }, { "id", 0x0421 },
     { "uk", 0x0422 }, { "be", 0x0423 }, { "sl", 0x0424 }, { "et", 0x0425 }, { "lv", 0x0426 }, { "lt", 0x0427 },
     { "fa", 0x0429 }, { "vi", 0x042A }, { "hy", 0x042B }, { "eu", 0x042D }, { "mk", 0x042F }, { "af", 0x0436 },
@@ -117,6 +127,18 @@ uint16_t SystemDefaultLanguageId()
     return kFallbackLanguageId;
 }
 
+namespace {
+
+bool IsSupported(uint32_t languageId)
+{
+    for (const uint16_t id : kSupportedLanguages)
+        if (id == languageId)
+            return true;
+    return false;
+}
+
+} // namespace
+
 int LanguageIndexOf(uint32_t languageId)
 {
     int index = 0;
@@ -130,8 +152,7 @@ int LanguageIndexOf(uint32_t languageId)
 
 std::filesystem::path LanguageFilePath(const std::filesystem::path& programFolder, int index)
 {
-    constexpr int count = static_cast<int>(std::size(kSupportedLanguages));
-    if (index < 0 || index >= count)
+    if (index < 0 || index >= kSupportedLanguageCount)
         index = 0;
     char name[32];
     std::snprintf(name, sizeof name, "Lang%04X.ini", static_cast<unsigned>(kSupportedLanguages[index]));
@@ -146,21 +167,25 @@ LanguageSettings::LanguageSettings(const RegistryKey& key, std::function<uint16_
 
 uint32_t LanguageSettings::GetLanguageId() const
 {
-    std::optional<uint32_t> stored = key_.QueryDword(kLanguageIdValue);
-    if (!stored) {
-        key_.SetDword(kLanguageIdValue, 0);
-        stored = 0;
-    }
-    if (*stored != 0)
+    const uint32_t chosen = ChosenLanguageId();
+    if (chosen != kFollowSystemLanguage)
+        return chosen;
+    const uint32_t id = MapSystemLanguage(systemLanguage_ ? systemLanguage_() : kFallbackLanguageId);
+    return IsSupported(id) ? id : kFallbackLanguageId;
+}
+
+uint32_t LanguageSettings::ChosenLanguageId() const
+{
+    const std::optional<uint32_t> stored = key_.QueryDword(kLanguageIdValue);
+    if (stored)
         return *stored;
-    uint32_t id = MapSystemLanguage(systemLanguage_ ? systemLanguage_() : kFallbackLanguageId);
-    bool supported = false;
-    for (const uint16_t s : kSupportedLanguages)
-        supported = supported || s == id;
-    if (!supported)
-        id = kFallbackLanguageId;
-    key_.SetDword(kLanguageIdValue, id);
-    return id;
+    key_.SetDword(kLanguageIdValue, kFollowSystemLanguage);
+    return kFollowSystemLanguage;
+}
+
+bool LanguageSettings::ChooseLanguage(uint32_t languageId) const
+{
+    return key_.SetDword(kLanguageIdValue, languageId);
 }
 
 int LanguageSettings::GetLanguageIndex() const

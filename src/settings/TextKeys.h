@@ -26,6 +26,13 @@ inline constexpr std::string_view MAIN_PROMPT_BACKUP_FAILED = "MAIN_PROMPT_BACKU
 inline constexpr std::string_view USER_MODE_NAME_REFUSED = "USER_MODE_NAME_REFUSED";
 inline constexpr std::string_view USER_MODE_NAME_NOT_SAVED = "USER_MODE_NAME_NOT_SAVED";
 inline constexpr std::string_view KEYBOARD_TRAY_DESC = "KEYBOARD_TRAY_DESC";
+inline constexpr std::string_view TRAY_OPEN = "TRAY_OPEN";
+inline constexpr std::string_view TRAY_ABOUT = "TRAY_ABOUT";
+inline constexpr std::string_view TRAY_EXIT = "TRAY_EXIT";
+inline constexpr std::string_view TRAY_PROFILES = "TRAY_PROFILES";
+inline constexpr std::string_view LANGUAGE_MENU = "LANGUAGE_MENU";
+inline constexpr std::string_view LANGUAGE_SYSTEM = "LANGUAGE_SYSTEM";
+inline constexpr std::string_view LANGUAGE_NAME = "LANGUAGE_NAME";
 inline constexpr std::string_view PROFILE_1 = "PROFILE_1";
 inline constexpr std::string_view PROFILE_2 = "PROFILE_2";
 inline constexpr std::string_view PROFILE_3 = "PROFILE_3";
@@ -95,6 +102,9 @@ inline constexpr std::string_view A_RECORD = "A_RECORD";
 inline constexpr std::string_view MACRO_ACTION_RECORD = "MACRO_ACTION_RECORD";
 inline constexpr std::string_view MACRO_ACTION_STOP_RECORD = "MACRO_ACTION_STOP_RECORD";
 inline constexpr std::string_view A_DELETE = "A_DELETE";
+inline constexpr std::string_view MACRO_ADD = "MACRO_ADD";
+inline constexpr std::string_view PROFILE_ADD = "PROFILE_ADD";
+inline constexpr std::string_view PROFILE_LOAD = "PROFILE_LOAD";
 inline constexpr std::string_view A_CLEAR = "A_CLEAR";
 inline constexpr std::string_view A_TOP = "A_TOP";
 inline constexpr std::string_view A_UP = "A_UP";
@@ -111,7 +121,7 @@ inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 } // namespace textkey
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 82> kTextKeys = {
+inline constexpr std::array<std::string_view, 92> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -127,6 +137,13 @@ inline constexpr std::array<std::string_view, 82> kTextKeys = {
     textkey::USER_MODE_NAME_REFUSED,
     textkey::USER_MODE_NAME_NOT_SAVED,
     textkey::KEYBOARD_TRAY_DESC,
+    textkey::TRAY_OPEN,
+    textkey::TRAY_ABOUT,
+    textkey::TRAY_EXIT,
+    textkey::TRAY_PROFILES,
+    textkey::LANGUAGE_MENU,
+    textkey::LANGUAGE_SYSTEM,
+    textkey::LANGUAGE_NAME,
     textkey::PROFILE_1,
     textkey::PROFILE_2,
     textkey::PROFILE_3,
@@ -184,6 +201,9 @@ inline constexpr std::array<std::string_view, 82> kTextKeys = {
     textkey::MACRO_ACTION_RECORD,
     textkey::MACRO_ACTION_STOP_RECORD,
     textkey::A_DELETE,
+    textkey::MACRO_ADD,
+    textkey::PROFILE_ADD,
+    textkey::PROFILE_LOAD,
     textkey::A_CLEAR,
     textkey::A_TOP,
     textkey::A_UP,

@@ -23,7 +23,17 @@ int Texts::LanguageIndex() const
 
 std::string Texts::Lookup(const char* section, std::string_view key, int index) const
 {
-    return IniFile(LanguageFile(index)).GetString(section, key, kMissingText, kTextBufferChars);
+    std::string text = IniFile(LanguageFile(index)).GetString(section, key, kMissingText, kTextBufferChars);
+    if (text == kMissingText && LanguageFile(index) != LanguageFile(0))
+        text = IniFile(LanguageFile(0)).GetString(section, key, kMissingText, kTextBufferChars);
+    return text;
+}
+
+bool Texts::HasLanguageFile(int index) const
+{
+    std::error_code error;
+    return index >= 0 && index < kSupportedLanguageCount
+        && std::filesystem::is_regular_file(LanguageFile(index), error);
 }
 
 std::string Texts::GetText(std::string_view key, int index) const

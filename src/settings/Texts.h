@@ -23,9 +23,9 @@ public:
     // `languageIndex` is asked on every lookup without an index; absent, index 0 is used.
     explicit Texts(std::filesystem::path programFolder, std::function<int()> languageIndex = {});
 
-    // The value of key in section "TEXT", "LIGHT" or "MODE" of the language file of `index`:
-    // "#Error" when the file or the key is missing, "" for an empty value, at most 259
-    // characters.
+    // The value of key in section "TEXT", "LIGHT" or "MODE" of the language file of `index`,
+    // else (file or key missing) of the English file: "#Error" when that misses it too, ""
+    // for an empty value, at most 259 characters.
     std::string GetText(std::string_view key, int index) const;
     std::string GetLightText(std::string_view key, int index) const;
     std::string GetModeText(std::string_view key, int index) const;
@@ -39,6 +39,8 @@ public:
 
     int LanguageIndex() const;
     std::filesystem::path LanguageFile(int index) const;
+    // Whether the language file of the supported language at `index` is installed.
+    bool HasLanguageFile(int index) const;
     const std::filesystem::path& programFolder() const { return programFolder_; }
 
 private:

@@ -1,5 +1,9 @@
 #include "CliRunner.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace vexlo::cli::test {
 namespace {
 
@@ -57,6 +61,30 @@ TEST_F(CliTest, AutoProfileFocusWithoutARunningProgramSaysSo)
         = Run({ "auto-profile", "--focus", "game" }, { { "XDG_RUNTIME_DIR", (root / "run").string() } });
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("no running vexlo answers"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, AutoProfileStatusTellsTheRunningProgramsFocusSource)
+{
+    const std::filesystem::path run = root / "run";
+    std::filesystem::create_directories(run);
+    const std::map<std::string, std::string> env { { "XDG_RUNTIME_DIR", run.string() } };
+    EXPECT_EQ(Run({ "auto-profile", "status" }, env).out,
+        "automatic switching: off\nfocus source: none (vexlo is not running)\n");
+
+    // A program listening on the instance socket, with the note it writes at start.
+    const std::string socketPath = (run / ("QX15M02B-1-" + std::to_string(::getuid()))).string();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    std::ofstream(socketPath + ".focus") << "wlroots\n";
+    EXPECT_EQ(Run({ "auto-profile", "on" }).code, 0);
+    EXPECT_EQ(Run({ "auto-profile", "status" }, env).out, "automatic switching: on\nfocus source: wlroots\n");
+    EXPECT_EQ(Run({ "--json", "auto-profile", "status" }, env).out,
+        "{\"enabled\":true,\"running\":true,\"focus_source\":\"wlroots\"}\n");
+    ::close(listener);
 }
 
 } // namespace

@@ -65,18 +65,24 @@ struct LanguageCase {
     std::optional<uint32_t> stored; // nullopt: no value; 0xFFFFFFFF: a string value
     uint16_t system;
     uint32_t expectedId;
-    int expectedIndex;
+    const char* expectedFile;
+    uint32_t expectedStored;
 };
 
-TEST(LanguageSettings, FirstRunAndStoredChoices)
+TEST(LanguageSettings, TheDesktopDecidesUnlessTheUserChose)
 {
     const LanguageCase cases[] = {
-        { "first run, English (Australia)", std::nullopt, 0x0C09, 1033, 0 },
-        { "first run, German is not supported", std::nullopt, 0x0407, 1033, 0 },
-        { "first run, Austrian German maps to German, then 1033", std::nullopt, 0x0C07, 1033, 0 },
-        { "stored 0 chooses again", 0u, 0x0809, 1033, 0 },
-        { "hand-set 2052 is kept, index 0", 2052u, 0x0409, 2052, 0 },
-        { "a value that is not a DWORD is replaced", 0xFFFFFFFFu, 0x0409, 1033, 0 },
+        { "first run, English (Australia)", std::nullopt, 0x0C09, 1033, "Lang0409.ini", 0 },
+        { "first run, German", std::nullopt, 0x0407, 0x0407, "Lang0407.ini", 0 },
+        { "Austrian German reads German", std::nullopt, 0x0C07, 0x0407, "Lang0407.ini", 0 },
+        { "Portuguese of Portugal reads the Brazilian texts", 0u, 0x0816, 0x0416, "Lang0416.ini", 0 },
+        { "Mexican Spanish reads Spanish", 0u, 0x080A, 0x0C0A, "Lang0C0A.ini", 0 },
+        { "Singapore reads simplified Chinese", 0u, 0x1004, 0x0804, "Lang0804.ini", 0 },
+        { "traditional Chinese has no texts: English", 0u, 0x0C04, 1033, "Lang0409.ini", 0 },
+        { "Czech has no texts: English", 0u, 0x0405, 1033, "Lang0409.ini", 0 },
+        { "a chosen language wins over the desktop", 0x0411u, 0x0419, 0x0411, "Lang0411.ini", 0x0411 },
+        { "hand-set unsupported id is kept, English texts", 0x0405u, 0x0409, 0x0405, "Lang0409.ini", 0x0405 },
+        { "a value that is not a DWORD is replaced", 0xFFFFFFFFu, 0x0419, 0x0419, "Lang0419.ini", 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,11 +95,27 @@ TEST(LanguageSettings, FirstRunAndStoredChoices)
             key.SetDword(kLanguageIdValue, *c.stored);
         LanguageSettings language(key, [&] { return c.system; });
         EXPECT_EQ(language.GetLanguageId(), c.expectedId);
-        EXPECT_EQ(language.GetLanguageIndex(), c.expectedIndex);
-        EXPECT_EQ(key.QueryDword(kLanguageIdValue), c.expectedId) << "the choice is stored";
-        EXPECT_EQ(
-            LanguageFilePath("/p", language.GetLanguageIndex()), std::filesystem::path("/p/Lang0409.ini"));
+        EXPECT_EQ(LanguageFilePath("/p", language.GetLanguageIndex()),
+            std::filesystem::path("/p") / c.expectedFile);
+        EXPECT_EQ(key.QueryDword(kLanguageIdValue), c.expectedStored) << "only a user's choice is stored";
     }
+}
+
+TEST(LanguageSettings, FollowsADesktopChangeUntilTheUserChooses)
+{
+    TempDir dir;
+    RegistryKey key;
+    ASSERT_TRUE(key.OpenOrCreate(dir / "registry.ini", kProgramKeyPath));
+    uint16_t desktop = 0x0407;
+    LanguageSettings language(key, [&] { return desktop; });
+    EXPECT_EQ(language.GetLanguageId(), 0x0407u);
+    desktop = 0x0412;
+    EXPECT_EQ(language.GetLanguageId(), 0x0412u) << "the next start under another locale";
+    ASSERT_TRUE(language.ChooseLanguage(0x040C));
+    EXPECT_EQ(language.GetLanguageId(), 0x040Cu);
+    EXPECT_EQ(language.ChosenLanguageId(), 0x040Cu);
+    ASSERT_TRUE(language.ChooseLanguage(kFollowSystemLanguage));
+    EXPECT_EQ(language.GetLanguageId(), 0x0412u);
 }
 
 TEST(LanguageSettings, ClosedKeyGivesTheDefaultEveryTime)
@@ -117,14 +139,16 @@ TEST(Language, LocaleNamesAndRegionalMapping)
         { "POSIX", 0x0409 },
         { "xx_YY", 0 },
         { "en-GB", 0x0809 },
+        { "pt_PT.UTF-8", 0x0816 },
+        { "es_AR", 0x2C0A },
     };
     for (const auto& [locale, id] : locales)
         EXPECT_EQ(LanguageIdForLocale(locale), id) << locale;
-    EXPECT_EQ(MapSystemLanguage(0x0C04), 0x0804);
-    EXPECT_EQ(MapSystemLanguage(0x1004), 0x0404);
+    EXPECT_EQ(MapSystemLanguage(0x0C04), 0x0404);
+    EXPECT_EQ(MapSystemLanguage(0x1004), 0x0804);
     EXPECT_EQ(MapSystemLanguage(0xE40C), 0x040C);
     EXPECT_EQ(MapSystemLanguage(0x0411), 0x0411);
-    EXPECT_EQ(LanguageFilePath("/p", 5), std::filesystem::path("/p/Lang0409.ini"));
+    EXPECT_EQ(LanguageFilePath("/p", kSupportedLanguageCount), std::filesystem::path("/p/Lang0409.ini"));
 }
 
 // Sets locale variables for one test and puts the old values back.

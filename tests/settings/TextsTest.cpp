@@ -1,6 +1,7 @@
 #include "settings/Texts.h"
 #include "settings/AtomicFile.h"
 #include "settings/IniFile.h"
+#include "settings/Language.h"
 #include "settings/TempDir.h"
 #include "settings/TextKeys.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace vexlo::settings {
 namespace {
@@ -35,7 +37,7 @@ TEST(Texts, LookupCases)
     EXPECT_EQ(texts.GetLightText("Speed", 0), "Speed");
     EXPECT_EQ(texts.GetModeText(20, 0), "Custom");
     EXPECT_EQ(texts.GetModeText(19, 0), "#Error");
-    EXPECT_EQ(texts.GetText("HELLO", 7), "Hello") << "an unknown index reads the first language";
+    EXPECT_EQ(texts.GetText("HELLO", 42), "Hello") << "an unknown index reads the first language";
 
     const Texts missing(dir / "nowhere");
     EXPECT_EQ(missing.GetText("HELLO", 0), "#Error");
@@ -57,25 +59,134 @@ TEST(Texts, ReadsTheFileAnewAndAsksForTheIndexEveryTime)
     EXPECT_EQ(asked, 2);
 }
 
-// The printf conversions of a text ("%s", "%d", ...), "%%" not counted.
-std::string Conversions(std::string_view text)
+TEST(Texts, AnotherLanguageTakesWhatItsFileLacksFromEnglish)
 {
-    std::string found;
+    TempDir dir;
+    WriteBytes(dir / "Lang0409.ini", "[TEXT]\nOK=OK\nNEW=New text\nEMPTY=x\n[MODE]\n1=Wave\n");
+    WriteBytes(dir / "Lang0407.ini", "[TEXT]\nOK=Übernehmen\nEMPTY=\n");
+    const Texts texts(dir.path());
+    const int german = LanguageIndexOf(0x0407);
+    EXPECT_EQ(texts.GetText("OK", german), "Übernehmen");
+    EXPECT_EQ(texts.GetText("NEW", german), "New text") << "a key added since the translation";
+    EXPECT_EQ(texts.GetModeText(1, german), "Wave");
+    EXPECT_EQ(texts.GetText("EMPTY", german), "") << "an empty value is the translation's own";
+    EXPECT_EQ(texts.GetText("ABSENT", german), "#Error");
+    EXPECT_EQ(texts.GetText("OK", LanguageIndexOf(0x0419)), "OK") << "a language not installed";
+    EXPECT_TRUE(texts.HasLanguageFile(german));
+    EXPECT_FALSE(texts.HasLanguageFile(LanguageIndexOf(0x0419)));
+}
+
+// The printf conversions of a text, each as its length modifiers and type ("s", "d", "ld"),
+// "%%" not counted. Flags, width and precision may differ between languages.
+std::vector<std::string> Placeholders(std::string_view text)
+{
+    std::vector<std::string> found;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '%')
             continue;
         size_t j = i + 1;
-        while (
-            j < text.size() && std::string_view("-+ #0123456789.hl").find(text[j]) != std::string_view::npos)
+        while (j < text.size() && std::string_view("-+ #0123456789.").find(text[j]) != std::string_view::npos)
             ++j;
         if (j < text.size() && text[j] == '%' && j == i + 1) {
             i = j;
             continue;
         }
-        found += (j < text.size()) ? text[j] : '?';
+        std::string type;
+        while (j < text.size() && (text[j] == 'h' || text[j] == 'l'))
+            type += text[j++];
+        type += (j < text.size()) ? text[j] : '?';
+        found.push_back(type);
         i = j;
     }
     return found;
+}
+
+std::string Conversions(std::string_view text)
+{
+    std::string letters;
+    for (const std::string& p : Placeholders(text))
+        letters += p.back();
+    return letters;
+}
+
+size_t CharacterCount(std::string_view utf8)
+{
+    size_t count = 0;
+    for (const char c : utf8)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+// What is wrong with a translation measured against the English file: keys it lacks, empty
+// values, values the lookup would cut, and placeholders that differ in number, order or type.
+std::vector<std::string> TranslationProblems(const IniDocument& english, const IniDocument& translation)
+{
+    std::vector<std::string> problems;
+    for (const auto& section : english.SectionNames())
+        for (const auto& key : english.KeyNames(section)) {
+            const std::string where = section + "/" + key;
+            const std::optional<std::string> value = translation.Find(section, key);
+            if (!value) {
+                problems.push_back(where + ": missing");
+                continue;
+            }
+            if (value->empty())
+                problems.push_back(where + ": empty");
+            if (CharacterCount(*value) >= kTextBufferChars)
+                problems.push_back(where + ": longer than a lookup reads");
+            if (Placeholders(*value) != Placeholders(*english.Find(section, key)))
+                problems.push_back(where + ": placeholders differ from English");
+        }
+    return problems;
+}
+
+TEST(LanguageFile, TranslationCheckFindsEachKindOfFault)
+{
+    const IniDocument english
+        = IniDocument::Parse("[TEXT]\nA=Key %d\nB=File \"%s\" at %ld\nC=Plain\n[MODE]\n1=Wave\n");
+    const struct {
+        const char* name;
+        const char* translation;
+        size_t problems;
+    } cases[] = {
+        { "complete", "[TEXT]\na=Taste %d\nB=Datei \"%s\" bei %ld\nC=Schlicht 100%%\n[MODE]\n1=Welle\n", 0 },
+        { "flags and width may change", "[TEXT]\nA=Taste %-3d\nB=%10s %ld\nC=x\n[MODE]\n1=y\n", 0 },
+        { "a key and a section missing", "[TEXT]\nA=Taste %d\nB=%s %ld\n", 2 },
+        { "empty value", "[TEXT]\nA=Taste %d\nB=%s %ld\nC=\n[MODE]\n1=y\n", 1 },
+        { "placeholder lost", "[TEXT]\nA=Taste\nB=%s %ld\nC=x\n[MODE]\n1=y\n", 1 },
+        { "placeholder added", "[TEXT]\nA=Taste %d %d\nB=%s %ld\nC=%s\n[MODE]\n1=y\n", 2 },
+        { "order swapped", "[TEXT]\nA=Taste %d\nB=%ld bei %s\nC=x\n[MODE]\n1=y\n", 1 },
+        { "type changed", "[TEXT]\nA=Taste %s\nB=%s %d\nC=x\n[MODE]\n1=y\n", 2 },
+        { "too long", "[TEXT]\nA=%d\nB=%s %ld\nC=x\n[MODE]\n1=", 1 },
+    };
+    for (const auto& c : cases) {
+        std::string text = c.translation;
+        if (std::string_view(c.name) == "too long")
+            text += std::string(kTextBufferChars, 'y') + "\n";
+        const std::vector<std::string> problems = TranslationProblems(english, IniDocument::Parse(text));
+        EXPECT_EQ(problems.size(), c.problems) << c.name << [&] {
+            std::string list;
+            for (const auto& p : problems)
+                list += "\n  " + p;
+            return list;
+        }();
+    }
+}
+
+// Run this one after a change to Lang0409.ini: it names every key some translation lacks.
+TEST(LanguageFile, EveryTranslationHasEveryEnglishKeyWithItsPlaceholders)
+{
+    const Texts texts(kDataFolder);
+    const IniDocument english = IniFile(texts.LanguageFile(0)).Load();
+    ASSERT_FALSE(english.SectionNames().empty());
+    for (int index = 1; index < kSupportedLanguageCount; ++index) {
+        SCOPED_TRACE(texts.LanguageFile(index).filename().string());
+        ASSERT_TRUE(texts.HasLanguageFile(index));
+        const IniDocument translation = IniFile(texts.LanguageFile(index)).Load();
+        EXPECT_EQ(translation.encoding(), english.encoding());
+        for (const std::string& problem : TranslationProblems(english, translation))
+            ADD_FAILURE() << problem;
+    }
 }
 
 TEST(LanguageFile, HasEveryKeyTheProgramLooksUp)

@@ -96,7 +96,7 @@ protected:
         TestApp();
         ASSERT_TRUE(folder_.isValid());
         const std::filesystem::path root = folder_.path().toStdString();
-        texts_ = std::make_unique<settings::Texts>(kProgramDir.toStdString());
+        texts_ = std::make_unique<settings::Texts>(kProgramDir.toStdString(), languageIndex_);
         store_ = std::make_unique<settings::FrameworkStore>(root / "registry.ini", "vexlo");
         MainWindowEnv env;
         env.programFolder = kProgramDir;
@@ -105,13 +105,15 @@ protected:
         env.helpFolder = kProgramDir + "/Help";
         env.texts = texts_.get();
         env.store = store_.get();
-        env.languageIndex = [] { return 0; };
+        env.languageIndex = [this] { return texts_->LanguageIndex(); };
         env.openHelp = [this] { ++helpRequests_; };
+        if (configureEnv_)
+            configureEnv_(env);
         window_ = std::make_unique<CVexloDlg>(std::move(env));
         window_->OnInitDialog();
         QCoreApplication::processEvents();
-        auto prompts
-            = std::make_unique<WindowPromptsWithFileAnswers>(window_.get(), texts_.get(), [] { return 0; });
+        auto prompts = std::make_unique<WindowPromptsWithFileAnswers>(
+            window_.get(), texts_.get(), [this] { return texts_->LanguageIndex(); });
         prompts_ = prompts.get();
         window_->SetPrompts(std::move(prompts));
         MakeSession();
@@ -179,6 +181,11 @@ protected:
     }
 
     bool Visible(const char* key) const { return window_->Control(key)->isVisibleTo(window_.get()); }
+
+    // Set in a derived fixture's constructor: the language index the texts follow, and a last
+    // change of the window's environment.
+    std::function<int()> languageIndex_;
+    std::function<void(MainWindowEnv&)> configureEnv_;
 
     QTemporaryDir folder_;
     std::shared_ptr<sim::SimKeyboard> keyboard_;

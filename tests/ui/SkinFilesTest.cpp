@@ -147,7 +147,8 @@ TEST(SkinFiles, MacroPageButtonsShowOnlyInTheMacroPictures)
     // The page background of the key editor is cut from the set of the page shown: the
     // single-key, multimedia and function pages must not show the macro page's buttons.
     const auto doc = SourceIni("Composite.ini").Load();
-    // Add and Delete carry their legends, Record its red dot.
+    // Record carries its red dot in the macro pictures; Add and Delete draw their captions from
+    // the language file over a plain button face.
     for (const char* key : { "FUNC_MACRO_ADD", "FUNC_MACRO_DELETE", "FUNC_MACRO_RECORD" }) {
         const auto value = doc.Find("BUTTONINFO", key);
         ASSERT_TRUE(value.has_value()) << key;
@@ -160,8 +161,10 @@ TEST(SkinFiles, MacroPageButtonsShowOnlyInTheMacroPictures)
             const QImage picture(QDir(kBuiltSkins).filePath(QString(set) + "_normal.jpg"));
             ASSERT_FALSE(picture.isNull()) << set;
             const int spread = GreySpread(picture, inner);
-            if (QString(set) == "macro")
+            if (QString(set) == "macro" && QString(key) == "FUNC_MACRO_RECORD")
                 EXPECT_GT(spread, 60) << key << " " << set;
+            else if (QString(set) == "macro")
+                continue;
             else
                 EXPECT_LT(spread, 12) << key << " " << set;
         }

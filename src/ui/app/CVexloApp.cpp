@@ -1,5 +1,6 @@
 #include "ui/app/CVexloApp.h"
 
+#include "desktop/DesktopBus.h"
 #include "device/DeviceLink.h"
 #include "device/KeyEventListener.h"
 #include "device/PresenceMonitor.h"
@@ -7,6 +8,7 @@
 #include "device/hidraw/HidrawBackend.h"
 #include "session/ConfigSession.h"
 #include "settings/AppPaths.h"
+#include "settings/InstanceSocket.h"
 #include "settings/Language.h"
 #include "settings/SettingsStore.h"
 #include "settings/Texts.h"
@@ -14,6 +16,7 @@
 #include "sim/SimKeyboard.h"
 #include "sim/tree/SimHidrawTree.h"
 #include "ui/app/CommandLine.h"
+#include "ui/app/DesktopLinks.h"
 #include "ui/app/HelpPage.h"
 #include "ui/app/SingleInstance.h"
 #include "ui/autoprofile/AutoProfileView.h"
@@ -36,6 +39,8 @@ constexpr const char* kApplicationTitle = "Vexlo";
 constexpr const char* kSimulatorMemoryFile = "simulated-keyboard.mem";
 // The demonstration keyboard runs current firmware, so a demo is not met by the updater offer.
 constexpr uint16_t kSimulatorFirmwareVersion = 0x0108;
+// The KWin script inside the program folder (installed from packaging/kwin).
+constexpr const char* kKWinScriptMain = "kwin/vexlo-focus/contents/code/main.js";
 } // namespace
 
 struct CVexloApp::State {
@@ -59,6 +64,8 @@ struct CVexloApp::State {
     std::unique_ptr<PresenceBridge> bridge;
     std::unique_ptr<device::KeyEventListener> keyEvents;
     std::unique_ptr<device::PresenceMonitor> monitor;
+    // The program's object on the session bus, for desktop scripts.
+    std::unique_ptr<desktop::DesktopBus> bus;
 };
 
 CVexloApp::CVexloApp(Options options)
@@ -70,6 +77,7 @@ CVexloApp::CVexloApp(Options options)
 CVexloApp::~CVexloApp()
 {
     State& s = *state_;
+    s.bus.reset();
     if (s.bridge)
         s.bridge->Close();
     if (s.monitor)
@@ -155,6 +163,8 @@ int CVexloApp::Run(QApplication& app)
     env.texts = s.texts.get();
     env.store = s.store.get();
     env.languageIndex = [lang = s.language.get()] { return lang->GetLanguageIndex(); };
+    env.chosenLanguage = [lang = s.language.get()] { return lang->ChosenLanguageId(); };
+    env.chooseLanguage = [lang = s.language.get()](uint32_t id) { return lang->ChooseLanguage(id); };
     env.openHelp = [folder = env.helpFolder] { OpenHelpPage(folder); };
     env.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     env.closeInstance = [instance = s.instance.get()] { instance->Close(); };
@@ -179,9 +189,26 @@ int CVexloApp::Run(QApplication& app)
     s.monitor->Start();
     s.window->OnInitDialog();
     s.window->AttachSession(s.session.get(), s.link.get());
-    s.window->autoProfile().Controller().StartFocusSource();
+    StartDesktopLinks();
     app.setQuitOnLastWindowClosed(false);
     return app.exec();
+}
+
+void CVexloApp::StartDesktopLinks()
+{
+    State& s = *state_;
+    s.bus = std::make_unique<desktop::DesktopBus>();
+    QString error;
+    if (!s.bus->Register(&error))
+        qWarning("Desktop scripts cannot reach this program over the session bus: %s", qPrintable(error));
+    ConnectDesktopBus(*s.bus, *s.window);
+    AutoProfileController& controller = s.window->autoProfile().Controller();
+    controller.SetKWinScriptFile(QString::fromStdString((s.paths.programFolder / kKWinScriptMain).string()));
+    controller.StartFocusSource();
+    const QString source = FocusSourceName(controller.SourceKind());
+    s.bus->SetFocusSource(source);
+    settings::WriteFocusSourceNote(source.toStdString());
+    qInfo("Automatic profile switching follows the focus through: %s", qPrintable(source));
 }
 
 } // namespace vexlo::ui

@@ -27,6 +27,8 @@ public:
     int Run(QApplication& app);
 
 private:
+    // The session bus object, the focus source of automatic switching and its note for vexloctl.
+    void StartDesktopLinks();
     struct State;
     Options options_;
     std::unique_ptr<State> state_;

@@ -167,7 +167,8 @@ void AutoProfileDialog::Refresh()
         status << OutcomeText(automatic.Status());
         status_->setText(status.join('\n'));
     }
-    source_->setText(controller_.SourceText());
+    source_->setText(QStringLiteral("Focus source: %1\n%2")
+                         .arg(FocusSourceName(controller_.SourceKind()), controller_.SourceText()));
     pick_->setText(controller_.Picking() ? "Focus a window…" : "Pick a window");
     refreshing_ = false;
 }

@@ -47,8 +47,13 @@ void AutoProfileView::OpenRules()
 
 void AutoProfileView::Refresh()
 {
+    const bool enabled = session_ && session_->AutoProfile().Enabled();
     trayAction_.setEnabled(session_ != nullptr);
-    trayAction_.setChecked(session_ && session_->AutoProfile().Enabled());
+    trayAction_.setChecked(enabled);
+    if (session_ && enabled != switchingOn_) {
+        switchingOn_ = enabled;
+        controller_.SetSwitchingEnabled(enabled);
+    }
 }
 
 } // namespace vexlo::ui

@@ -39,6 +39,7 @@ private:
     AutoProfileController controller_;
     QAction trayAction_;
     QPointer<AutoProfileDialog> dialog_;
+    bool switchingOn_ = false; // as last told to the controller (it loads the KWin script)
 };
 
 } // namespace vexlo::ui

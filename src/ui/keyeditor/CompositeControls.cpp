@@ -61,8 +61,8 @@ const std::vector<CompositeControl>& CompositeControls()
 
         { "FUNC_MACRO_LIST", id::kMacroList, K::MacroList, P::Macro },
         { "MARCO_NAME_SETTING", id::kMacroNameLabel, K::Label, P::Macro, S::Key, text::MACRO_NAME_SETTING },
-        { "FUNC_MACRO_ADD", id::kMacroAdd, K::ImageButton, P::Macro, S::Macro },
-        { "FUNC_MACRO_DELETE", id::kMacroDelete, K::ImageButton, P::Macro, S::Macro },
+        { "FUNC_MACRO_ADD", id::kMacroAdd, K::ImageButton, P::Macro, S::Macro, text::MACRO_ADD },
+        { "FUNC_MACRO_DELETE", id::kMacroDelete, K::ImageButton, P::Macro, S::Macro, text::A_DELETE },
         { "FUNC_MACRO_LIST2", id::kActionList, K::ActionList, P::Macro },
         { "FUNC_MACRO_RECORD", id::kMacroRecord, K::ImageButton, P::Macro, S::Macro, text::A_RECORD },
         { "FUNC_MACRO_DELETE2", id::kEventDelete, K::ImageButton, P::Macro, S::Macro, text::A_DELETE },

@@ -3,6 +3,7 @@
 #include "ui/skin/CBaseDialog.h"
 #include "ui/skin/CPngButton.h"
 #include "ui/skin/StatePicture.h"
+#include "ui/widgets/FittedText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,7 +119,7 @@ QWidget* CompositeWidgets::MakeControl(const CompositeControl& c)
         return button;
     }
     case CompositeKind::Label: {
-        auto* label = new QLabel(parent);
+        auto* label = new FittedLabel(parent);
         label->setStyleSheet(kLabelStyle);
         label->setWordWrap(true);
         return label;
@@ -130,7 +131,7 @@ QWidget* CompositeWidgets::MakeControl(const CompositeControl& c)
         return edit;
     }
     case CompositeKind::CheckBox: {
-        auto* box = new QCheckBox(parent);
+        auto* box = new FittedCheckBox(parent);
         connect(box, &QCheckBox::clicked, this, [this, controlId] { emit clicked(controlId); });
         return box;
     }

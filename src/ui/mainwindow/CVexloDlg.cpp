@@ -4,12 +4,15 @@
 #include "session/FirmwareCheck.h"
 #include "session/KeyEditor.h"
 #include "settings/AppPaths.h"
+#include "settings/Language.h"
 #include "settings/SettingsStore.h"
 #include "settings/TextFormat.h"
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
 #include "ui/autoprofile/AutoProfileView.h"
+#include "ui/common/LanguageMenu.h"
 #include "ui/common/WindowMessages.h"
+#include "ui/idle/IdleLightsView.h"
 #include "ui/keyeditor/Vexlo_DlgComposite.h"
 #include "ui/mainwindow/FirmwareNotice.h"
 #include "ui/mainwindow/FlipView.h"
@@ -93,6 +96,10 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
             env_.skinFolder, env_.texts, env_.languageIndex, env_.openHelp });
     dialogs_.Join(profileManager_->Dialog(), DialogRank::ProfileManager);
     autoProfile_ = new AutoProfileView(signals_, *this);
+    idleLights_ = new IdleLightsView(env_.store, this);
+    languageMenu_ = new LanguageMenu(env_.texts, { env_.chosenLanguage, env_.chooseLanguage }, this);
+    connect(languageMenu_, &LanguageMenu::languageChosen, this,
+        [this] { SendMessage(WM_LANGUAGE_CHANGED, kTagLang, LanguageIndex()); });
     connect(profileManager_, &ProfileManagerView::rulesRequested, autoProfile_, &AutoProfileView::OpenRules);
     connect(keyButtons_, &KeyButtonsView::editorRequested, this,
         [this](int controlId) { OpenKeyEditor(controlId, controlId); });
@@ -146,7 +153,7 @@ void CVexloDlg::OnPreviewTimer()
     keyButtons_->OnPreviewTimer();
 }
 
-QString CVexloDlg::Text(const char* key, int index) const
+QString CVexloDlg::Text(std::string_view key, int index) const
 {
     return env_.texts ? QString::fromStdString(env_.texts->GetText(key, index)) : QString("#Error");
 }
@@ -174,13 +181,13 @@ void CVexloDlg::OnInitDialog()
     lightingPanel_->Bind();
     flip_->ShowSetting();
     const int index = env_.languageIndex ? env_.languageIndex() : 0;
-    setWindowTitle(Text("MAIN_CAPTION", index));
-    if (CPngButton* help = Button(IDC_HELP))
-        help->SetToolTip(Text("MAIN_HELP_PROMPT", index), true);
     tray_ = new CTrayIcon(this);
     connect(tray_, &CTrayIcon::command, this, &CVexloDlg::OnCommand);
     tray_->AddSubmenu(&profileManager_->Menu());
     tray_->AddItem(&autoProfile_->TrayAction());
+    idleLights_->TrayAction().setText(Text("TRAY_IDLE_LIGHTS", index));
+    tray_->AddItem(&idleLights_->TrayAction());
+    tray_->AddItem(languageMenu_->menuAction());
     tray_->Create(
         env_.texts ? QString::fromStdString(env_.texts->GetText("KEYBOARD_TRAY_DESC", index)) : QString(),
         device::kTrayIconDisconnected);
@@ -237,6 +244,23 @@ void CVexloDlg::PlaceButtons()
 void CVexloDlg::OnLanguageChanged(int index)
 {
     dialogs_.ForwardLanguage(index);
+    setWindowTitle(Text("MAIN_CAPTION", index));
+    if (CPngButton* help = Button(IDC_HELP))
+        help->SetToolTip(Text("MAIN_HELP_PROMPT", index), true);
+    languageMenu_->OnLanguageChanged(index);
+    profileManager_->Menu().setTitle(Text(settings::textkey::TRAY_PROFILES, index));
+    if (tray_) {
+        tray_->SetTexts(Text(settings::textkey::TRAY_OPEN, index), Text(settings::textkey::TRAY_ABOUT, index),
+            Text(settings::textkey::TRAY_EXIT, index));
+        tray_->SetTip(Text(settings::textkey::KEYBOARD_TRAY_DESC, index));
+    }
+    idleLights_->TrayAction().setText(Text("TRAY_IDLE_LIGHTS", index));
+    if (session_) {
+        // The session's texts (mode names, key tool tips, the profile menu) in the new language.
+        session_->Lighting().RefreshLightingControls();
+        session_->Keys().RefreshToolTips(session_->Context().ShownProfile());
+        session_->Switching().RebuildProfileMenu();
+    }
     for (const TextOf& t : kButtonTexts)
         if (CPngButton* b = Button(t.controlId))
             b->setText(Text(t.key, index));
@@ -278,7 +302,7 @@ bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam)
     case WM_LANGUAGE_CHANGED:
         if (wParam != kTagLang)
             return false;
-        OnLanguageChanged(lParam >= 2 || lParam < 0 ? 0 : int(lParam));
+        OnLanguageChanged(lParam >= settings::kSupportedLanguageCount || lParam < 0 ? 0 : int(lParam));
         return true;
     case WM_KEYBOARD_REMOVED:
         ReportKeyboardPresence(false);
@@ -291,6 +315,7 @@ bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam)
         ReportKeyboardPresence(true);
         if (session_)
             session_->OnProfileSync();
+        idleLights_->Restore();
         return true;
     default:
         return false;
@@ -414,6 +439,8 @@ void CVexloDlg::ExitSequence()
         noDevicePrompt_->close();
     previewTimer().stop();
     profileBar_->StopProgress();
+    // Never leave the keyboard dark: the lights put out for an idle desktop come back first.
+    idleLights_->Restore();
     if (env_.closeInstance)
         env_.closeInstance();
     if (tray_)
@@ -439,8 +466,11 @@ void CVexloDlg::OnKeyboardTimer(int timerId)
         return;
     if (timerId == device::kTimerLightingChanged)
         session_->OnKeyboardLightingChanged();
-    else if (timerId == device::kTimerProfileChanged)
+    else if (timerId == device::kTimerProfileChanged) {
+        // Someone is at the keyboard: lights put out for an idle desktop come back.
+        idleLights_->Restore();
         session_->OnKeyboardProfileChanged();
+    }
 }
 
 void CVexloDlg::AskDefaultMatrix()
@@ -497,6 +527,7 @@ void CVexloDlg::RefreshFromSession()
 {
     profileManager_->SetSession(session_);
     autoProfile_->SetSession(session_);
+    idleLights_->SetSession(session_, deviceLink_);
     profileBar_->SetSession(session_);
     lightingPanel_->SetSession(session_);
     keyButtons_->SetSession(session_);
@@ -508,6 +539,8 @@ void CVexloDlg::OpenButtonMenu()
     QMenu menu(this);
     menu.addAction(Text("MENU_1"), this, [this] { OnCommand(ID_MENU_RESTORE); });
     menu.addAction(Text("MENU_2"), this, [this] { OnCommand(ID_MENU_BACKUP); });
+    menu.addSeparator();
+    menu.addMenu(languageMenu_);
     menu.exec(QCursor::pos());
 }
 

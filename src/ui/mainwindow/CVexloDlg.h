@@ -31,9 +31,11 @@ class FrameworkStore;
 namespace vexlo::ui {
 
 class AutoProfileView;
+class IdleLightsView;
 class CTrayIcon;
 class FirmwareNotice;
 class FlipView;
+class LanguageMenu;
 class Vexlo_DlgComposite;
 class KeyButtonsView;
 class LightingPanelView;
@@ -50,6 +52,9 @@ struct MainWindowEnv {
     const settings::Texts* texts = nullptr;
     const settings::FrameworkStore* store = nullptr; // may be null: FlipSetting stays 0
     std::function<int()> languageIndex;
+    // The language choice of the language menu (none: the menu offers nothing to choose).
+    std::function<uint32_t()> chosenLanguage;
+    std::function<bool(uint32_t)> chooseLanguage;
     // Opens the help page (F1, the Help control, the About box).
     std::function<void()> openHelp;
     // Opens a web address.
@@ -128,6 +133,9 @@ public:
     QMessageBox* noDevicePrompt() const { return noDevicePrompt_; }
     ProfileManagerView& profileManager() const { return *profileManager_; }
     AutoProfileView& autoProfile() const { return *autoProfile_; }
+    IdleLightsView& idleLights() const { return *idleLights_; }
+    // The "Language" submenu of the button menu and of the tray menu.
+    LanguageMenu& languageMenu() const { return *languageMenu_; }
     FirmwareNotice* firmwareNotice() const { return firmwareNotice_; }
     // The dialogs closed at exit and on the keyboard's removal, told of language changes.
     OpenDialogs& dialogs() { return dialogs_; }
@@ -154,7 +162,7 @@ private:
     void OpenAbout();
     void ExitSequence();
     void SetTrayIcon(int iconId);
-    QString Text(const char* key, int index) const;
+    QString Text(std::string_view key, int index) const;
     QString Text(std::string_view key) const;
     int LanguageIndex() const;
     void OpenButtonMenu();
@@ -171,6 +179,8 @@ private:
     ProfileBarView* profileBar_ = nullptr;
     ProfileManagerView* profileManager_ = nullptr;
     AutoProfileView* autoProfile_ = nullptr;
+    IdleLightsView* idleLights_ = nullptr;
+    LanguageMenu* languageMenu_ = nullptr;
     FirmwareNotice* firmwareNotice_ = nullptr;
     LightingPanelView* lightingPanel_ = nullptr;
     KeyButtonsView* keyButtons_ = nullptr;

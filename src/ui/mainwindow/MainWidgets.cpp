@@ -4,6 +4,7 @@
 #include "ui/skin/SkinReaders.h"
 #include "ui/skin/StatePicture.h"
 #include "ui/widgets/ColourButton.h"
+#include "ui/widgets/FittedText.h"
 #include "ui/widgets/ImageSlider.h"
 
 #include <QComboBox>
@@ -128,7 +129,7 @@ QWidget* MainWidgets::MakeControl(
     case ControlKind::ImageButton:
         break;
     }
-    auto* label = new QLabel(&window_);
+    auto* label = new FittedLabel(&window_);
     if (entry.picture)
         label->setPixmap(QPixmap(skins.filePath(entry.picture)));
     return label;

@@ -23,14 +23,14 @@ namespace textkey = settings::textkey;
 struct ButtonOf {
     int controlId;
     const char* skinKey;
-    std::string_view textKey; // empty: the caption is part of the pictures
+    std::string_view textKey;
 };
 constexpr std::array<ButtonOf, 6> kButtons = { {
     { CVexlo_DlgProfile::IDC_OK, "CONTROL_OK", textkey::PROFILE_OK },
     { CVexlo_DlgProfile::IDC_CANCEL, "CONTROL_CANCEL", textkey::PROFILE_CANCLE },
-    { CVexlo_DlgProfile::IDC_ADD, "FUNC_ADD", {} },
-    { CVexlo_DlgProfile::IDC_LOAD, "FUNC_LOAD", {} },
-    { CVexlo_DlgProfile::IDC_DELETE, "FUNC_DELETE", {} },
+    { CVexlo_DlgProfile::IDC_ADD, "FUNC_ADD", textkey::PROFILE_ADD },
+    { CVexlo_DlgProfile::IDC_LOAD, "FUNC_LOAD", textkey::PROFILE_LOAD },
+    { CVexlo_DlgProfile::IDC_DELETE, "FUNC_DELETE", textkey::A_DELETE },
     { CVexlo_DlgProfile::IDC_APPLY, "CONTROL2_APPLY", textkey::PROFILE_APPLY },
 } };
 

@@ -1,5 +1,7 @@
 #include "ui/skin/CPngButton.h"
 
+#include "ui/widgets/FittedText.h"
+
 #include <QCursor>
 #include <QEnterEvent>
 #include <QPainter>
@@ -92,17 +94,31 @@ void CPngButton::SetTextAngle(int tenths, bool rotated)
 
 void CPngButton::SetToolTip(const QString& text, bool active)
 {
-    if (!toolTipTimer_) {
-        toolTipTimer_ = new QTimer(this);
-        toolTipTimer_->setSingleShot(true);
-        toolTipTimer_->setInterval(300);
-        connect(toolTipTimer_, &QTimer::timeout, this, [this] {
-            if (hover_ && toolTipActive_ && !toolTip_.isEmpty())
-                QToolTip::showText(QCursor::pos(), PlainToolTip(toolTip_), this, rect());
-        });
-    }
+    EnsureToolTipTimer();
     toolTip_ = text;
     toolTipActive_ = active;
+}
+
+void CPngButton::EnsureToolTipTimer()
+{
+    if (toolTipTimer_)
+        return;
+    toolTipTimer_ = new QTimer(this);
+    toolTipTimer_->setSingleShot(true);
+    toolTipTimer_->setInterval(300);
+    connect(toolTipTimer_, &QTimer::timeout, this, [this] {
+        const QString tip = ShownToolTip();
+        if (hover_ && !tip.isEmpty())
+            QToolTip::showText(QCursor::pos(), PlainToolTip(tip), this, rect());
+    });
+}
+
+QString CPngButton::ShownToolTip() const
+{
+    const QString own = toolTipActive_ ? toolTip_ : QString();
+    if (!textElided_ || own == text())
+        return own;
+    return own.isEmpty() ? text() : text() + "\n" + own;
 }
 
 void CPngButton::SetBorderMode(const QColor& colour, int value, bool on, bool redraw)
@@ -190,17 +206,20 @@ void CPngButton::paintEvent(QPaintEvent*)
         QFont font(face_);
         font.setPointSize(pointSize_);
         font.setWeight(rotated_ ? QFont::Black : QFont::Normal);
-        painter.setFont(font);
         painter.setPen(textColours_[colour]);
         const QRect area = rect().marginsRemoved(margins_);
         if (rotated_) {
+            painter.setFont(font);
             painter.translate(area.center());
             painter.rotate(-angle_ / 10.0);
             painter.drawText(QRect(-area.width(), -area.height(), area.width() * 2, area.height() * 2),
                 Qt::AlignCenter, text());
             painter.resetTransform();
         } else {
-            painter.drawText(area, int(format_) | Qt::TextSingleLine, text());
+            const FittedText fit = FitText(text(), font, area.size(), false);
+            textElided_ = fit.elided;
+            painter.setFont(fit.font);
+            painter.drawText(area, int(format_) | Qt::TextSingleLine, fit.text);
         }
     }
     painter.end();
@@ -212,8 +231,10 @@ void CPngButton::enterEvent(QEnterEvent* event)
 {
     hover_ = true;
     update();
-    if (toolTipTimer_ && toolTipActive_)
+    if (!ShownToolTip().isEmpty()) {
+        EnsureToolTipTimer();
         toolTipTimer_->start();
+    }
     QAbstractButton::enterEvent(event);
 }
 

@@ -49,6 +49,11 @@ public:
     // always as plain text (a name like "<b>x" shows as typed).
     void SetToolTip(const QString& text, bool active);
     QString toolTipText() const { return toolTip_; }
+    // The tool tip shown on hover: the text set, led by the button's whole text while the
+    // text is cut to fit the button.
+    QString ShownToolTip() const;
+    // Whether the last paint had to cut the text to fit the button.
+    bool textElided() const { return textElided_; }
 
     // While on, a 2-pixel frame in `colour` is drawn instead of the picture; the value is
     // kept for the owner, capped at 100 while the mode is on. redraw false: the owner draws
@@ -73,6 +78,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void EnsureToolTipTimer();
+
     int controlId_;
     std::array<QImage, 5> images_;
     QImage toggle_[2];
@@ -87,6 +94,7 @@ private:
     QString face_ = "Tahoma Unicode MS";
     std::array<QColor, 5> textColours_ { Qt::black, Qt::black, Qt::black, Qt::gray, Qt::black };
     Qt::Alignment format_ = Qt::AlignCenter;
+    bool textElided_ = false;
     QMargins margins_;
     int angle_ = 0;
     bool rotated_ = false;

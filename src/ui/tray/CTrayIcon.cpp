@@ -15,7 +15,7 @@ CTrayIcon::CTrayIcon(QObject* parent)
     open_ = menu_->addAction("Open", this, [this] { emit command(ID_TRAY_OPEN); });
     about_ = menu_->addAction("About", this, [this] { emit command(ID_TRAY_ABOUT); });
     menu_->addSeparator();
-    menu_->addAction("Exit", this, [this] { emit command(ID_TRAY_EXIT); });
+    exit_ = menu_->addAction("Exit", this, [this] { emit command(ID_TRAY_EXIT); });
     menu_->setDefaultAction(open_);
 }
 
@@ -40,6 +40,20 @@ bool CTrayIcon::Create(const QString& tip, int iconId)
     });
     tray_->show();
     return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void CTrayIcon::SetTexts(const QString& open, const QString& about, const QString& exit)
+{
+    open_->setText(open);
+    about_->setText(about);
+    exit_->setText(exit);
+}
+
+void CTrayIcon::SetTip(const QString& tip)
+{
+    tip_ = tip;
+    if (tray_)
+        tray_->setToolTip(tip);
 }
 
 void CTrayIcon::AddSubmenu(QMenu* submenu)

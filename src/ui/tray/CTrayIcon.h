@@ -22,6 +22,9 @@ public:
     // as a tray appears (a panel started after the program). Returns whether a tray shows
     // it now.
     bool Create(const QString& tip, int iconId);
+    // The texts of Open, About and Exit, and the tip.
+    void SetTexts(const QString& open, const QString& about, const QString& exit);
+    void SetTip(const QString& tip);
     // Changes the icon shown (icon resource number).
     void SetIcon(int iconId);
     // Deletes the icon.
@@ -46,6 +49,7 @@ private:
     QMenu* menu_;
     QAction* open_;
     QAction* about_;
+    QAction* exit_;
     int iconId_ = 0;
     QString tip_;
 };

@@ -1,0 +1,60 @@
+#pragma once
+#include <QCheckBox>
+#include <QFont>
+#include <QLabel>
+#include <QString>
+
+class QSize;
+
+namespace vexlo::ui {
+
+// Texts in the skin's fixed boxes: a translation may be longer than the box was drawn for.
+// The font shrinks a point at a time down to kMinFittedPointSize; a text that still does not
+// fit is cut at its end with "…" (never silently in mid-word), and `elided` tells the owner
+// to show the whole text in a tool tip.
+inline constexpr qreal kMinFittedPointSize = 7.0;
+
+struct FittedText {
+    QFont font;
+    QString text;
+    bool elided = false;
+};
+
+// Fits `text` into `box` starting from `font`: on one line, or word-wrapped when `wrap`.
+FittedText FitText(const QString& text, const QFont& font, const QSize& box, bool wrap);
+
+// A label that fits its plain text into its fixed box as FitText says, with the whole text
+// as its tool tip while cut. Pictures and rich text are drawn as QLabel draws them.
+class FittedLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    // Whether the last paint had to cut the text.
+    bool elided() const { return elided_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool ownToolTip_ = false;
+    bool elided_ = false;
+};
+
+// A check box whose text fits the room beside its box as FitText says, with the whole text as
+// its tool tip while cut.
+class FittedCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    using QCheckBox::QCheckBox;
+    // Whether the last paint had to cut the text.
+    bool elided() const { return elided_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool ownToolTip_ = false;
+    bool elided_ = false;
+};
+
+} // namespace vexlo::ui

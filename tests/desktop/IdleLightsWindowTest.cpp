@@ -1,0 +1,128 @@
+// Lights off when idle, in the window over a simulated keyboard, driven through the bus as
+// the desktop's idle reports arrive: dark on idle, back on activity, at exit, on a profile
+// change made on the keyboard, and at the next attach after a crash.
+#include "ui/BoundWindow.h"
+
+#include "desktop/DesktopBus.h"
+#include "device/Commands.h"
+#include "device/PresenceSink.h"
+#include "lighting/LightingRecord.h"
+#include "session/IdleLights.h"
+#include "ui/app/DesktopLinks.h"
+#include "ui/idle/IdleLightsView.h"
+#include "ui/tray/CTrayIcon.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QMenu>
+
+namespace vexlo::ui {
+namespace {
+
+constexpr int kWaitMs = 5000;
+constexpr std::uint8_t kUserBrightness = 4;
+
+class IdleLightsWindow : public BoundWindow {
+protected:
+    void SetUp() override
+    {
+        BoundWindow::SetUp();
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            GTEST_SKIP() << "no session bus";
+        const std::array<std::uint8_t, 1> byte { kUserBrightness };
+        keyboard_->SetParameters(lighting::ParamAddress(0, lighting::RecordOffset::Brightness), byte);
+        keyboard_->SetActiveProfile(0);
+        Attach();
+        ASSERT_TRUE(bus_.Register());
+        ConnectDesktopBus(bus_, *window_);
+    }
+
+    int Brightness(int profile) const
+    {
+        return keyboard_->LightingRecord(profile).at(lighting::RecordOffset::Brightness);
+    }
+
+    // SetIdle as a desktop script calls it, from a connection of its own.
+    void TellIdle(bool idle)
+    {
+        static const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            desktop::kBusName, desktop::kBusPath, desktop::kBusInterface, "SetIdle");
+        call.setArguments({ idle });
+        QDBusConnection::connectToBus(address, "script").asyncCall(call);
+    }
+
+    bool WaitForBrightness(int value)
+    {
+        return QTest::qWaitFor([&] { return Brightness(0) == value; }, kWaitMs);
+    }
+
+    QAction* TrayItem(const QString& text) const
+    {
+        for (QAction* action : window_->tray()->menu()->actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    }
+
+    desktop::DesktopBus bus_;
+};
+
+TEST_F(IdleLightsWindow, TheTrayItemTurnsItOnAndIdleAndActivityPutTheLightsOutAndBack)
+{
+    QAction* item = TrayItem("Lights off when idle");
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->isChecked()) << "off by default";
+    TellIdle(true);
+    QTest::qWait(300);
+    EXPECT_EQ(Brightness(0), kUserBrightness) << "nothing happens while the item is off";
+
+    item->trigger();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(store_->GetProfileInt(kIdleLightsSection, "Enabled", 0), 1);
+    TellIdle(true);
+    ASSERT_TRUE(WaitForBrightness(0));
+    TellIdle(false);
+    ASSERT_TRUE(WaitForBrightness(kUserBrightness));
+    EXPECT_FALSE(window_->idleLights().Lights()->Dark());
+
+    // Turning the item off while dark brings the lights back at once.
+    TellIdle(true);
+    ASSERT_TRUE(WaitForBrightness(0));
+    item->trigger();
+    EXPECT_EQ(Brightness(0), kUserBrightness);
+}
+
+TEST_F(IdleLightsWindow, ExitAndTheKeyboardsOwnProfileKeyBringTheLightsBack)
+{
+    window_->idleLights().TrayAction().trigger();
+    TellIdle(true);
+    ASSERT_TRUE(WaitForBrightness(0));
+    keyboard_->PressProfileKey();
+    window_->OnKeyboardTimer(device::kTimerProfileChanged);
+    EXPECT_EQ(Brightness(0), kUserBrightness);
+    EXPECT_EQ(keyboard_->ActiveProfile(), 1);
+
+    keyboard_->SetActiveProfile(0);
+    link_.SetActiveProfileCache(0);
+    TellIdle(true);
+    ASSERT_TRUE(WaitForBrightness(0));
+    ASSERT_TRUE(window_->SendMessage(WM_EXIT_APP, kTagKill));
+    EXPECT_EQ(Brightness(0), kUserBrightness);
+    EXPECT_FALSE(window_->idleLights().Lights()->Dark());
+}
+
+TEST_F(IdleLightsWindow, ABrightnessLeftDarkByACrashComesBackAtTheNextAttach)
+{
+    window_->idleLights().TrayAction().trigger();
+    TellIdle(true);
+    ASSERT_TRUE(WaitForBrightness(0));
+    // The program dies here: a new session and window find the state file at the attach.
+    MakeSession();
+    ASSERT_TRUE(window_->SendMessage(WM_PROFILE_SYNC, kTagProf));
+    EXPECT_EQ(Brightness(0), kUserBrightness);
+}
+
+} // namespace
+} // namespace vexlo::ui

@@ -1,0 +1,196 @@
+// Automatic profile switching inside a real desktop started headless by the run-under-*.sh
+// scripts (VEXLO_LIVE_DESKTOP names it): the program picks its focus source by itself, two
+// windows of different application ids take the focus in turn, and the simulated keyboard's
+// profile follows with one write per focus change.
+#include "ui/BoundWindow.h"
+
+#include "desktop/DesktopBus.h"
+#include "desktop/DesktopScripts.h"
+#include "device/Commands.h"
+#include "ui/app/DesktopLinks.h"
+#include "ui/autoprofile/AutoProfileView.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+#include <memory>
+#include <vector>
+
+namespace vexlo::ui {
+namespace {
+
+constexpr int kWaitMs = 10000;
+constexpr const char* kGame = "vexlo-test-game";
+constexpr const char* kEditor = "vexlo-test-editor";
+
+class LiveDesktop : public BoundWindow {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("VEXLO_LIVE_DESKTOP") != Desktop())
+            GTEST_SKIP() << "runs inside " << Desktop().toStdString()
+                         << " started by tests/desktop/run-under-" << Desktop().toStdString() << ".sh";
+        BoundWindow::SetUp();
+        store_->WriteProfileString(session::kAutoProfileSection, "Enabled", "1");
+        store_->WriteProfileString(session::kAutoProfileSection, "RuleCount", "2");
+        store_->WriteProfileString(
+            session::kAutoProfileSection, "Rule01", std::string("class 2 on ") + kGame);
+        store_->WriteProfileString(
+            session::kAutoProfileSection, "Rule02", std::string("class 3 on ") + kEditor);
+        session_->AutoProfile().ReloadRules();
+        keyboard_->SetActiveProfile(0);
+        Attach();
+        keyboard_->ClearRequests();
+    }
+
+    void TearDown() override
+    {
+        for (auto& window : windows_) {
+            window->terminate();
+            window->waitForFinished();
+        }
+        if (!IsSkipped())
+            BoundWindow::TearDown();
+    }
+
+    virtual QString Desktop() const = 0;
+
+    AutoProfileController& Controller() { return window_->autoProfile().Controller(); }
+
+    // Opens a window with this application id; the desktop gives it the focus.
+    void OpenWindow(const char* appId)
+    {
+        auto window = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "wayland");
+        window->setProcessEnvironment(env);
+        window->setProcessChannelMode(QProcess::ForwardedChannels);
+        window->start(VEXLO_TEST_WINDOW, { appId, QString(appId) + " window" });
+        ASSERT_TRUE(window->waitForStarted());
+        windows_.push_back(std::move(window));
+    }
+
+    int ProfileWrites() const
+    {
+        int writes = 0;
+        for (const auto& report : keyboard_->Requests())
+            writes += report[device::kCommandOffset] == device::CMD_SET_STATUS;
+        return writes;
+    }
+
+    // Waits for the profile, then past the quiet time, so that a late second write shows.
+    bool SettlesOn(int profile)
+    {
+        const bool reached = QTest::qWaitFor([&] { return keyboard_->ActiveProfile() == profile; }, kWaitMs);
+        QTest::qWait(4 * AutoProfileController::kDebounceMs);
+        if (!reached)
+            ADD_FAILURE() << "the last focus change handled: \""
+                          << session_->AutoProfile().Status().window.appId << '"';
+        return reached && keyboard_->ActiveProfile() == profile;
+    }
+
+    std::vector<std::unique_ptr<QProcess>> windows_;
+};
+
+class Sway : public LiveDesktop {
+protected:
+    QString Desktop() const override { return QStringLiteral("sway"); }
+
+    void Focus(const QString& criteria)
+    {
+        QProcess swaymsg;
+        swaymsg.start("swaymsg", { criteria });
+        ASSERT_TRUE(swaymsg.waitForFinished());
+        ASSERT_EQ(swaymsg.exitCode(), 0) << swaymsg.readAllStandardOutput().toStdString();
+    }
+};
+
+TEST_F(Sway, TheProfileFollowsTheFocusedWindowWithOneWritePerFocusChange)
+{
+    Controller().StartFocusSource();
+    ASSERT_EQ(Controller().SourceKind(), FocusSourceKind::Wlroots);
+    OpenWindow(kGame);
+    ASSERT_TRUE(SettlesOn(1)) << "the new game window has the focus";
+    OpenWindow(kEditor);
+    ASSERT_TRUE(SettlesOn(2));
+
+    keyboard_->ClearRequests();
+    Focus(QString("[app_id=\"%1\"] focus").arg(kGame));
+    ASSERT_TRUE(SettlesOn(1));
+    EXPECT_EQ(ProfileWrites(), 1);
+    Focus(QString("[app_id=\"%1\"] focus").arg(kEditor));
+    ASSERT_TRUE(SettlesOn(2));
+    EXPECT_EQ(ProfileWrites(), 2);
+
+    // Through the game to the editor and back faster than the quiet time: one write.
+    Focus(QString("[app_id=\"%1\"] focus; [app_id=\"%2\"] focus; [app_id=\"%1\"] focus").arg(kGame, kEditor));
+    ASSERT_TRUE(SettlesOn(1));
+    EXPECT_EQ(ProfileWrites(), 3);
+}
+
+// A desktop whose own script or extension tells the program over the bus.
+class ScriptedDesktop : public LiveDesktop {
+protected:
+    void StartFocusSource(const char* currentDesktop)
+    {
+        ASSERT_TRUE(bus_.Register());
+        ConnectDesktopBus(bus_, *window_);
+        qputenv("XDG_CURRENT_DESKTOP", currentDesktop);
+        Controller().SetKWinScriptFile(VEXLO_PACKAGING_DIR "/kwin/vexlo-focus/contents/code/main.js");
+        Controller().StartFocusSource();
+    }
+
+    desktop::DesktopBus bus_;
+};
+
+class KWin : public ScriptedDesktop {
+protected:
+    QString Desktop() const override { return QStringLiteral("kwin"); }
+};
+
+TEST_F(KWin, TheProgramLoadsItsScriptAndTheProfileFollowsActivatedWindows)
+{
+    StartFocusSource("KDE");
+    ASSERT_EQ(Controller().SourceKind(), FocusSourceKind::KWinScript);
+    EXPECT_TRUE(desktop::KWinScriptLoaded()) << Controller().SourceText().toStdString();
+    OpenWindow(kGame);
+    ASSERT_TRUE(SettlesOn(1));
+    OpenWindow(kEditor);
+    ASSERT_TRUE(SettlesOn(2));
+    EXPECT_EQ(ProfileWrites(), 2);
+
+    // Automatic switching turned off in the tray unloads the script.
+    window_->autoProfile().TrayAction().trigger();
+    EXPECT_FALSE(desktop::KWinScriptLoaded());
+}
+
+class GnomeShell : public ScriptedDesktop {
+protected:
+    QString Desktop() const override { return QStringLiteral("gnome-shell"); }
+};
+
+TEST_F(GnomeShell, TheEnabledExtensionReportsTheFocusedApplication)
+{
+    StartFocusSource("GNOME");
+    ASSERT_EQ(Controller().SourceKind(), FocusSourceKind::GnomeExtension);
+    // A shell under load may answer later than a call waits.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return desktop::QueryGnomeExtension() == desktop::GnomeExtensionState::Enabled; }, kWaitMs));
+    EXPECT_TRUE(Controller().SourceText().contains("through its extension"));
+    OpenWindow(kGame);
+    ASSERT_TRUE(SettlesOn(1));
+    OpenWindow(kEditor);
+    ASSERT_TRUE(SettlesOn(2));
+    EXPECT_EQ(ProfileWrites(), 2);
+
+    QDBusMessage disable = QDBusMessage::createMethodCall(
+        "org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell.Extensions", "DisableExtension");
+    disable.setArguments({ QString(desktop::kGnomeExtensionUuid) });
+    ASSERT_NE(QDBusConnection::sessionBus().call(disable).type(), QDBusMessage::ErrorMessage);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return desktop::QueryGnomeExtension() == desktop::GnomeExtensionState::Disabled; }, kWaitMs));
+    EXPECT_TRUE(Controller().SourceText().contains(desktop::GnomeExtensionEnableCommand()));
+}
+
+} // namespace
+} // namespace vexlo::ui

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs the GNOME Shell tests of test_desktop_live inside a headless GNOME Shell
+# (gnome-shell --headless, settings in memory) on a private session bus (and a private bus
+# standing in for the system bus), as an unprivileged
+# user when run as root, with the shipped extension installed in the private home and
+# enabled through the shell's extensions interface. Exits 77 (skipped, said on the output) only when gnome-shell
+# is not installed.
+set -euo pipefail
+source "$(dirname "$0")/live-desktop.sh"
+live_skip_without gnome-shell gnome-shell "the GNOME Shell extension test"
+
+uuid=vexlo-focus@vexlo.github.io
+extensions="$live_runtime/home/.local/share/gnome-shell/extensions"
+mkdir -p "$extensions"
+cp -r "$(dirname "$0")/../../packaging/gnome-shell/$uuid" "$extensions/"
+[ "$(id -u)" -eq 0 ] && chown -R nobody "$live_runtime/home"
+
+env -i PATH="$PATH" HOME="$live_runtime/home" XDG_RUNTIME_DIR="$live_runtime" TMPDIR="$live_runtime/tmp" \
+  GSETTINGS_BACKEND=memory UUID="$uuid" TEST_PROGRAM="$live_test_program" \
+  "${live_run_as[@]}" dbus-run-session -- bash -c '
+    # GNOME Shell asks logind on the system bus; a bus of its own stands in for it here.
+    DBUS_SYSTEM_BUS_ADDRESS=$(dbus-daemon --session --fork --print-address=1 --print-pid=2 \
+      2>"$XDG_RUNTIME_DIR/system-bus.pid" | head -n1)
+    export DBUS_SYSTEM_BUS_ADDRESS
+    trap "kill \$(cat \"\$XDG_RUNTIME_DIR/system-bus.pid\") 2>/dev/null" EXIT
+    gnome-shell --wayland --headless --virtual-monitor 1024x768 --wayland-display wayland-vexlo-gnome \
+      >"$XDG_RUNTIME_DIR/desktop.log" 2>&1 &
+    shell_pid=$!
+    shell() {
+      gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method "org.gnome.Shell.Extensions.$1" "$UUID" 2>/dev/null
+    }
+    enabled=
+    for _ in $(seq 300); do
+      kill -0 $shell_pid 2>/dev/null || { echo "FAILED: gnome-shell ended at start:"; cat "$XDG_RUNTIME_DIR/desktop.log"; exit 1; }
+      if shell GetExtensionInfo | grep -q "uuid"; then
+        shell EnableExtension >/dev/null
+        # GNOME Shell state 1 is ENABLED.
+        if shell GetExtensionInfo | grep -q "'"'"'state'"'"': <1.0>"; then enabled=1; break; fi
+      fi
+      sleep 0.2
+    done
+    if [ -z "$enabled" ]; then
+      echo "FAILED: gnome-shell did not enable the extension:"; shell GetExtensionInfo
+      tail -n 40 "$XDG_RUNTIME_DIR/desktop.log"; kill $shell_pid; exit 1
+    fi
+    WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/wayland-vexlo-gnome" VEXLO_LIVE_DESKTOP=gnome-shell "$TEST_PROGRAM" \
+      --gtest_filter="GnomeShell.*"
+    status=$?
+    kill $shell_pid; wait $shell_pid 2>/dev/null
+    [ $status -eq 0 ] || { echo "gnome-shell log:"; tail -n 40 "$XDG_RUNTIME_DIR/desktop.log"; }
+    exit $status'

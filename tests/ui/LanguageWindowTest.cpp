@@ -1,0 +1,206 @@
+// The language menu and the window's texts in every language, used as a person does.
+#include "BoundWindow.h"
+
+#include "settings/Language.h"
+#include "settings/SettingsStore.h"
+#include "ui/common/LanguageMenu.h"
+#include "ui/keyeditor/CompositeControls.h"
+#include "ui/mainwindow/ProfileManagerView.h"
+#include "ui/profiles/CVexlo_DlgProfile.h"
+#include "ui/skin/CPngButton.h"
+#include "ui/tray/CTrayIcon.h"
+#include "ui/widgets/FittedText.h"
+
+#include <QComboBox>
+#include <QMenu>
+
+namespace vexlo::ui {
+namespace {
+
+class LanguageWindow : public BoundWindow {
+protected:
+    LanguageWindow()
+    {
+        languageIndex_ = [this] { return language_ ? language_->GetLanguageIndex() : 0; };
+        configureEnv_ = [this](MainWindowEnv& env) {
+            env.chosenLanguage = [this] { return language_->ChosenLanguageId(); };
+            env.chooseLanguage = [this](uint32_t id) { return language_->ChooseLanguage(id); };
+        };
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        ASSERT_TRUE(key_.OpenOrCreate(
+            std::filesystem::path(folder_.path().toStdString()) / "language.ini", settings::kProgramKeyPath));
+        language_ = std::make_unique<settings::LanguageSettings>(key_, [this] { return desktop_; });
+        BoundWindow::SetUp();
+    }
+
+    QStringList Items()
+    {
+        QStringList items;
+        for (QAction* action : window_->languageMenu().actions())
+            if (!action->isSeparator())
+                items << action->text() + (action->isChecked() ? " *" : "");
+        return items;
+    }
+
+    // Opens the language menu and clicks the item that reads `item`.
+    void Choose(const QString& item)
+    {
+        LanguageMenu& menu = window_->languageMenu();
+        menu.popup(QPoint(10, 10));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+        QAction* chosen = nullptr;
+        for (QAction* action : menu.actions())
+            if (action->text() == item)
+                chosen = action;
+        ASSERT_NE(chosen, nullptr) << item.toStdString();
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(chosen).center());
+        QCoreApplication::processEvents();
+    }
+
+    QString TrayItem(int position) const
+    {
+        return window_->tray()->menu()->actions().value(position)->text();
+    }
+
+    settings::RegistryKey key_;
+    std::unique_ptr<settings::LanguageSettings> language_;
+    uint16_t desktop_ = 0x0409;
+};
+
+TEST_F(LanguageWindow, TheMenuListsEveryInstalledLanguageByItsOwnName)
+{
+    EXPECT_EQ(Items(),
+        QStringList({ "System language *", "English", "Deutsch", "Français", "Español", "Italiano",
+            "Português (Brasil)", "Polski", "Русский", "简体中文", "日本語", "한국어" }));
+    EXPECT_EQ(window_->languageMenu().title(), "Language");
+    EXPECT_TRUE(window_->tray()->menu()->actions().contains(window_->languageMenu().menuAction()));
+}
+
+TEST_F(LanguageWindow, AChosenLanguageShowsAtOnceIsKeptAndSystemLanguageFollowsTheDesktopAgain)
+{
+    Attach();
+    Choose("Deutsch");
+    EXPECT_EQ(key_.QueryDword(settings::kLanguageIdValue), 0x0407u);
+    EXPECT_EQ(window_->windowTitle(), "Tastatur-Konfiguration");
+    EXPECT_EQ(window_->Button(IDC_APPLY)->text(), "Anwenden");
+    EXPECT_EQ(TrayItem(0), "Öffnen");
+    EXPECT_EQ(window_->languageMenu().title(), "Sprache");
+    EXPECT_TRUE(Items().contains("Deutsch *"));
+    auto* modes = qobject_cast<QComboBox*>(window_->Control("CONTROL_XGcombox"));
+    ASSERT_NE(modes, nullptr);
+    EXPECT_NE(modes->findText("Statisch"), -1) << "the session's mode names follow";
+    EXPECT_EQ(modes->findText("Static"), -1);
+
+    desktop_ = 0x0419;
+    Choose("Systemsprache");
+    EXPECT_EQ(key_.QueryDword(settings::kLanguageIdValue), 0u);
+    EXPECT_EQ(window_->windowTitle(), "Настройка клавиатуры");
+    EXPECT_EQ(TrayItem(0), "Открыть");
+    EXPECT_TRUE(Items().contains("Язык системы *"));
+}
+
+// The controls of `root` whose text had to be cut to fit, as "text (size)".
+QStringList CutTexts(QWidget& root)
+{
+    QStringList cut;
+    for (QWidget* w : root.findChildren<QWidget*>()) {
+        auto* button = qobject_cast<CPngButton*>(w);
+        auto* label = qobject_cast<FittedLabel*>(w);
+        auto* box = qobject_cast<FittedCheckBox*>(w);
+        if ((!button && !label && !box) || w->width() <= 1)
+            continue;
+        w->grab();
+        if (button && button->textElided())
+            cut << button->text();
+        if (label && label->elided())
+            cut << label->text();
+        if (box && box->elided())
+            cut << box->text();
+    }
+    return cut;
+}
+
+TEST_F(LanguageWindow, EverySkinnedTextFitsItsControlInEveryLanguage)
+{
+    Attach();
+    constexpr int kKeyAButton = 1058;
+    QTest::mouseClick(window_->Button(kKeyAButton), Qt::LeftButton);
+    ASSERT_TRUE(window_->keyEditor()->isVisible());
+    for (int index = 0; index < settings::kSupportedLanguageCount; ++index) {
+        ASSERT_TRUE(language_->ChooseLanguage(settings::kSupportedLanguages[index]));
+        ASSERT_TRUE(window_->SendMessage(WM_LANGUAGE_CHANGED, kTagLang, index));
+        const std::string language = texts_->LanguageFile(index).filename().string();
+        for (QWidget* root :
+            { static_cast<QWidget*>(window_.get()), static_cast<QWidget*>(window_->keyEditor()),
+                static_cast<QWidget*>(&window_->profileManager().Dialog()) })
+            EXPECT_EQ(CutTexts(*root).join(" | ").toStdString(), "")
+                << language << " " << root->objectName().toStdString();
+    }
+}
+
+TEST(FittedText, ShrinksToTheFloorThenCutsWithAToolTipOfTheWholeText)
+{
+    TestApp();
+    QFont font("DejaVu Sans");
+    font.setPointSize(10);
+    const QString text = "Geschwindigkeit";
+    const int full = QFontMetrics(font).horizontalAdvance(text);
+
+    FittedText fit = FitText(text, font, QSize(full + 2, 40), false);
+    EXPECT_EQ(fit.font.pointSizeF(), 10.0);
+    EXPECT_EQ(fit.text, text);
+
+    fit = FitText(text, font, QSize(full * 85 / 100, 40), false);
+    EXPECT_LT(fit.font.pointSizeF(), 10.0);
+    EXPECT_GE(fit.font.pointSizeF(), kMinFittedPointSize);
+    EXPECT_EQ(fit.text, text) << "a smaller type, the whole word";
+    EXPECT_FALSE(fit.elided);
+
+    fit = FitText(text, font, QSize(full / 3, 40), false);
+    EXPECT_EQ(fit.font.pointSizeF(), kMinFittedPointSize);
+    EXPECT_TRUE(fit.elided);
+    EXPECT_TRUE(fit.text.endsWith(QChar(0x2026))) << fit.text.toStdString();
+
+    FittedLabel label;
+    label.setFont(font);
+    label.setText(text);
+    label.resize(full / 3, 30);
+    label.grab();
+    EXPECT_TRUE(label.elided());
+    EXPECT_EQ(label.toolTip(), text);
+    label.resize(full + 10, 30);
+    label.grab();
+    EXPECT_FALSE(label.elided());
+    EXPECT_EQ(label.toolTip(), "") << "the tool tip it set goes with the cut";
+
+    CPngButton button;
+    button.SetText(true, 10, "DejaVu Sans", { Qt::white, Qt::white, Qt::white, Qt::gray, Qt::white });
+    button.setText(text);
+    button.SetToolTip("Speed of the effect", true);
+    button.resize(full / 3, 30);
+    button.grab();
+    EXPECT_TRUE(button.textElided());
+    EXPECT_EQ(button.ShownToolTip(), text + "\nSpeed of the effect");
+}
+
+TEST(FittedText, WrappedTextShrinksBeforeItIsCut)
+{
+    TestApp();
+    QFont font("DejaVu Sans");
+    font.setPointSize(10);
+    const QString text = "Drücken Sie die Taste, die diese Taste senden soll.";
+    const QSize box(160, QFontMetrics(font).lineSpacing() * 2);
+    FittedText fit = FitText(text, font, box, true);
+    EXPECT_LT(fit.font.pointSizeF(), 10.0);
+    EXPECT_FALSE(fit.elided);
+    fit = FitText(text, font, QSize(60, QFontMetrics(font).lineSpacing()), true);
+    EXPECT_TRUE(fit.elided);
+    EXPECT_TRUE(fit.text.endsWith(QChar(0x2026)));
+}
+
+} // namespace
+} // namespace vexlo::ui
