@@ -6,7 +6,7 @@
 # layer (Wayland clients, the session bus) and its tests under headless sway and weston with
 # Qt's Wayland platform.
 VEXLO_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-  libbenchmark-dev nlohmann-json3-dev libudev-dev pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+  libbenchmark-dev nlohmann-json3-dev libudev-dev libre2-dev pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
   clang-format
   scdoc dpkg-dev file desktop-file-utils appstream man-db bsdextrautils bash-completion fish
   libxcb1-dev xvfb openbox trayer xdotool x11-utils
