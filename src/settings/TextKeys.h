@@ -38,6 +38,8 @@ inline constexpr std::string_view MENU_1 = "MENU_1";
 inline constexpr std::string_view MENU_2 = "MENU_2";
 inline constexpr std::string_view PROFILE_SELECT_PROMPT = "PROFILE_SELECT_PROMPT";
 inline constexpr std::string_view PROFILE_SEELCT_PROMPT2 = "PROFILE_SEELCT_PROMPT2";
+// Tray Exit and the close button with edits not applied: Yes, No or Cancel.
+inline constexpr std::string_view EXIT_PENDING_PROMPT = "EXIT_PENDING_PROMPT";
 inline constexpr std::string_view EXTRA_MACRO_TOO_LONG = "EXTRA_MACRO_TOO_LONG";
 inline constexpr std::string_view EXTRA_PROFILE_SPACE_TIGHT = "EXTRA_PROFILE_SPACE_TIGHT";
 
@@ -53,6 +55,8 @@ inline constexpr std::string_view DEFAULT_PROFILE_NAME = "DEFAULT_PROFILE_NAME";
 inline constexpr std::string_view PROFILE_NEW = "PROFILE_NEW";
 inline constexpr std::string_view PROFILE_TIP = "PROFILE_TIP";
 inline constexpr std::string_view PROFILE_MANAGER_TITLE = "PROFILE_MANAGER_TITLE";
+// The profile manager's Apply with a profile file's row checked.
+inline constexpr std::string_view PROFILE_LOAD_FILE_PROMPT = "PROFILE_LOAD_FILE_PROMPT";
 
 // The window's notice of an old firmware without an updater; takes the setting's place (%s).
 inline constexpr std::string_view FIRMWARE_NO_UPDATER = "FIRMWARE_NO_UPDATER";
@@ -68,6 +72,8 @@ inline constexpr std::string_view COMPOSITE_PROMPT_OSK = "COMPOSITE_PROMPT_OSK";
 inline constexpr std::string_view COMPOSITE_PROMPT_NO_OSK = "COMPOSITE_PROMPT_NO_OSK";
 inline constexpr std::string_view KEY_SETTING_TISHI = "KEY_SETTING_TISHI";
 inline constexpr std::string_view MACRO_EDIT_TISHI = "MACRO_EDIT_TISHI";
+// The macro button's editor: which key the chosen macro goes to.
+inline constexpr std::string_view MACRO_G9_NOTE = "MACRO_G9_NOTE";
 inline constexpr std::string_view SINGLE_STATIC = "SINGLE_STATIC";
 inline constexpr std::string_view IDS_MACRO_KB_KEY = "IDS_MACRO_KB_KEY";
 inline constexpr std::string_view IDS_MACRO_MOU_KEY = "IDS_MACRO_MOU_KEY";
@@ -111,7 +117,7 @@ inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 } // namespace textkey
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 82> kTextKeys = {
+inline constexpr std::array<std::string_view, 85> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -139,6 +145,7 @@ inline constexpr std::array<std::string_view, 82> kTextKeys = {
     textkey::MENU_2,
     textkey::PROFILE_SELECT_PROMPT,
     textkey::PROFILE_SEELCT_PROMPT2,
+    textkey::EXIT_PENDING_PROMPT,
     textkey::EXTRA_MACRO_TOO_LONG,
     textkey::EXTRA_PROFILE_SPACE_TIGHT,
     textkey::LANG_ABOUT_TITLE,
@@ -150,6 +157,7 @@ inline constexpr std::array<std::string_view, 82> kTextKeys = {
     textkey::PROFILE_NEW,
     textkey::PROFILE_TIP,
     textkey::PROFILE_MANAGER_TITLE,
+    textkey::PROFILE_LOAD_FILE_PROMPT,
     textkey::FIRMWARE_NO_UPDATER,
     textkey::SINGLE_KEY,
     textkey::MACRO_SETTING,
@@ -160,6 +168,7 @@ inline constexpr std::array<std::string_view, 82> kTextKeys = {
     textkey::COMPOSITE_PROMPT_NO_OSK,
     textkey::KEY_SETTING_TISHI,
     textkey::MACRO_EDIT_TISHI,
+    textkey::MACRO_G9_NOTE,
     textkey::SINGLE_STATIC,
     textkey::IDS_MACRO_KB_KEY,
     textkey::IDS_MACRO_MOU_KEY,
