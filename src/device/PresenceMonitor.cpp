@@ -182,6 +182,10 @@ void PresenceMonitor::PresenceThread()
     for (;;) {
         if (worker_.Stopping())
             return;
+        // A watch that ended with its folder is made again once the folder is back; before
+        // the scan, as at start.
+        if (!arrivals_)
+            arrivals_ = link_.Backend().WatchArrivals();
         const std::optional<int> wait = Step(removed);
         if (!wait)
             return;

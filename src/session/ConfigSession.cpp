@@ -29,7 +29,7 @@ ConfigSession::ConfigSession(const SessionEnvironment& environment, const Record
     , lighting_(context_, keys_, userModes_)
     , transfer_(context_, keys_, lighting_)
     , switching_(context_, keys_, userModes_, lighting_, transfer_)
-    , profileManager_(context_, switching_)
+    , profileManager_(context_, switching_, transfer_)
     , macroEditor_(context_)
     , recorder_(context_, macroEditor_, recorderClock ? *recorderClock : steadyClock_)
     , editor_(context_, keys_, lighting_, transfer_, macroEditor_, recorder_)
@@ -100,6 +100,20 @@ void ConfigSession::OnKeyboardProfileChanged()
     context_.SetShownProfile(reported);
     lighting_.ReadLightingConfiguration(false);
     lighting_.RefreshLightingControls();
+}
+
+bool ConfigSession::HasUnappliedEdits()
+{
+    return context_.PendingChanges() || (editor_.IsOpen() && editor_.Dirty());
+}
+
+bool ConfigSession::ApplyBeforeExit()
+{
+    const SessionContext::Batch batch(context_);
+    if (editor_.IsOpen() && editor_.Dirty())
+        editor_.Apply();
+    transfer_.ApplyChanges();
+    return !context_.PendingChanges();
 }
 
 void ConfigSession::OnLightingPanelSwitch()

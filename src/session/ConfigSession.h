@@ -64,6 +64,14 @@ public:
     // the profile the keyboard reported.
     void OnKeyboardProfileChanged();
 
+    // True when ending the program now would drop edits: staged assignment edits, or those
+    // of an open key editor.
+    bool HasUnappliedEdits();
+    // Yes to the question before exit: an open key editor's edits are applied into the
+    // image, then everything staged to the keyboard. Returns true when nothing is left
+    // pending (false: the keyboard did not take it). Blocks for the transfers.
+    bool ApplyBeforeExit();
+
     // The panel switch (1167). Switching on settles unsaved edits first and may be refused;
     // the preview then goes on from the step where switching off left it.
     void OnLightingPanelSwitch();

@@ -48,18 +48,7 @@ int ProfileSwitching::SelectProfile(int n)
     const SessionContext::Batch batch(context_);
     const bool unsaved = (follower_ && follower_->HasUnappliedRows()) || context_.PendingChanges();
     if (unsaved && !selectPromptShown_) {
-        selectPromptShown_ = true;
-        const bool yes = context_.Prompts().AskYesNo(settings::textkey::PROFILE_SELECT_PROMPT);
-        selectPromptShown_ = false;
-        if (yes) {
-            transfer_.ApplyChanges();
-        } else {
-            context_.SetPendingChanges(false);
-            // Discarding falls back to the keyboard's own contents when the cache file
-            // cannot be read.
-            if (context_.ActiveProfile() >= 0 && !transfer_.ReloadImageFromCache())
-                transfer_.RefreshFromKeyboard(false);
-        }
+        AskAboutUnsavedEdits();
         if (n >= 0)
             device::SetCurrentProfile(context_.Link(), n);
     } else {
@@ -71,6 +60,28 @@ int ProfileSwitching::SelectProfile(int n)
     keys_.RefreshAssignments(context_.ActiveProfile());
     RebuildProfileMenu();
     return 1;
+}
+
+void ProfileSwitching::SettleStagedEdits()
+{
+    const SessionContext::Batch batch(context_);
+    if (context_.PendingChanges() && !selectPromptShown_)
+        AskAboutUnsavedEdits();
+}
+
+void ProfileSwitching::AskAboutUnsavedEdits()
+{
+    selectPromptShown_ = true;
+    const bool yes = context_.Prompts().AskYesNo(settings::textkey::PROFILE_SELECT_PROMPT);
+    selectPromptShown_ = false;
+    if (yes) {
+        transfer_.ApplyChanges();
+        return;
+    }
+    context_.SetPendingChanges(false);
+    // Discarding falls back to the keyboard's own contents when the cache file cannot be read.
+    if (context_.ActiveProfile() >= 0 && !transfer_.ReloadImageFromCache())
+        transfer_.RefreshFromKeyboard(false);
 }
 
 int ProfileSwitching::SwitchWithoutPrompts(int n)

@@ -54,6 +54,9 @@ public:
     // discards). n >= 3 counts as 0; a negative n changes no profile. Returns 1 when the switch
     // was made, 0 when refused (the key editor is open).
     int SelectProfile(int n);
+    // Asks "PROFILE_SELECT_PROMPT" when staged edits are pending and the question is not on
+    // screen already: Yes applies them, No discards them. Blocks for the question and Apply.
+    void SettleStagedEdits();
     // Makes n (0..2) the keyboard's active profile without any question, for a caller that
     // made sure nothing is unsaved: shows it as the menu's switch does. Returns 1 when the
     // keyboard took it, 0 when not (the view then shows what the keyboard reports).
@@ -79,6 +82,8 @@ private:
     void ShowProfile(int n);
     // ShowProfile of the active profile (when known), pressed on the profile buttons.
     void ShowActiveProfile();
+    // The question of SettleStagedEdits and its answer, asked whatever is pending.
+    void AskAboutUnsavedEdits();
 
     SessionContext& context_;
     KeyButtons& keys_;

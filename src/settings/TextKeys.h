@@ -45,6 +45,8 @@ inline constexpr std::string_view MENU_1 = "MENU_1";
 inline constexpr std::string_view MENU_2 = "MENU_2";
 inline constexpr std::string_view PROFILE_SELECT_PROMPT = "PROFILE_SELECT_PROMPT";
 inline constexpr std::string_view PROFILE_SEELCT_PROMPT2 = "PROFILE_SEELCT_PROMPT2";
+// Tray Exit and the close button with edits not applied: Yes, No or Cancel.
+inline constexpr std::string_view EXIT_PENDING_PROMPT = "EXIT_PENDING_PROMPT";
 inline constexpr std::string_view EXTRA_MACRO_TOO_LONG = "EXTRA_MACRO_TOO_LONG";
 inline constexpr std::string_view EXTRA_PROFILE_SPACE_TIGHT = "EXTRA_PROFILE_SPACE_TIGHT";
 // Tool tips of the three web buttons; BROWSER_FAILED takes the address (%s).
@@ -75,6 +77,8 @@ inline constexpr std::string_view PROFILE_MANAGER_TITLE = "PROFILE_MANAGER_TITLE
 inline constexpr std::string_view PROFILE_COLUMN_ACTIVE = "PROFILE_COLUMN_ACTIVE";
 inline constexpr std::string_view PROFILE_COLUMN_NAME = "PROFILE_COLUMN_NAME";
 inline constexpr std::string_view PROFILE_COLUMN_FOLDER = "PROFILE_COLUMN_FOLDER";
+// The profile manager's Apply with a profile file's row checked.
+inline constexpr std::string_view PROFILE_LOAD_FILE_PROMPT = "PROFILE_LOAD_FILE_PROMPT";
 
 // The window's notice of an old firmware without an updater; takes the current version (%s).
 inline constexpr std::string_view FIRMWARE_NO_UPDATER = "FIRMWARE_NO_UPDATER";
@@ -90,6 +94,8 @@ inline constexpr std::string_view COMPOSITE_PROMPT_OSK = "COMPOSITE_PROMPT_OSK";
 inline constexpr std::string_view COMPOSITE_PROMPT_NO_OSK = "COMPOSITE_PROMPT_NO_OSK";
 inline constexpr std::string_view KEY_SETTING_TISHI = "KEY_SETTING_TISHI";
 inline constexpr std::string_view MACRO_EDIT_TISHI = "MACRO_EDIT_TISHI";
+// The macro button's editor: which key the chosen macro goes to.
+inline constexpr std::string_view MACRO_G9_NOTE = "MACRO_G9_NOTE";
 inline constexpr std::string_view SINGLE_STATIC = "SINGLE_STATIC";
 inline constexpr std::string_view IDS_MACRO_KB_KEY = "IDS_MACRO_KB_KEY";
 inline constexpr std::string_view IDS_MACRO_MOU_KEY = "IDS_MACRO_MOU_KEY";
@@ -136,7 +142,7 @@ inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 } // namespace textkey
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 104> kTextKeys = {
+inline constexpr std::array<std::string_view, 107> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -171,6 +177,7 @@ inline constexpr std::array<std::string_view, 104> kTextKeys = {
     textkey::MENU_2,
     textkey::PROFILE_SELECT_PROMPT,
     textkey::PROFILE_SEELCT_PROMPT2,
+    textkey::EXIT_PENDING_PROMPT,
     textkey::EXTRA_MACRO_TOO_LONG,
     textkey::EXTRA_PROFILE_SPACE_TIGHT,
     textkey::WEB_TIP_HOME,
@@ -194,6 +201,7 @@ inline constexpr std::array<std::string_view, 104> kTextKeys = {
     textkey::PROFILE_COLUMN_ACTIVE,
     textkey::PROFILE_COLUMN_NAME,
     textkey::PROFILE_COLUMN_FOLDER,
+    textkey::PROFILE_LOAD_FILE_PROMPT,
     textkey::FIRMWARE_NO_UPDATER,
     textkey::SINGLE_KEY,
     textkey::MACRO_SETTING,
@@ -204,6 +212,7 @@ inline constexpr std::array<std::string_view, 104> kTextKeys = {
     textkey::COMPOSITE_PROMPT_NO_OSK,
     textkey::KEY_SETTING_TISHI,
     textkey::MACRO_EDIT_TISHI,
+    textkey::MACRO_G9_NOTE,
     textkey::SINGLE_STATIC,
     textkey::IDS_MACRO_KB_KEY,
     textkey::IDS_MACRO_MOU_KEY,

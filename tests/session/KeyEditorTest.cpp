@@ -303,6 +303,13 @@ TEST_F(KeyEditorTest, MacroOnlyModeEditsTheNinthMacroKey)
     editor->ShowPage(EditorPage::Media);
     editor->Clear();
     EXPECT_EQ(editor->Page(), EditorPage::Macro);
+    // Looking at the macros leaves G9 as it was; a macro picked in the list goes to it.
+    const keys::KeyEntry before = EntryOf(264);
+    ASSERT_TRUE(editor->Apply());
+    EXPECT_EQ(EntryOf(264), before);
+    EXPECT_FALSE(session->Context().PendingChanges());
+    editor->PickMacro(0);
+    EXPECT_TRUE(editor->Dirty());
     ASSERT_TRUE(editor->Apply());
     EXPECT_EQ(BytesOf(EntryOf(264)), (EntryBytes { 4, 0, 3, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
     editor->Close();

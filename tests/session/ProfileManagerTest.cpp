@@ -79,11 +79,20 @@ TEST_F(SessionTest, ManagerRowsCanBeAddedLoadedAndDeleted)
     m.Load();
     EXPECT_EQ(m.Rows().size(), 5u);
     EXPECT_FALSE(std::filesystem::exists(root / "other.vxl")); // listed, never read or made
+    // A checked file row asks to load that file: No changes and writes nothing; Yes loads it
+    // (an empty profile file) without switching the profile.
     m.CheckRow(3);
-    m.Apply();
-    EXPECT_EQ(keyboard->ActiveProfile(), 0);
+    prompts.yesNoAnswers.push_back(false);
+    EXPECT_FALSE(m.Apply());
+    EXPECT_EQ(keyboard->ActiveProfile(), 1);
+    EXPECT_EQ(Stored(*store, "PROFILE00"), "0");
+    EXPECT_TRUE(m.ApplyEnabled());
+    prompts.yesNoAnswers.push_back(true);
+    EXPECT_TRUE(m.Apply());
+    EXPECT_EQ(keyboard->ActiveProfile(), 1);
     EXPECT_EQ(Stored(*store, "PROFILE04"), (root / "mine.vxl").string());
     EXPECT_EQ(Stored(*store, "PROFILE00"), "5");
+    EXPECT_FALSE(m.ApplyEnabled());
 }
 
 TEST_F(SessionTest, ManagerCancelWritesNothingAndRemovalClosesIt)

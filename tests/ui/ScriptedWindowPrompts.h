@@ -18,6 +18,7 @@ public:
     std::deque<bool> yesNoAnswers;
     std::deque<std::optional<std::filesystem::path>> fileAnswers;
     std::deque<bool> okCancelAnswers;
+    std::deque<ExitChoice> exitAnswers;
     std::vector<std::string> asked; // text keys of questions and messages, in order
     std::vector<session::FileChoice> fileChoices;
     std::vector<session::ProgramStart> started;
@@ -52,6 +53,15 @@ public:
             return false;
         const bool answer = okCancelAnswers.front();
         okCancelAnswers.pop_front();
+        return answer;
+    }
+    ExitChoice AskApplyBeforeExit() override
+    {
+        asked.emplace_back("EXIT_PENDING_PROMPT");
+        if (exitAnswers.empty())
+            return ExitChoice::Stay;
+        const ExitChoice answer = exitAnswers.front();
+        exitAnswers.pop_front();
         return answer;
     }
     void StartProgram(const session::ProgramStart& program) override

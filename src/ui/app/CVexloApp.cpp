@@ -5,6 +5,7 @@
 #include "device/KeyEventListener.h"
 #include "device/PresenceMonitor.h"
 #include "device/PresenceState.h"
+#include "device/TerminationSignals.h"
 #include "device/hidraw/HidrawBackend.h"
 #include "session/ConfigSession.h"
 #include "settings/AppPaths.h"
@@ -29,6 +30,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -42,6 +44,9 @@ constexpr const char* kKWinScriptMain = "kwin/vexlo-focus/contents/code/main.js"
 } // namespace
 
 struct CVexloApp::State {
+    // SIGTERM (logout), SIGINT and SIGHUP run the exit sequence as /Kill does.
+    std::unique_ptr<device::TerminationSignals> termination;
+    std::unique_ptr<QSocketNotifier> signalNotifier;
     settings::AppPaths paths;
     settings::RegistryKey programKey;
     std::unique_ptr<settings::LanguageSettings> language;
@@ -98,6 +103,8 @@ int CVexloApp::Run(QApplication& app)
 {
     State& s = *state_;
     const CommandLine line = CommandLine::Parse(options_.arguments);
+    // Taken from here on; the window's loop reads them once it runs.
+    s.termination = std::make_unique<device::TerminationSignals>();
 
     // Paths, the program's settings key, the language and the texts.
     std::filesystem::path exe = options_.executable.toStdString();
@@ -176,6 +183,13 @@ int CVexloApp::Run(QApplication& app)
             const session::FocusedWindow& window) { w->autoProfile().Controller().OnFocus(window); });
     QObject::connect(s.window.get(), &CVexloDlg::exitRequested, &app,
         [&app, w = s.window.get()] { app.exit(w->exitCode()); });
+    if (s.termination->Valid()) {
+        s.signalNotifier = std::make_unique<QSocketNotifier>(s.termination->Fd(), QSocketNotifier::Read);
+        QObject::connect(s.signalNotifier.get(), &QSocketNotifier::activated, s.window.get(), [&s] {
+            if (s.termination->Take() != 0)
+                s.window->SendMessage(WM_EXIT_APP, kTagKill);
+        });
+    }
     s.session = std::make_unique<session::ConfigSession>(
         session::SessionEnvironment { *s.link, s.window->Prompts(), *s.texts, *s.store, s.userData, s.paths },
         &s.window->keyEditor()->EventClock());

@@ -1,6 +1,7 @@
 #include "ui/common/WindowPrompts.h"
 
 #include "settings/TextFormat.h"
+#include "settings/TextKeys.h"
 #include "settings/Texts.h"
 
 #include <QFileDialog>
@@ -55,6 +56,23 @@ bool WindowPrompts::AskYesNo(std::string_view textKey)
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+ExitChoice WindowPrompts::AskApplyBeforeExit()
+{
+    QMessageBox box(QMessageBox::Question, owner_ ? owner_->windowTitle() : QString(),
+        Text(settings::textkey::EXIT_PENDING_PROMPT),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner_);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return ExitChoice::ApplyFirst;
+    case QMessageBox::No:
+        return ExitChoice::Discard;
+    default:
+        return ExitChoice::Stay;
+    }
 }
 
 void WindowPrompts::ShowMessage(std::string_view textKey, std::string_view argument, bool topmost)

@@ -25,6 +25,13 @@ struct PromptHandlers {
     std::function<void()> closeEditingDialogs;
 };
 
+// The answer to the question asked when the user ends the program with edits not applied.
+enum class ExitChoice {
+    ApplyFirst, // Yes
+    Discard, // No: exit without them
+    Stay, // Cancel: the program goes on
+};
+
 // The session's questions answered with modal message boxes and file dialogs over an owner
 // window (Yes/No boxes default to No); its requests go to the handlers. Tests derive a
 // scripted variant that overrides the questions and keeps the handlers.
@@ -40,6 +47,9 @@ public:
     std::optional<std::filesystem::path> ChooseFile(const session::FileChoice& choice) override;
     bool AskOkCancel(std::string_view text, std::string_view caption) override;
     void StartProgram(const session::ProgramStart& program) override;
+    // The window's own question before tray Exit or the close button with edits not applied:
+    // a Yes/No/Cancel box with "EXIT_PENDING_PROMPT"; Cancel is the default button.
+    virtual ExitChoice AskApplyBeforeExit();
 
     void ExitProgram(int exitCode) final;
     void ShowProgress(bool shown) final;

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/CVexloDlg.h"
 
+#include "keys/KeyTables.h"
 #include "session/ConfigSession.h"
 #include "session/FirmwareCheck.h"
 #include "session/KeyEditor.h"
@@ -48,6 +49,9 @@ struct TextOf {
     int controlId;
     const char* key;
 };
+// G1-G5 are the macro keys this window edits; G6 (index 5) to G9 are disabled.
+constexpr int kFirstDisabledMacroKey = 5;
+
 constexpr TextOf kButtonTexts[] = { { IDC_PROFILE1, "PROFILE_1" }, { IDC_PROFILE1 + 1, "PROFILE_2" },
     { IDC_PROFILE1 + 2, "PROFILE_3" }, { IDC_MACRO, "PROFILE_MACRO" }, { IDC_DEFAULT, "PROFILE_DEFAULT" },
     { IDC_OK, "PROFILE_OK" }, { IDC_CANCEL, "PROFILE_CANCLE" }, { IDC_APPLY, "PROFILE_APPLY" } };
@@ -259,6 +263,11 @@ void CVexloDlg::PlaceButtons()
     for (int id : { IDC_FLIP0, IDC_LOCK_CAPS, IDC_LOCK_CAPS + 1, IDC_LOCK_CAPS + 2, IDC_LOCK_CAPS + 3 })
         if (CPngButton* b = Button(id))
             b->setEnabled(false);
+    // G6-G9 are drawn but not offered: their entries are carried as they are, and G9's macro
+    // is chosen through the macro button.
+    for (int j = kFirstDisabledMacroKey; j < keys::kMacroKeyButtons; ++j)
+        if (CPngButton* b = Button(keys::MacroKeyList[std::size_t(j)]))
+            b->setEnabled(false);
     if (CPngButton* sw = Button(IDC_SWITCH))
         sw->hide();
     flip_->Build(pictures_, arrowPicture_);
@@ -376,7 +385,7 @@ void CVexloDlg::OnCommand(int id)
         break;
     case ID_TRAY_EXIT:
     case IDC_CLOSE:
-        ExitSequence();
+        ExitAsked();
         break;
     case IDC_OK:
         OnOK();
@@ -452,6 +461,26 @@ void CVexloDlg::OpenAbout()
     dialogs_.Join(*about_, DialogRank::About);
     about_->OnLanguageChanged(env_.languageIndex ? env_.languageIndex() : 0);
     about_->show();
+}
+
+void CVexloDlg::ExitAsked()
+{
+    if (session_ && !exiting_ && session_->HasUnappliedEdits()) {
+        switch (prompts_->AskApplyBeforeExit()) {
+        case ExitChoice::Stay:
+            return;
+        case ExitChoice::ApplyFirst:
+            // Edits the keyboard did not take stay pending, and the program with them.
+            if (!session_->ApplyBeforeExit()) {
+                OpenMain();
+                return;
+            }
+            break;
+        case ExitChoice::Discard:
+            break;
+        }
+    }
+    ExitSequence();
 }
 
 void CVexloDlg::ExitSequence()

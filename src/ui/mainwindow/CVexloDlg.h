@@ -173,6 +173,9 @@ private:
     void OnLanguageChanged(int index);
     void OpenMain();
     void OpenAbout();
+    // Tray Exit and the close button: edits not applied are asked about first (Yes applies
+    // them, Cancel stays). /Kill, a second start's exit request and signals do not ask.
+    void ExitAsked();
     void ExitSequence();
     void SetTrayIcon(int iconId);
     QString Text(std::string_view key, int index) const;
