@@ -2,6 +2,7 @@
 
 #include "keys/KeyTables.h"
 #include "profiles/ConfigImage.h"
+#include "session/EditRecording.h"
 #include "session/ImageTransfer.h"
 #include "session/KeyButtons.h"
 #include "session/LightingPanel.h"
@@ -257,10 +258,21 @@ std::optional<keys::KeyEntry> KeyEditor::Apply()
     if (profile < 0)
         return std::nullopt;
     recorder_.Stop();
+    // The macro list and the assignment the editor stores are one step of the undo history.
+    EditRecording recording(context_);
+    keys::KeyEntry before;
+    {
+        std::lock_guard lock(context_.Image().CfgLock);
+        before = context_.Image().Entry(profile, choice_.entryIndex);
+    }
     macroEditor_.Commit();
     macroEditor_.ClearDirty();
     choice_.macro = macroEditor_.Choice();
     const std::optional<keys::KeyEntry> stored = StoreEditorEntry(context_.Image(), profile, choice_);
+    const bool assigned = stored && !macroOnly_ && *stored != before;
+    recording.Finish(assigned
+            ? EditStepName { EditStepName::Kind::Assignment, profile, choice_.entryIndex, *stored }
+            : EditStepName { EditStepName::Kind::Macros, profile, -1, {} });
     if (!stored)
         return std::nullopt;
     dirty_ = false;

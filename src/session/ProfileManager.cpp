@@ -150,6 +150,7 @@ void ProfileManager::Apply()
     switching_.ShowKeyboardProfile();
     EnableApply(false);
     context_.SetPendingChanges(false);
+    context_.ClearEditHistory();
 }
 
 void ProfileManager::Close()

@@ -28,7 +28,7 @@ expected=(bin/vexlo bin/vexloctl bin/vexlo-sim share/vexlo/Lang0409.ini share/ve
   share/metainfo/$app_id.metainfo.xml share/icons/hicolor/scalable/apps/$app_id.svg
   share/man/man1/vexlo.1.gz share/man/man1/vexloctl.1.gz share/man/man1/vexlo-sim.1.gz
   share/bash-completion/completions/vexloctl share/bash-completion/completions/vexlo-sim
-  share/fish/vendor_completions.d/vexloctl.fish)
+  share/fish/vendor_completions.d/vexloctl.fish share/doc/vexlo/profile-text.schema.json)
 [ "$autostart" = OFF ] || expected+=(etc/xdg/autostart/vexlo-autostart.desktop)
 for file in "${expected[@]}"; do
   [ -e "$prefix/$file" ] || fail "the installation has no $file"

@@ -39,6 +39,7 @@ class KeyButtonsView;
 class LightingPanelView;
 class MainWidgets;
 class ProfileBarView;
+class EditHistoryView;
 class ProfileManagerView;
 
 // What the main window needs from the application object.
@@ -75,6 +76,8 @@ public:
     // Commands of the button menu (button 1139).
     static constexpr int ID_MENU_RESTORE = 32776;
     static constexpr int ID_MENU_BACKUP = 32777;
+    static constexpr int ID_MENU_EXPORT_TEXT = 32778;
+    static constexpr int ID_MENU_IMPORT_TEXT = 32779;
 
     explicit CVexloDlg(MainWindowEnv env, QWidget* parent = nullptr);
     ~CVexloDlg() override;
@@ -169,6 +172,7 @@ private:
     std::unique_ptr<WindowPrompts> prompts_;
     OpenDialogs dialogs_;
     ProfileBarView* profileBar_ = nullptr;
+    EditHistoryView* editHistory_ = nullptr;
     ProfileManagerView* profileManager_ = nullptr;
     AutoProfileView* autoProfile_ = nullptr;
     FirmwareNotice* firmwareNotice_ = nullptr;
