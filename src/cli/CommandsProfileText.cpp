@@ -81,6 +81,7 @@ int ReadKeyboard(CliContext& cli, session::ProfileTextContent& content)
     if (profiles::LoadProfileFile(content.image, file.path()) != 1)
         return cli.Fail(kExitBadFile, "cannot read the keyboard's profiles back");
     session::ReadKeyboardLighting(cli.Link(), content);
+    session::ReadUserModeColours(cli.Session().Context().UserData(), content);
     if (cli.FailedExchanges() > failedBefore)
         return kExitKeyboardFailed;
     return kExitDone;

@@ -14,6 +14,7 @@ const Json kDocument = Json::parse(R"({
     { "profile": 1,
       "lighting": { "mode": "Breathing", "brightness": 3, "speed": 1, "direction": 0, "multicolour": false,
                     "colour": "102030", "choice": "green", "reportRate": 2 },
+      "keyColours": { "A": "00FF00", "Fn": "0000FF" },
       "assignments": [ { "key": "A", "target": "key:B" }, { "key": "G1", "target": "macro:2" } ] },
     { "profile": 2,
       "lighting": { "mode": "Wave", "brightness": 5, "speed": 2, "direction": 255, "multicolour": true,
@@ -63,6 +64,11 @@ TEST_F(CliProfileTextTest, ImportThenExportCarriesTheProfilesAndBackupsComeBackB
         EXPECT_EQ(document["profiles"][p]["assignments"], kDocument["profiles"][p]["assignments"]) << p;
     EXPECT_EQ(document["profiles"][1]["lighting"], kDocument["profiles"][1]["lighting"]);
     EXPECT_TRUE(document["profiles"][2].contains("lighting")); // the keyboard's own, as it holds it
+    // The user mode's colours: the two given, the others as the colour file had them.
+    const Json& colours = document["profiles"][0]["keyColours"];
+    EXPECT_EQ(colours.size(), 106u);
+    EXPECT_EQ(colours["A"], "00FF00");
+    EXPECT_EQ(colours["Fn"], "0000FF");
 
     // The keyboard's backup, as text and back into a profile file, without the keyboard.
     const std::string backup = (root / "backup.vxl").string();

@@ -135,6 +135,10 @@ TEST_F(ProfileTextTest, TheDocumentReadsAsUsersWriteIt)
     wave.colour = lighting::MakeColour(0xFF, 0x80, 0x00);
     wave.reportRate = 3;
     content.lighting[0] = wave;
+    UserModeColours colours {};
+    colours[0] = lighting::MakeColour(0x10, 0x20, 0x30); // the first key button
+    colours[lighting::kFnButton] = lighting::MakeColour(0, 0, 0xFF);
+    content.keyColours[2] = colours;
     std::string text;
     {
         std::lock_guard lock(content.image.CfgLock);
@@ -146,6 +150,10 @@ TEST_F(ProfileTextTest, TheDocumentReadsAsUsersWriteIt)
     EXPECT_EQ(first["lighting"], Json::parse(R"({"mode": "Wave", "brightness": 4, "speed": 2,
         "direction": 255, "multicolour": false, "colour": "FF8000", "choice": "red", "reportRate": 3})"));
     EXPECT_FALSE(document["profiles"][1].contains("lighting"));
+    const Json& keyColours = document["profiles"][2]["keyColours"];
+    EXPECT_EQ(keyColours.size(), 2u);
+    EXPECT_EQ(keyColours["Fn"], "0000FF");
+    EXPECT_NE(std::find(keyColours.begin(), keyColours.end(), "102030"), keyColours.end());
     EXPECT_EQ(first["assignments"][0], Json::parse(R"({"key": "A", "target": "key:Left Ctrl"})"));
     EXPECT_EQ(
         document["profiles"][1]["assignments"][2], Json::parse(R"({"key": "G1", "target": "macro:2"})"));
@@ -157,6 +165,7 @@ TEST_F(ProfileTextTest, TheDocumentReadsAsUsersWriteIt)
     ASSERT_TRUE(read) << error.Describe();
     EXPECT_EQ(read->lighting[0], wave);
     EXPECT_FALSE(read->lighting[1]);
+    EXPECT_EQ(read->keyColours, content.keyColours);
     EXPECT_EQ(read->image.macros, content.image.macros);
     for (int table = 0; table < profiles::kKeyTableCount; ++table)
         for (int key = 0; key < profiles::kEntriesPerTable; ++key)
@@ -217,6 +226,16 @@ TEST_F(ProfileTextTest, RefusedDocumentsNameTheFirstBadPlace)
             "0 is below 1" },
         { "brightness as text", [](Json& d) { d["profiles"][0]["lighting"]["brightness"] = "5"; },
             "/profiles/0/lighting/brightness", "must be a whole number from 0 to 5" },
+        { "colour of no key",
+            [](Json& d) {
+                d["profiles"][0]["keyColours"] = { { "Hyper", "FF0000" } };
+            },
+            "/profiles/0/keyColours/Hyper", "no key is called 'Hyper'" },
+        { "colour not hex",
+            [](Json& d) {
+                d["profiles"][0]["keyColours"] = { { "Esc", "red" } };
+            },
+            "/profiles/0/keyColours/Esc", "must be a colour RRGGBB in hex, not 'red'" },
         { "two profiles", [](Json& d) { d["profiles"].erase(2); }, "/profiles", "must list the 3 profiles" },
     };
     for (const Refusal& refusal : refusals) {

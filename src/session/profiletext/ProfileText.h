@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "lighting/LightingRecord.h"
+#include "lighting/UserColourFile.h"
 #include "profiles/ConfigImage.h"
 
 // Profiles kept as readable text (JSON) that can be shared, reviewed and kept in version
@@ -28,10 +29,16 @@ inline constexpr std::size_t kMaxProfileTextBytes = std::size_t { 64 } << 20;
 // a larger one is refused by its size. nullopt when the stream fails.
 std::optional<std::string> ReadProfileTextStream(std::istream& in);
 
-// What a document holds: the image, and the lighting of the profiles that carry it.
+// The key colours of a profile's chosen user mode, by key button: the 105 main keys in the
+// key buttons' order, then Fn. A document may give some keys only.
+using UserModeColours = std::array<std::optional<lighting::Colour>, lighting::UserColourFile::kModeKeys>;
+
+// What a document holds: the image, and the lighting and user-mode key colours of the
+// profiles that carry them.
 struct ProfileTextContent {
     profiles::ConfigImage image;
     std::array<std::optional<lighting::LightingState>, 3> lighting;
+    std::array<std::optional<UserModeColours>, 3> keyColours;
 };
 
 // Where a document is refused and why: a JSON pointer ("/macros/2/events/7/pause", "" for

@@ -4,8 +4,10 @@
 
 #include "keys/KeyName.h"
 #include "keys/KeyTables.h"
+#include "lighting/KeyboardView.h"
 #include "lighting/ModeTable.h"
 #include "session/KeyTargets.h"
+#include "session/profiletext/ProfileTextFields.h"
 #include "settings/IniFile.h"
 #include "settings/TextKeys.h"
 
@@ -60,6 +62,26 @@ std::optional<keys::KeyIndex> ProfileTextNames::FindEntry(std::string_view name)
     if (const std::optional<keys::KeyIndex> macroKey = FindMacroKeyByName(name))
         return macroKey;
     return Find(mainKeys_, name);
+}
+
+std::optional<std::string> ProfileTextNames::ColourKeyName(int button) const
+{
+    if (button == lighting::kFnButton)
+        return std::string(profiletext::kFnKeyName);
+    if (button < 0 || button >= int(mainKeys_.size())
+        || Find(mainKeys_, mainKeys_[std::size_t(button)].name) != mainKeys_[std::size_t(button)].number)
+        return std::nullopt;
+    return mainKeys_[std::size_t(button)].name;
+}
+
+std::optional<int> ProfileTextNames::FindColourKey(std::string_view name) const
+{
+    if (settings::EqualNoCase(name, profiletext::kFnKeyName))
+        return lighting::kFnButton;
+    for (std::size_t button = 0; button < mainKeys_.size(); ++button)
+        if (settings::EqualNoCase(mainKeys_[button].name, name))
+            return int(button);
+    return std::nullopt;
 }
 
 std::optional<std::string> ProfileTextNames::TargetKeyName(keys::KeyCode code) const

@@ -36,6 +36,9 @@ public:
     std::optional<keys::KeyEntry> ReadTarget(
         std::string_view target, keys::KeyIndex index, std::string* error) const;
     std::string WriteTarget(const keys::KeyEntry& entry, keys::KeyIndex index) const;
+    // A user-mode colour's key: its button 0..104 (main keys) or 105 (Fn) by name.
+    std::optional<std::string> ColourKeyName(int button) const;
+    std::optional<int> FindColourKey(std::string_view name) const;
     // The name of a mode this program can set, "" for others.
     std::string ModeName(std::uint8_t code) const;
     std::optional<std::uint8_t> FindMode(std::string_view name) const;

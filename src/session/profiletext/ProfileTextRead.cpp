@@ -91,6 +91,7 @@ private:
     bool Assignment(const Json& json, const std::string& pointer, int table, std::set<keys::KeyIndex>& seen,
         profiles::ConfigImage& image);
     bool Lighting(const Json& json, const std::string& pointer, lighting::LightingState& state);
+    bool KeyColours(const Json& json, const std::string& pointer, UserModeColours& colours);
     bool Macros(const Json& json, const std::string& pointer, std::vector<macros::MacroRecord>& list);
     bool Macro(const Json& json, const std::string& pointer, macros::MacroRecord& macro);
     bool Event(const Json& json, const std::string& pointer, macros::MacroEvent& event);
@@ -196,7 +197,8 @@ bool Reader::Document(const Json& document, ProfileTextContent& content)
 
 bool Reader::Profile(const Json& json, const std::string& pointer, int profile, ProfileTextContent& content)
 {
-    if (!Object(json, pointer, { kProfile, kLighting, kAssignments }, { kProfile, kAssignments }))
+    if (!Object(
+            json, pointer, { kProfile, kLighting, kKeyColours, kAssignments }, { kProfile, kAssignments }))
         return false;
     const Json& number = json.at(kProfile);
     if (!number.is_number_integer() || number.get<long long>() != profile + 1)
@@ -207,6 +209,12 @@ bool Reader::Profile(const Json& json, const std::string& pointer, int profile, 
         if (!Lighting(json.at(kLighting), At(pointer, kLighting), state))
             return false;
         content.lighting[std::size_t(profile)] = state;
+    }
+    if (json.contains(kKeyColours)) {
+        UserModeColours colours {};
+        if (!KeyColours(json.at(kKeyColours), At(pointer, kKeyColours), colours))
+            return false;
+        content.keyColours[std::size_t(profile)] = colours;
     }
     return Assignments(json.at(kAssignments), At(pointer, kAssignments), profile, content.image);
 }
@@ -352,6 +360,22 @@ bool Reader::Lighting(const Json& json, const std::string& pointer, lighting::Li
     if (!Integer(json.at(kReportRate), At(pointer, kReportRate), 0, lighting::kMaxReportRate, &number))
         return false;
     state.reportRate = std::uint8_t(number);
+    return true;
+}
+
+bool Reader::KeyColours(const Json& json, const std::string& pointer, UserModeColours& colours)
+{
+    if (!json.is_object())
+        return Fail(pointer, "must be an object of key names and colours");
+    for (const auto& [name, value] : json.items()) {
+        const std::optional<int> button = names_.FindColourKey(name);
+        if (!button)
+            return Fail(At(pointer, name), "no key is called '" + name + "'");
+        lighting::Colour colour = 0;
+        if (!Colour(value, At(pointer, name), &colour))
+            return false;
+        colours[std::size_t(*button)] = colour;
+    }
     return true;
 }
 

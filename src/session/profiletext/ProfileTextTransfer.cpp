@@ -11,6 +11,7 @@
 #include "session/ImageTransfer.h"
 #include "session/LightingPanel.h"
 #include "session/SessionContext.h"
+#include "session/UserModes.h"
 #include "session/profiletext/ProfileTextFields.h"
 #include "settings/AtomicFile.h"
 #include "settings/TextKeys.h"
@@ -44,6 +45,36 @@ void ReadKeyboardLighting(device::DeviceLink& link, ProfileTextContent& content)
     }
 }
 
+void ReadUserModeColours(const settings::UserDataFolder& data, ProfileTextContent& content)
+{
+    for (std::size_t p = 0; p < content.keyColours.size(); ++p) {
+        const lighting::UserColourFile file = lighting::UserColourFile::ForProfile(data, int(p));
+        const lighting::UserColourFile::Mode mode = file.ReadMode(file.ReadModeIndex());
+        UserModeColours colours {};
+        for (std::size_t button = 0; button < colours.size(); ++button)
+            colours[button] = mode.keys[button].colour;
+        content.keyColours[p] = colours;
+    }
+}
+
+bool WriteUserModeColours(const settings::UserDataFolder& data, const ProfileTextContent& content)
+{
+    bool written = true;
+    for (std::size_t p = 0; p < content.keyColours.size(); ++p) {
+        if (!content.keyColours[p])
+            continue;
+        const lighting::UserColourFile file = lighting::UserColourFile::ForProfile(data, int(p));
+        const int modeIndex = file.ReadModeIndex();
+        const lighting::UserColourFile::Mode mode = file.ReadMode(modeIndex);
+        std::vector<lighting::UserColourFile::KeyWrite> keys;
+        for (std::size_t button = 0; button < mode.keys.size(); ++button)
+            if (const std::optional<lighting::Colour> colour = (*content.keyColours[p])[button])
+                keys.push_back({ mode.keys[button].slot, *colour, mode.keys[button].marked });
+        written = file.WriteKeys(modeIndex, keys) && written;
+    }
+    return written;
+}
+
 lighting::LightingWrites LightingWritesOf(const lighting::LightingState& state)
 {
     namespace Offset = lighting::RecordOffset;
@@ -56,10 +87,11 @@ lighting::LightingWrites LightingWritesOf(const lighting::LightingState& state)
 }
 
 ProfileTextTransfer::ProfileTextTransfer(
-    SessionContext& context, ImageTransfer& transfer, LightingPanel& lighting)
+    SessionContext& context, ImageTransfer& transfer, LightingPanel& lighting, UserModes& userModes)
     : context_(context)
     , transfer_(transfer)
     , lighting_(lighting)
+    , userModes_(userModes)
 {
 }
 
@@ -93,6 +125,7 @@ std::string ProfileTextTransfer::DocumentText()
 {
     ProfileTextContent content;
     ReadKeyboardLighting(context_.Link(), content);
+    ReadUserModeColours(context_.UserData(), content);
     std::lock_guard lock(context_.Image().CfgLock);
     content.image = context_.Image();
     return WriteProfileText(content, context_.Paths().programFolder);
@@ -153,13 +186,21 @@ TextImportResult ProfileTextTransfer::ImportContent(
             lightingWritten = lighting::SendParamWrites(link, int(p), LightingWritesOf(*content.lighting[p]))
                     == device::kCommandOk
                 && lightingWritten;
-    if (withLighting) {
+    // The re-read also brings the status block up to date: whether the keyboard has the user
+    // mode, whose key colours are then written to it.
+    const bool withColours = std::any_of(content.keyColours.begin(), content.keyColours.end(),
+        [](const auto& colours) { return colours.has_value(); });
+    if (withLighting || withColours) {
         lighting_.ReadLightingConfiguration(false);
         lighting_.RefreshLightingControls();
     }
+    const bool coloursStored = WriteUserModeColours(context_.UserData(), content);
+    for (std::size_t p = 0; p < content.keyColours.size(); ++p)
+        if (content.keyColours[p])
+            userModes_.LoadUserModeOf(int(p), context_.OffersUserMode());
     switch (restored) {
     case RestoreResult::Done:
-        return lightingWritten ? TextImportResult::Done : TextImportResult::KeyboardFailed;
+        return lightingWritten && coloursStored ? TextImportResult::Done : TextImportResult::KeyboardFailed;
     case RestoreResult::MacrosTooLong:
         return TextImportResult::MacrosTooLong;
     default:

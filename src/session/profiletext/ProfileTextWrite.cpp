@@ -96,6 +96,17 @@ Json Lighting(const ProfileTextNames& names, const lighting::LightingState& stat
     return json;
 }
 
+Json KeyColours(const ProfileTextNames& names, const UserModeColours& colours)
+{
+    Json json = Json::object();
+    for (std::size_t button = 0; button < colours.size(); ++button) {
+        const std::optional<std::string> name = names.ColourKeyName(int(button));
+        if (colours[button] && name)
+            json[*name] = ColourHex(*colours[button]);
+    }
+    return json;
+}
+
 Json Macro(const ProfileTextNames& names, const macros::MacroRecord& macro)
 {
     Json json;
@@ -166,6 +177,8 @@ std::string WriteProfileText(const ProfileTextContent& content, const ProfileTex
         profile[kProfile] = p + 1;
         if (content.lighting[std::size_t(p)])
             profile[kLighting] = Lighting(names, *content.lighting[std::size_t(p)]);
+        if (content.keyColours[std::size_t(p)])
+            profile[kKeyColours] = KeyColours(names, *content.keyColours[std::size_t(p)]);
         profile[kAssignments] = Assignments(names, image, p);
         profiles.push_back(std::move(profile));
     }
