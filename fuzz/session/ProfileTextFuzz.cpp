@@ -127,10 +127,12 @@ std::string EditedSeed(std::span<const std::uint8_t> bytes)
         if (flat.empty())
             break;
     }
+    // Bytes that are not UTF-8 become U+FFFD, as a text editor would save them.
+    constexpr auto kReplace = Json::error_handler_t::replace;
     try {
-        return flat.unflatten().dump();
+        return flat.unflatten().dump(-1, ' ', false, kReplace);
     } catch (const Json::exception&) {
-        return flat.dump(); // a flat document the reader refuses
+        return flat.dump(-1, ' ', false, kReplace); // a flat document the reader refuses
     }
 }
 

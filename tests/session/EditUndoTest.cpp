@@ -148,8 +148,10 @@ TEST_F(EditUndoTest, PendingChangesFollowTheHistory)
 
 TEST_F(EditUndoTest, ApplySwitchRestoreAndRefreshClearTheHistory)
 {
+    keys::KeyCode code = kCodeB;
     const auto stepThen = [&](const std::function<void()>& replaceImage) {
-        EditorAssignsA(kCodeLeftCtrl);
+        code = code == kCodeB ? kCodeLeftCtrl : kCodeB; // a step that changes the image
+        EditorAssignsA(code);
         EXPECT_TRUE(Edits().CanUndo());
         replaceImage();
         EXPECT_FALSE(Edits().CanUndo());
@@ -169,7 +171,7 @@ TEST_F(EditUndoTest, ApplySwitchRestoreAndRefreshClearTheHistory)
     stepThen([&] { session->OnProfileSync(); });
 
     // An undone step is dropped by a switch as well, though nothing is pending.
-    EditorAssignsA(kCodeB);
+    EditorAssignsA(EntryOf(kIndexA) == KeyEntry(kCodeB) ? kCodeLeftCtrl : kCodeB);
     Edits().Undo();
     ASSERT_TRUE(Edits().CanRedo());
     session->Switching().SelectProfile(2);

@@ -34,6 +34,12 @@ std::string At(const std::string& pointer, std::string_view member)
     return pointer + "/" + escaped;
 }
 
+// A value as the document gives it, for a message.
+std::string Dump(const Json& value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 std::string At(const std::string& pointer, std::size_t index)
 {
     return pointer + "/" + std::to_string(index);
@@ -156,7 +162,7 @@ bool Reader::Document(const Json& document, ProfileTextContent& content)
     const Json& format = document.at(kFormat);
     if (!format.is_number_integer() || format.get<long long>() != kProfileTextFormat)
         return Fail(At("", kFormat),
-            "format " + format.dump() + " is not supported (this program reads format "
+            "format " + Dump(format) + " is not supported (this program reads format "
                 + std::to_string(kProfileTextFormat) + ")");
     if (!Object(
             document, "", { kFormat, kProfiles, kMacros, kSpareTable, kDeviceBlock }, { kProfiles, kMacros }))
@@ -327,7 +333,7 @@ bool Reader::Lighting(const Json& json, const std::string& pointer, lighting::Li
     const Json& mode = json.at(kMode);
     const std::string modeAt = At(pointer, kMode);
     if (!mode.is_string())
-        return Fail(modeAt, "must be the name of a lighting mode, not " + mode.dump());
+        return Fail(modeAt, "must be the name of a lighting mode, not " + Dump(mode));
     const std::optional<std::uint8_t> code = names_.FindMode(mode.get<std::string>());
     if (!code)
         return Fail(modeAt, "unknown lighting mode '" + mode.get<std::string>() + "'");
