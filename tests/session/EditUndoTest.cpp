@@ -148,17 +148,25 @@ TEST_F(EditUndoTest, PendingChangesFollowTheHistory)
 
 TEST_F(EditUndoTest, ApplySwitchRestoreAndRefreshClearTheHistory)
 {
-    keys::KeyCode code = kCodeB;
+    // A step that changes the image of the profile the editor edits, the active one.
+    const auto changeA = [&] {
+        const int active = session->Context().ActiveProfile();
+        keys::KeyEntry now;
+        {
+            std::lock_guard lock(Image().CfgLock);
+            now = Image().Entry(active, kIndexA);
+        }
+        EditorAssignsA(now == KeyEntry(kCodeB) ? kCodeLeftCtrl : kCodeB);
+    };
     const auto stepThen = [&](const std::function<void()>& replaceImage) {
-        code = code == kCodeB ? kCodeLeftCtrl : kCodeB; // a step that changes the image
-        EditorAssignsA(code);
+        changeA();
         EXPECT_TRUE(Edits().CanUndo());
         replaceImage();
         EXPECT_FALSE(Edits().CanUndo());
         EXPECT_FALSE(Edits().CanRedo());
     };
     stepThen([&] { session->Transfer().ApplyChanges(); });
-    EXPECT_EQ(EntryOf(kIndexA), KeyEntry(kCodeLeftCtrl)); // applied, no longer undoable
+    EXPECT_EQ(EntryOf(kIndexA), KeyEntry(kCodeB)); // applied, no longer undoable
 
     // A switch whose question is answered No discards the edit; Yes applies it.
     stepThen([&] { session->Switching().SelectProfile(0); });
@@ -171,7 +179,7 @@ TEST_F(EditUndoTest, ApplySwitchRestoreAndRefreshClearTheHistory)
     stepThen([&] { session->OnProfileSync(); });
 
     // An undone step is dropped by a switch as well, though nothing is pending.
-    EditorAssignsA(EntryOf(kIndexA) == KeyEntry(kCodeB) ? kCodeLeftCtrl : kCodeB);
+    changeA();
     Edits().Undo();
     ASSERT_TRUE(Edits().CanRedo());
     session->Switching().SelectProfile(2);
