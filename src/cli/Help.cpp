@@ -7,7 +7,7 @@ namespace vexlo::cli {
 
 namespace {
 
-const std::array<CommandInfo, 14> kCommands { {
+const std::array<CommandInfo, 16> kCommands { {
     { "list", RunList, "list", "keyboards found: path, vendor:product, model sizes",
         "Lists the command interface of every supported keyboard the HID backend sees, with\n"
         "its vendor and product id and the size and spacing of one profile's key map.\n"
@@ -61,6 +61,21 @@ const std::array<CommandInfo, 14> kCommands { {
         "as the window's restore does. A bad file exits 4 and nothing is sent to the keyboard.\n" },
     { "validate", RunValidate, "validate FILE", "check a profile file",
         "Checks FILE as a restore does. Exits 0 only when it is valid, 4 otherwise.\n" },
+    { "export", RunExport, "export --format json [--from PROFILE-FILE] FILE|-",
+        "write the profiles as readable text (JSON)",
+        "Writes the keyboard's three profiles as one JSON document to FILE (- for standard\n"
+        "output): each profile's lighting and user-mode key colours, its key assignments by\n"
+        "key name and target in the words of 'keys', and the macros with their events and\n"
+        "pauses. Names are the English ones. With --from the document is made from a profile\n"
+        "file instead (checked as a restore checks it; it holds no lighting), without a\n"
+        "keyboard. profile-text.schema.json in the documentation describes the document.\n" },
+    { "import", RunImport, "import [--to PROFILE-FILE] FILE|-", "load profiles kept as text (JSON)",
+        "Reads a document that 'export' wrote (FILE, or - for standard input) and checks all\n"
+        "of it; then uploads its assignments and macros to all three profiles as restore does\n"
+        "and writes the lighting and key colours of each profile it holds. A document that is\n"
+        "not valid exits 4 and names the first bad place (a JSON pointer) and why; nothing is\n"
+        "sent to the keyboard then. With --to the document is written as a profile file\n"
+        "instead, without a keyboard.\n" },
     { "reset", RunReset, "reset", "reset the active profile to default",
         "Resets the active profile as the window's reset button does, answering its question\n"
         "Yes: every key and G key gets its factory function and the profile is applied; with\n"

@@ -28,6 +28,8 @@ ConfigSession::ConfigSession(const SessionEnvironment& environment, const Record
     , userModes_(context_, keys_)
     , lighting_(context_, keys_, userModes_)
     , transfer_(context_, keys_, lighting_)
+    , edits_(context_, keys_, lighting_)
+    , textTransfer_(context_, transfer_, lighting_, userModes_)
     , switching_(context_, keys_, userModes_, lighting_, transfer_)
     , profileManager_(context_, switching_, transfer_)
     , macroEditor_(context_)

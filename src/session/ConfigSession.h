@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/AutoProfileSwitch.h"
+#include "session/EditUndo.h"
 #include "session/ImageTransfer.h"
 #include "session/KeyButtons.h"
 #include "session/KeyEditor.h"
@@ -11,6 +12,7 @@
 #include "session/ProfileSwitching.h"
 #include "session/SessionContext.h"
 #include "session/UserModes.h"
+#include "session/profiletext/ProfileTextTransfer.h"
 
 namespace vexlo::session {
 
@@ -42,6 +44,10 @@ public:
     session::UserModes& UserModes() { return userModes_; }
     LightingPanel& Lighting() { return lighting_; }
     ImageTransfer& Transfer() { return transfer_; }
+    // Undo and redo of the staged edits.
+    EditUndo& Edits() { return edits_; }
+    // Profiles kept as text: export and import beside backup and restore.
+    ProfileTextTransfer& TextTransfer() { return textTransfer_; }
     ProfileSwitching& Switching() { return switching_; }
     ProfileManager& Profiles() { return profileManager_; }
     KeyEditor& Editor() { return editor_; }
@@ -85,6 +91,8 @@ private:
     session::UserModes userModes_;
     LightingPanel lighting_;
     ImageTransfer transfer_;
+    EditUndo edits_;
+    ProfileTextTransfer textTransfer_;
     ProfileSwitching switching_;
     ProfileManager profileManager_;
     SteadyRecorderClock steadyClock_;

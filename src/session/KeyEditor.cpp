@@ -2,6 +2,7 @@
 
 #include "keys/KeyTables.h"
 #include "profiles/ConfigImage.h"
+#include "session/EditRecording.h"
 #include "session/ImageTransfer.h"
 #include "session/KeyButtons.h"
 #include "session/LightingPanel.h"
@@ -272,6 +273,13 @@ std::optional<keys::KeyEntry> KeyEditor::Apply()
         return std::nullopt;
     recorder_.Stop();
     const bool macrosEdited = macroEditor_.Dirty();
+    // The macro list and the assignment the editor stores are one step of the undo history.
+    EditRecording recording(context_);
+    keys::KeyEntry before;
+    {
+        std::lock_guard lock(context_.Image().CfgLock);
+        before = context_.Image().Entry(profile, choice_.entryIndex);
+    }
     macroEditor_.Commit();
     macroEditor_.ClearDirty();
     choice_.macro = macroEditor_.Choice();
@@ -280,10 +288,15 @@ std::optional<keys::KeyEntry> KeyEditor::Apply()
         dirty_ = false;
         if (macrosEdited)
             transfer_.MarkAssignmentsChanged();
+        recording.Finish(EditStepName { EditStepName::Kind::Macros, profile, -1, {} });
         std::lock_guard lock(context_.Image().CfgLock);
         return context_.Image().Entry(profile, choice_.entryIndex);
     }
     const std::optional<keys::KeyEntry> stored = StoreEditorEntry(context_.Image(), profile, choice_);
+    const bool assigned = stored && !macroOnly_ && *stored != before;
+    recording.Finish(assigned
+            ? EditStepName { EditStepName::Kind::Assignment, profile, choice_.entryIndex, *stored }
+            : EditStepName { EditStepName::Kind::Macros, profile, -1, {} });
     if (!stored)
         return std::nullopt;
     initialKind_ = stored->kind;

@@ -181,6 +181,7 @@ bool ProfileManager::Apply()
             switching_.ShowKeyboardProfile();
             context_.SetPendingChanges(false);
         }
+        context_.ClearEditHistory();
     }
     EnableApply(false);
     return true;

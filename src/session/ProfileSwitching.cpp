@@ -46,6 +46,7 @@ int ProfileSwitching::SelectProfile(int n)
         return 0;
     }
     const SessionContext::Batch batch(context_);
+    const int shownBefore = context_.ActiveProfile();
     const bool unsaved = (follower_ && follower_->HasUnappliedRows()) || context_.PendingChanges();
     if (unsaved && !selectPromptShown_) {
         AskAboutUnsavedEdits();
@@ -57,6 +58,9 @@ int ProfileSwitching::SelectProfile(int n)
         if (!unsaved && follower_)
             follower_->FollowSwitch(n);
     }
+    // Settled edits and another profile's table both end the undo history.
+    if (unsaved || context_.ActiveProfile() != shownBefore)
+        context_.ClearEditHistory();
     keys_.RefreshAssignments(context_.ActiveProfile());
     RebuildProfileMenu();
     return 1;
@@ -92,6 +96,8 @@ int ProfileSwitching::SwitchWithoutPrompts(int n)
     const bool taken = device::SetCurrentProfile(context_.Link(), n) == device::kCommandOk;
     if (taken && follower_)
         follower_->FollowSwitch(n);
+    if (taken)
+        context_.ClearEditHistory();
     keys_.RefreshAssignments(context_.ActiveProfile());
     ShowActiveProfile();
     RebuildProfileMenu();

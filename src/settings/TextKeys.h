@@ -43,6 +43,17 @@ inline constexpr std::string_view PROFILE_CANCLE = "PROFILE_CANCLE";
 inline constexpr std::string_view PROFILE_APPLY = "PROFILE_APPLY";
 inline constexpr std::string_view MENU_1 = "MENU_1";
 inline constexpr std::string_view MENU_2 = "MENU_2";
+inline constexpr std::string_view MAIN_UNDO = "MAIN_UNDO";
+inline constexpr std::string_view MAIN_REDO = "MAIN_REDO";
+inline constexpr std::string_view MAIN_UNDO_STEP = "MAIN_UNDO_STEP";
+inline constexpr std::string_view MAIN_REDO_STEP = "MAIN_REDO_STEP";
+inline constexpr std::string_view UNDO_STEP_CLEAR = "UNDO_STEP_CLEAR";
+inline constexpr std::string_view UNDO_STEP_MACROS = "UNDO_STEP_MACROS";
+inline constexpr std::string_view UNDO_STEP_DEFAULTS = "UNDO_STEP_DEFAULTS";
+inline constexpr std::string_view MENU_EXPORT_TEXT = "MENU_EXPORT_TEXT";
+inline constexpr std::string_view MENU_IMPORT_TEXT = "MENU_IMPORT_TEXT";
+inline constexpr std::string_view MAIN_PROMPT_TEXT_EXPORT_FAILED = "MAIN_PROMPT_TEXT_EXPORT_FAILED";
+inline constexpr std::string_view MAIN_PROMPT_TEXT_IMPORT_REFUSED = "MAIN_PROMPT_TEXT_IMPORT_REFUSED";
 inline constexpr std::string_view PROFILE_SELECT_PROMPT = "PROFILE_SELECT_PROMPT";
 inline constexpr std::string_view PROFILE_SEELCT_PROMPT2 = "PROFILE_SEELCT_PROMPT2";
 // Tray Exit and the close button with edits not applied: Yes, No or Cancel.
@@ -142,7 +153,7 @@ inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 } // namespace textkey
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 107> kTextKeys = {
+inline constexpr std::array<std::string_view, 118> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -175,6 +186,17 @@ inline constexpr std::array<std::string_view, 107> kTextKeys = {
     textkey::PROFILE_APPLY,
     textkey::MENU_1,
     textkey::MENU_2,
+    textkey::MAIN_UNDO,
+    textkey::MAIN_REDO,
+    textkey::MAIN_UNDO_STEP,
+    textkey::MAIN_REDO_STEP,
+    textkey::UNDO_STEP_CLEAR,
+    textkey::UNDO_STEP_MACROS,
+    textkey::UNDO_STEP_DEFAULTS,
+    textkey::MENU_EXPORT_TEXT,
+    textkey::MENU_IMPORT_TEXT,
+    textkey::MAIN_PROMPT_TEXT_EXPORT_FAILED,
+    textkey::MAIN_PROMPT_TEXT_IMPORT_REFUSED,
     textkey::PROFILE_SELECT_PROMPT,
     textkey::PROFILE_SEELCT_PROMPT2,
     textkey::EXIT_PENDING_PROMPT,

@@ -299,7 +299,7 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLine)
 TEST_F(CliTest, HelpOfEveryCommand)
 {
     for (const char* command : { "list", "status", "profile", "lighting", "keys", "assign", "macros",
-             "backup", "restore", "validate", "reset", "dump", "watch" }) {
+             "backup", "restore", "validate", "export", "import", "reset", "dump", "watch" }) {
         SCOPED_TRACE(command);
         const RunResult run = Run({ command, "--help" });
         EXPECT_EQ(run.code, 0);

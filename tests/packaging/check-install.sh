@@ -31,7 +31,8 @@ expected=(bin/vexlo bin/vexloctl bin/vexlo-sim share/vexlo/Lang0409.ini share/ve
   share/fish/vendor_completions.d/vexloctl.fish share/dbus-1/interfaces/io.github.vexlo.Vexlo1.xml
   share/vexlo/kwin/vexlo-focus/metadata.json share/vexlo/kwin/vexlo-focus/contents/code/main.js
   share/gnome-shell/extensions/vexlo-focus@vexlo.github.io/metadata.json
-  share/gnome-shell/extensions/vexlo-focus@vexlo.github.io/extension.js)
+  share/gnome-shell/extensions/vexlo-focus@vexlo.github.io/extension.js
+  share/doc/vexlo/profile-text.schema.json)
 [ "$autostart" = OFF ] || expected+=(etc/xdg/autostart/vexlo-autostart.desktop)
 for file in "${expected[@]}"; do
   [ -e "$prefix/$file" ] || fail "the installation has no $file"

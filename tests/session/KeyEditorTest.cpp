@@ -357,10 +357,10 @@ TEST_F(KeyEditorTest, ApplyMarksTheEditPendingAndRebuildsTheKeyButtons)
     observer.notices.clear();
     ASSERT_TRUE(editor->Apply());
     ASSERT_EQ(observer.notices.size(), 1u);
-    // The editor's macro list became the image's.
+    // The editor's macro list became the image's; the edit is a step of the undo history.
     EXPECT_EQ(observer.notices[0],
         SessionChange::KeyEditor | SessionChange::KeyButtons | SessionChange::ApplyState
-            | SessionChange::Macros);
+            | SessionChange::Macros | SessionChange::EditHistory);
     EXPECT_TRUE(session->Context().ApplyEnabled());
     const KeyButtonView* button = session->Keys().Button(kKeyA);
     ASSERT_NE(button, nullptr);

@@ -20,6 +20,7 @@ public:
     std::deque<bool> okCancelAnswers;
     std::deque<ExitChoice> exitAnswers;
     std::vector<std::string> asked; // text keys of questions and messages, in order
+    std::vector<std::string> messageArguments; // the argument of each message, in order
     std::vector<session::FileChoice> fileChoices;
     std::vector<session::ProgramStart> started;
 
@@ -32,9 +33,10 @@ public:
         yesNoAnswers.pop_front();
         return answer;
     }
-    void ShowMessage(std::string_view textKey, std::string_view, bool) override
+    void ShowMessage(std::string_view textKey, std::string_view argument, bool) override
     {
         asked.emplace_back(textKey);
+        messageArguments.emplace_back(argument);
     }
     std::optional<std::filesystem::path> ChooseFile(const session::FileChoice& choice) override
     {

@@ -16,6 +16,7 @@
 #include "ui/common/WindowMessages.h"
 #include "ui/idle/IdleLightsView.h"
 #include "ui/keyeditor/Vexlo_DlgComposite.h"
+#include "ui/mainwindow/EditHistoryView.h"
 #include "ui/mainwindow/FirmwareNotice.h"
 #include "ui/mainwindow/FlipView.h"
 #include "ui/mainwindow/KeyButtonsView.h"
@@ -122,6 +123,7 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     languageMenu_ = new LanguageMenu(env_.texts, { env_.chosenLanguage, env_.chooseLanguage }, this);
     connect(languageMenu_, &LanguageMenu::languageChosen, this,
         [this] { SendMessage(WM_LANGUAGE_CHANGED, kTagLang, LanguageIndex()); });
+    editHistory_ = new EditHistoryView(*this, signals_);
     connect(profileManager_, &ProfileManagerView::rulesRequested, autoProfile_, &AutoProfileView::OpenRules);
     connect(keyButtons_, &KeyButtonsView::editorRequested, this,
         [this](int controlId) { OpenKeyEditor(controlId, controlId); });
@@ -421,6 +423,14 @@ void CVexloDlg::OnCommand(int id)
                 prompts_->ShowMessage(settings::textkey::MAIN_PROMPT_RESTORE_PENDING);
         }
         break;
+    case ID_MENU_EXPORT_TEXT:
+        if (session_)
+            session_->TextTransfer().ExportText();
+        break;
+    case ID_MENU_IMPORT_TEXT:
+        if (session_)
+            session_->TextTransfer().ImportText();
+        break;
     default:
         if (id >= IDC_WEB_FIRST && id < IDC_WEB_FIRST + kWebButtonCount) {
             OpenWebAddress(QUrl(kWebPages[id - IDC_WEB_FIRST].address));
@@ -640,13 +650,23 @@ void CVexloDlg::RefreshFromSession()
     lightingPanel_->SetSession(session_);
     keyButtons_->SetSession(session_);
     keyEditor_->SetSession(session_);
+    editHistory_->SetSession(session_);
 }
 
 void CVexloDlg::OpenButtonMenu()
 {
     QMenu menu(this);
+    menu.setToolTipsVisible(true);
     menu.addAction(Text("MENU_1"), this, [this] { OnCommand(ID_MENU_RESTORE); });
     menu.addAction(Text("MENU_2"), this, [this] { OnCommand(ID_MENU_BACKUP); });
+    menu.addAction(
+        Text(settings::textkey::MENU_IMPORT_TEXT), this, [this] { OnCommand(ID_MENU_IMPORT_TEXT); });
+    menu.addAction(
+        Text(settings::textkey::MENU_EXPORT_TEXT), this, [this] { OnCommand(ID_MENU_EXPORT_TEXT); });
+    menu.addSeparator();
+    editHistory_->Refresh();
+    menu.addAction(editHistory_->UndoAction());
+    menu.addAction(editHistory_->RedoAction());
     menu.addSeparator();
     menu.addMenu(languageMenu_);
     menu.exec(QCursor::pos());

@@ -42,6 +42,7 @@ class LightingPanelView;
 class MainWidgets;
 class NoKeyboardPanel;
 class ProfileBarView;
+class EditHistoryView;
 class ProfileManagerView;
 
 // What the main window needs from the application object.
@@ -86,6 +87,8 @@ public:
     // Commands of the button menu (button 1139).
     static constexpr int ID_MENU_RESTORE = 32776;
     static constexpr int ID_MENU_BACKUP = 32777;
+    static constexpr int ID_MENU_EXPORT_TEXT = 32778;
+    static constexpr int ID_MENU_IMPORT_TEXT = 32779;
 
     explicit CVexloDlg(MainWindowEnv env, QWidget* parent = nullptr);
     ~CVexloDlg() override;
@@ -195,6 +198,7 @@ private:
     std::unique_ptr<WindowPrompts> prompts_;
     OpenDialogs dialogs_;
     ProfileBarView* profileBar_ = nullptr;
+    EditHistoryView* editHistory_ = nullptr;
     ProfileManagerView* profileManager_ = nullptr;
     AutoProfileView* autoProfile_ = nullptr;
     IdleLightsView* idleLights_ = nullptr;
