@@ -22,7 +22,8 @@ class DeviceLink;
 }
 namespace vexlo::session {
 class ConfigSession;
-}
+class RecorderClock;
+} // namespace vexlo::session
 namespace vexlo::settings {
 class Texts;
 class FrameworkStore;
@@ -34,6 +35,7 @@ class AutoProfileView;
 class CTrayIcon;
 class FirmwareNotice;
 class FlipView;
+class InputEventClock;
 class Vexlo_DlgComposite;
 class KeyButtonsView;
 class LightingPanelView;
@@ -63,7 +65,7 @@ struct MainWindowEnv {
 // first shown), shown by the tray's Open, by WM_SHOW_MAIN and by the first keyboard attach,
 // hidden by Cancel, OK, the system close request and the keyboard's removal. It owns the
 // tray icon, the About box and the list of open dialogs, and runs the exit sequence. Every
-// WM_SHOW_MAIN checks the keyboard's firmware.
+// WM_SHOW_MAIN checks the keyboard's firmware, on the next pass of the event loop.
 //
 // The shell builds its controls from MainControls(), handles window messages and its own
 // commands, and hands the rest to its views (profile bar, lighting panel, key buttons),
@@ -124,7 +126,10 @@ public:
     int flipSetting() const;
     CTrayIcon* tray() const { return tray_; }
     CAboutDlg* aboutBox() const { return about_; }
-    Vexlo_DlgComposite* keyEditor() const { return keyEditor_; }
+    // The key editor, made at its first use.
+    Vexlo_DlgComposite* keyEditor();
+    // The time line of the program's input events, for the session's macro recorder.
+    const session::RecorderClock& EventClock() const;
     QMessageBox* noDevicePrompt() const { return noDevicePrompt_; }
     ProfileManagerView& profileManager() const { return *profileManager_; }
     AutoProfileView& autoProfile() const { return *autoProfile_; }
@@ -175,7 +180,8 @@ private:
     LightingPanelView* lightingPanel_ = nullptr;
     KeyButtonsView* keyButtons_ = nullptr;
     FlipView* flip_ = nullptr;
-    Vexlo_DlgComposite* keyEditor_ = nullptr;
+    InputEventClock* eventClock_ = nullptr;
+    Vexlo_DlgComposite* keyEditor_ = nullptr; // made at its first use
     CTrayIcon* tray_ = nullptr;
     QPointer<CAboutDlg> about_;
     QPointer<QMessageBox> noDevicePrompt_;

@@ -21,7 +21,9 @@ ProfileManagerView::ProfileManagerView(
     MainWidgets& widgets, SessionSignals& changes, QWidget& window, ProfileDialogEnv dialogEnv)
     : QObject(&window)
     , widgets_(widgets)
-    , dialog_(new CVexlo_DlgProfile(std::move(dialogEnv), changes, &window))
+    , changes_(changes)
+    , window_(window)
+    , dialogEnv_(std::move(dialogEnv))
 {
     menu_.setTitle(kMenuTitle);
     connect(&changes, &SessionSignals::profilesChanged, this, &ProfileManagerView::RefreshMenu);
@@ -30,7 +32,8 @@ ProfileManagerView::ProfileManagerView(
 void ProfileManagerView::SetSession(session::ConfigSession* session)
 {
     session_ = session;
-    dialog_->SetManager(session_ ? &session_->Profiles() : nullptr);
+    if (dialog_)
+        dialog_->SetManager(session_ ? &session_->Profiles() : nullptr);
     RefreshMenu();
     // The button exists once the window has placed its buttons.
     if (CPngButton* button = widgets_.Button(IDC_PROFILES);
@@ -39,6 +42,17 @@ void ProfileManagerView::SetSession(session::ConfigSession* session)
         connect(button, &QWidget::customContextMenuRequested, this,
             [this, button](const QPoint& at) { menu_.popup(button->mapToGlobal(at)); });
     }
+}
+
+CVexlo_DlgProfile& ProfileManagerView::Dialog()
+{
+    if (!dialog_) {
+        dialog_ = new CVexlo_DlgProfile(dialogEnv_, changes_, &window_);
+        dialog_->SetManager(session_ ? &session_->Profiles() : nullptr);
+        if (dialogMade_)
+            dialogMade_(*dialog_);
+    }
+    return *dialog_;
 }
 
 void ProfileManagerView::RefreshMenu()
@@ -76,8 +90,8 @@ void ProfileManagerView::RefreshMenu()
 bool ProfileManagerView::OnCommand(int id)
 {
     if (id == IDC_PROFILES) {
-        if (!dialog_->isVisible())
-            dialog_->OpenModal();
+        if (!Dialog().isVisible())
+            Dialog().OpenModal();
         return true;
     }
     if (id == IDC_PROFILE_MENU) {

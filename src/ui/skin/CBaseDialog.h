@@ -67,7 +67,6 @@ private:
     settings::IniFile skin_;
     QString skinFolder_;
     QImage background_;
-    QImage mask_;
     bool dragging_ = false;
     QPoint dragOffset_;
     std::function<void()> helpHandler_;
