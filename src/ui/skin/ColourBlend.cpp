@@ -7,6 +7,10 @@ namespace vexlo::ui {
 namespace {
 
 constexpr int kFullBlend = 100;
+constexpr int kHalfBlend = 50;
+constexpr QRgb kChannels = 0x00FFFFFF;
+constexpr QRgb kOpaque = 0xFF000000;
+constexpr QRgb kHalfMask = 0x00FEFEFE; // each channel without its lowest bit
 
 bool IsOpaque32(const QImage& image)
 {
@@ -32,6 +36,20 @@ void BlendColourOver(QImage& target, QPoint at, const QImage& source, const QRec
     if (from.isEmpty())
         return;
     const QPoint shift = at - sourceRect.topLeft();
+    if (percent == kHalfBlend && !source.isNull()) {
+        // Half and half, the blend of every key colour: each channel's floor((p + c) / 2),
+        // all three at once without carries between them.
+        const QRgb c = colour.rgb() & kChannels;
+        for (int y = from.top(); y <= from.bottom(); ++y) {
+            auto* out = reinterpret_cast<QRgb*>(target.scanLine(y + shift.y())) + from.left() + shift.x();
+            const QRgb* in = reinterpret_cast<const QRgb*>(source.constScanLine(y)) + from.left();
+            for (int x = 0; x < from.width(); ++x) {
+                const QRgb p = in[x] & kChannels;
+                out[x] = kOpaque | ((p & c) + (((p ^ c) & kHalfMask) >> 1));
+            }
+        }
+        return;
+    }
     const int keep = kFullBlend - std::clamp(percent, 0, kFullBlend);
     const int red = colour.red() * (kFullBlend - keep);
     const int green = colour.green() * (kFullBlend - keep);
