@@ -295,12 +295,22 @@ session::ConfigSession& CliContext::Session()
 
 int CliContext::SyncWindow()
 {
-    if (const int read = ReadFactoryKeymap(); read != kExitDone)
-        return read;
-    if (const int read = ReadStatus(); read != kExitDone)
-        return read;
+    return ReadIntoSession([](session::ConfigSession& session) { session.OnProfileSync(); });
+}
+
+int CliContext::ReadForReset()
+{
+    return ReadIntoSession([](session::ConfigSession& session) { session.ReadForReset(); });
+}
+
+int CliContext::ReadIntoSession(const std::function<void(session::ConfigSession&)>& read)
+{
+    if (const int done = ReadFactoryKeymap(); done != kExitDone)
+        return done;
+    if (const int done = ReadStatus(); done != kExitDone)
+        return done;
     const int failedBefore = failedExchanges_;
-    Session().OnProfileSync();
+    read(Session());
     if (failedExchanges_ > failedBefore)
         return kExitKeyboardFailed;
     if (link_->ActiveProfileCache() < 0)

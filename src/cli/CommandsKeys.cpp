@@ -191,8 +191,8 @@ int RunReset(CliContext& cli, std::span<const std::string> args)
         return UsageError(cli, "reset", "takes no arguments");
     if (const int attached = cli.Attach(); attached != kExitDone)
         return attached;
-    if (const int synced = cli.SyncWindow(); synced != kExitDone)
-        return synced;
+    if (const int read = cli.ReadForReset(); read != kExitDone)
+        return read;
     // The reset button's question is answered Yes.
     cli.Session().Transfer().ResetProfileToDefault();
     return PendingResult(cli);

@@ -60,6 +60,18 @@ void ConfigSession::OnProfileSync()
     switching_.RebuildProfileMenu();
 }
 
+void ConfigSession::ReadForReset()
+{
+    const SessionContext::Batch batch(context_);
+    transfer_.RefreshFromKeyboard(false);
+    const int active = context_.ActiveProfile();
+    if (active >= 0)
+        context_.SetShownProfile(active);
+    // The user modes are reset and loaded again by the reset itself.
+    if (lighting_.PanelOnInSettings() && lighting_.ReadLightingConfiguration(false) == 0)
+        lighting_.RefreshLightingControls();
+}
+
 void ConfigSession::OnKeyboardRemoved()
 {
     const SessionContext::Batch batch(context_);

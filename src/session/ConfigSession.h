@@ -61,6 +61,10 @@ public:
     // The attach has finished (factory key map and macro capacity read): rebuilds the image
     // from the keyboard through the cache file, shows the active profile, re-reads lighting.
     void OnProfileSync();
+    // What a reset of the active profile needs, without the rest of an attach's reads: the
+    // image from the keyboard through the cache file and the active profile shown; with the
+    // panel switched on in the settings also the lighting it resets. Blocks on the keyboard.
+    void ReadForReset();
     // The keyboard was removed: asks the window to close the editing dialogs and closes the
     // profile manager without applying.
     void OnKeyboardRemoved();

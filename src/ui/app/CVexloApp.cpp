@@ -192,7 +192,7 @@ int CVexloApp::Run(QApplication& app)
     }
     s.session = std::make_unique<session::ConfigSession>(
         session::SessionEnvironment { *s.link, s.window->Prompts(), *s.texts, *s.store, s.userData, s.paths },
-        &s.window->keyEditor()->EventClock());
+        &s.window->EventClock());
     s.bridge = std::make_unique<PresenceBridge>(*s.window);
     s.keyEvents = std::make_unique<device::KeyEventListener>(*s.link, s.presence, *s.bridge);
     s.monitor = std::make_unique<device::PresenceMonitor>(*s.link, s.presence, *s.bridge);

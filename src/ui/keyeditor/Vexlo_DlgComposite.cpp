@@ -104,7 +104,7 @@ Vexlo_DlgComposite::Vexlo_DlgComposite(CompositeEnv env, SessionSignals& changes
               return session_ ? session_->Recorder().OnKeyEvent(code, press, autoRepeat, stamp)
                               : session::RecordVerdict::PassOn;
           }))
-    , clock_(new InputEventClock(this))
+    , clock_(env_.clock ? env_.clock : new InputEventClock(this))
 {
     setObjectName("KeyEditor");
     setStyleSheet(CompositeWidgets::DialogStyle());

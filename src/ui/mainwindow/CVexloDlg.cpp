@@ -15,6 +15,7 @@
 #include "ui/common/LanguageMenu.h"
 #include "ui/common/WindowMessages.h"
 #include "ui/idle/IdleLightsView.h"
+#include "ui/keyeditor/InputEventClock.h"
 #include "ui/keyeditor/Vexlo_DlgComposite.h"
 #include "ui/mainwindow/EditHistoryView.h"
 #include "ui/mainwindow/FirmwareNotice.h"
@@ -101,10 +102,7 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     , lightingPanel_(new LightingPanelView(*widgets_, signals_, this))
     , keyButtons_(new KeyButtonsView(*widgets_, signals_, pictures_, this))
     , flip_(new FlipView(*this, skinFile(), *widgets_, env_.store))
-    , keyEditor_(new Vexlo_DlgComposite(
-          { env_.programFolder, QDir(env_.skinFolder).filePath(settings::kCompositeSkinFileName),
-              env_.skinFolder, env_.texts, env_.store, env_.languageIndex, env_.openHelp },
-          signals_, this))
+    , eventClock_(new InputEventClock(this))
 {
     setObjectName("MainWindow");
     // Hidden tool window (no task-bar button) until the first Open.
@@ -117,7 +115,8 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     profileManager_ = new ProfileManagerView(*widgets_, signals_, *this,
         ProfileDialogEnv { env_.programFolder, QDir(env_.skinFolder).filePath(settings::kProfileSkinFileName),
             env_.skinFolder, env_.texts, env_.languageIndex, env_.openHelp });
-    dialogs_.Join(profileManager_->Dialog(), DialogRank::ProfileManager);
+    profileManager_->SetDialogMadeHandler(
+        [this](CVexlo_DlgProfile& dialog) { dialogs_.Join(dialog, DialogRank::ProfileManager); });
     autoProfile_ = new AutoProfileView(signals_, *this);
     idleLights_ = new IdleLightsView(env_.store, this);
     languageMenu_ = new LanguageMenu(env_.texts, { env_.chosenLanguage, env_.chooseLanguage }, this);
@@ -127,7 +126,6 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     connect(profileManager_, &ProfileManagerView::rulesRequested, autoProfile_, &AutoProfileView::OpenRules);
     connect(keyButtons_, &KeyButtonsView::editorRequested, this,
         [this](int controlId) { OpenKeyEditor(controlId, controlId); });
-    dialogs_.Join(*keyEditor_, DialogRank::KeyEditor);
     SetPrompts(std::make_unique<WindowPrompts>(this, env_.texts, env_.languageIndex));
 }
 
@@ -136,6 +134,24 @@ CVexloDlg::~CVexloDlg()
     if (session_)
         session_->SetObserver(nullptr);
     delete about_;
+}
+
+Vexlo_DlgComposite* CVexloDlg::keyEditor()
+{
+    if (!keyEditor_) {
+        keyEditor_ = new Vexlo_DlgComposite(
+            { env_.programFolder, QDir(env_.skinFolder).filePath(settings::kCompositeSkinFileName),
+                env_.skinFolder, env_.texts, env_.store, env_.languageIndex, env_.openHelp, eventClock_ },
+            signals_, this);
+        keyEditor_->SetSession(session_);
+        dialogs_.Join(*keyEditor_, DialogRank::KeyEditor);
+    }
+    return keyEditor_;
+}
+
+const session::RecorderClock& CVexloDlg::EventClock() const
+{
+    return *eventClock_;
 }
 
 void CVexloDlg::SetPrompts(std::unique_ptr<WindowPrompts> prompts)
@@ -241,10 +257,9 @@ void CVexloDlg::hideEvent(QHideEvent* event)
 void CVexloDlg::LoadPictures()
 {
     const QDir folder(env_.programFolder);
-    const QSize client = background().isNull() ? size() : background().size();
     for (int i = 0; i < kMainPictureCount; ++i)
-        pictures_[size_t(i)] = LoadStatePicture(folder.filePath(kMainPictureFiles[size_t(i)]), client);
-    arrowPicture_ = LoadStatePicture(folder.filePath("Skins/Arrow.jpg"), client);
+        pictures_[size_t(i)] = LoadStatePicture(folder.filePath(kMainPictureFiles[size_t(i)]));
+    arrowPicture_ = LoadStatePicture(folder.filePath("Skins/Arrow.jpg"));
 }
 
 void CVexloDlg::PlaceButtons()
@@ -332,7 +347,8 @@ bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam)
         if (wParam != kTagOpen)
             return false;
         OpenMain();
-        RunFirmwareCheck();
+        // After the window has shown: its question or note then comes over a painted window.
+        QTimer::singleShot(0, this, &CVexloDlg::RunFirmwareCheck);
         return true;
     case WM_EXIT_APP:
         if (wParam != kTagKill)
@@ -649,7 +665,8 @@ void CVexloDlg::RefreshFromSession()
     profileBar_->SetSession(session_);
     lightingPanel_->SetSession(session_);
     keyButtons_->SetSession(session_);
-    keyEditor_->SetSession(session_);
+    if (keyEditor_)
+        keyEditor_->SetSession(session_);
     editHistory_->SetSession(session_);
 }
 
@@ -677,12 +694,12 @@ void CVexloDlg::OpenKeyEditor(int controlId, int anchorControlId)
     // The editor opens beside the button that asked for it.
     const CPngButton* anchor = Button(anchorControlId);
     const QRect rect = anchor ? QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()) : geometry();
-    keyEditor_->OpenForControl(controlId, rect);
+    keyEditor()->OpenForControl(controlId, rect);
 }
 
 void CVexloDlg::RunFirmwareCheck()
 {
-    if (!deviceLink_)
+    if (!deviceLink_ || exiting_)
         return;
     const std::filesystem::path helpFolder = env_.helpFolder.toStdString();
     session::FirmwareCheckSettings settings;

@@ -22,7 +22,8 @@ class DeviceLink;
 }
 namespace vexlo::session {
 class ConfigSession;
-}
+class RecorderClock;
+} // namespace vexlo::session
 namespace vexlo::settings {
 class Texts;
 class FrameworkStore;
@@ -36,6 +37,7 @@ class CTrayIcon;
 class FirmwareNotice;
 class FlipView;
 class LanguageMenu;
+class InputEventClock;
 class Vexlo_DlgComposite;
 class KeyButtonsView;
 class LightingPanelView;
@@ -75,7 +77,7 @@ struct MainWindowEnv {
 // shows why and what to do instead of its controls. Without a tray it never hides into
 // nothing: it minimises instead and stays shown at the keyboard's removal. It owns the tray
 // icon, the About box and the list of open dialogs, and runs the exit sequence. Every
-// WM_SHOW_MAIN checks the keyboard's firmware.
+// WM_SHOW_MAIN checks the keyboard's firmware, on the next pass of the event loop.
 //
 // The shell builds its controls from MainControls(), handles window messages and its own
 // commands, and hands the rest to its views (profile bar, lighting panel, key buttons),
@@ -145,7 +147,10 @@ public:
     int flipSetting() const;
     CTrayIcon* tray() const { return tray_; }
     CAboutDlg* aboutBox() const { return about_; }
-    Vexlo_DlgComposite* keyEditor() const { return keyEditor_; }
+    // The key editor, made at its first use.
+    Vexlo_DlgComposite* keyEditor();
+    // The time line of the program's input events, for the session's macro recorder.
+    const session::RecorderClock& EventClock() const;
     NoKeyboardPanel* noKeyboardPanel() const { return noKeyboard_; }
     ProfileManagerView& profileManager() const { return *profileManager_; }
     AutoProfileView& autoProfile() const { return *autoProfile_; }
@@ -207,7 +212,8 @@ private:
     LightingPanelView* lightingPanel_ = nullptr;
     KeyButtonsView* keyButtons_ = nullptr;
     FlipView* flip_ = nullptr;
-    Vexlo_DlgComposite* keyEditor_ = nullptr;
+    InputEventClock* eventClock_ = nullptr;
+    Vexlo_DlgComposite* keyEditor_ = nullptr; // made at its first use
     CTrayIcon* tray_ = nullptr;
     QPointer<CAboutDlg> about_;
     NoKeyboardPanel* noKeyboard_ = nullptr;

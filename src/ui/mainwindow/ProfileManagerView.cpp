@@ -25,7 +25,9 @@ ProfileManagerView::ProfileManagerView(
     MainWidgets& widgets, SessionSignals& changes, QWidget& window, ProfileDialogEnv dialogEnv)
     : QObject(&window)
     , widgets_(widgets)
-    , dialog_(new CVexlo_DlgProfile(std::move(dialogEnv), changes, &window))
+    , changes_(changes)
+    , window_(window)
+    , dialogEnv_(std::move(dialogEnv))
 {
     menu_.setTitle(kMenuTitle);
     // A tool tip that is up, or comes up, would cover the menu.
@@ -36,7 +38,8 @@ ProfileManagerView::ProfileManagerView(
 void ProfileManagerView::SetSession(session::ConfigSession* session)
 {
     session_ = session;
-    dialog_->SetManager(session_ ? &session_->Profiles() : nullptr);
+    if (dialog_)
+        dialog_->SetManager(session_ ? &session_->Profiles() : nullptr);
     RefreshMenu();
     // The button exists once the window has placed its buttons.
     if (CPngButton* button = widgets_.Button(IDC_PROFILES);
@@ -58,6 +61,17 @@ void ProfileManagerView::SetSession(session::ConfigSession* session)
         connect(arrow, &QToolButton::clicked, this,
             [this, button] { menu_.popup(button->mapToGlobal(QPoint(0, button->height()))); });
     }
+}
+
+CVexlo_DlgProfile& ProfileManagerView::Dialog()
+{
+    if (!dialog_) {
+        dialog_ = new CVexlo_DlgProfile(dialogEnv_, changes_, &window_);
+        dialog_->SetManager(session_ ? &session_->Profiles() : nullptr);
+        if (dialogMade_)
+            dialogMade_(*dialog_);
+    }
+    return *dialog_;
 }
 
 void ProfileManagerView::RefreshMenu()
@@ -95,8 +109,8 @@ void ProfileManagerView::RefreshMenu()
 bool ProfileManagerView::OnCommand(int id)
 {
     if (id == IDC_PROFILES) {
-        if (!dialog_->isVisible())
-            dialog_->OpenModal();
+        if (!Dialog().isVisible())
+            Dialog().OpenModal();
         return true;
     }
     if (id == IDC_PROFILE_MENU) {

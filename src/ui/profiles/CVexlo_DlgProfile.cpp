@@ -129,9 +129,8 @@ void CVexlo_DlgProfile::OpenModal()
 void CVexlo_DlgProfile::LoadPictures()
 {
     const QDir folder(env_.programFolder);
-    const QSize client = background().isNull() ? size() : background().size();
     for (std::size_t i = 0; i < kPictureFiles.size(); ++i)
-        pictures_[i] = LoadStatePicture(folder.filePath(kPictureFiles[i]), client);
+        pictures_[i] = LoadStatePicture(folder.filePath(kPictureFiles[i]));
     picturesLoaded_ = true;
 }
 

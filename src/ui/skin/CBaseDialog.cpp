@@ -15,7 +15,7 @@ namespace vexlo::ui {
 CBaseDialog::CBaseDialog(int dialogId, QWidget* parent, QString skinIniPath, QString skinFolder)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
     , dialogId_(dialogId)
-    , skin_(skinIniPath.toStdString())
+    , skin_(settings::IniFile::ReadOnce(skinIniPath.toStdString()))
     , skinFolder_(std::move(skinFolder))
 {
     setAttribute(Qt::WA_NoSystemBackground, true);
@@ -37,20 +37,23 @@ bool CBaseDialog::ApplySkin()
     const auto mainPath = screen.MainPath(folder);
     const auto maskPath = screen.MaskPath(folder);
     QImage background, shape;
+    missingFile_.clear();
     if (!mainPath || !maskPath)
         missingFile_ = QString::fromStdString(skin_.path().string());
     else if (!background.load(QString::fromStdString(mainPath->string())))
         missingFile_ = QString::fromStdString(mainPath->string());
+    else if (*maskPath == *mainPath)
+        shape = background;
     else if (!shape.load(QString::fromStdString(maskPath->string())))
         missingFile_ = QString::fromStdString(maskPath->string());
-    else
-        missingFile_.clear();
     const bool ok = missingFile_.isEmpty();
     if (ok) {
-        background_ = background;
-        mask_ = shape;
+        // Painted at every repaint: kept in the format the painter copies without converting.
+        background_ = background.convertToFormat(
+            background.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         resize(background_.size());
-        shape_ = RegionFromMask(mask_);
+        // The mask picture is needed only for the shape.
+        shape_ = RegionFromMask(shape);
         setMask(shape_);
     }
     loading_ = false;
@@ -70,7 +73,6 @@ void CBaseDialog::OnInitDialog()
 void CBaseDialog::ReleasePictures()
 {
     background_ = QImage();
-    mask_ = QImage();
 }
 
 void CBaseDialog::OnOK()
