@@ -39,6 +39,7 @@ int RunValidate(CliContext& cli, std::span<const std::string> args);
 int RunReset(CliContext& cli, std::span<const std::string> args);
 int RunWatch(CliContext& cli, std::span<const std::string> args);
 int RunAutoProfile(CliContext& cli, std::span<const std::string> args);
+int RunServe(CliContext& cli, std::span<const std::string> args);
 
 // "vexloctl: <command>: <message> (see 'vexloctl <command> --help')"; returns kExitUsage.
 int UsageError(CliContext& cli, std::string_view command, std::string_view message);
