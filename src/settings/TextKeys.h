@@ -26,6 +26,7 @@ inline constexpr std::string_view MAIN_PROMPT_BACKUP_FAILED = "MAIN_PROMPT_BACKU
 inline constexpr std::string_view USER_MODE_NAME_REFUSED = "USER_MODE_NAME_REFUSED";
 inline constexpr std::string_view USER_MODE_NAME_NOT_SAVED = "USER_MODE_NAME_NOT_SAVED";
 inline constexpr std::string_view KEYBOARD_TRAY_DESC = "KEYBOARD_TRAY_DESC";
+inline constexpr std::string_view TRAY_SDK_SERVER = "TRAY_SDK_SERVER";
 inline constexpr std::string_view PROFILE_1 = "PROFILE_1";
 inline constexpr std::string_view PROFILE_2 = "PROFILE_2";
 inline constexpr std::string_view PROFILE_3 = "PROFILE_3";
@@ -111,7 +112,7 @@ inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 } // namespace textkey
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 82> kTextKeys = {
+inline constexpr std::array<std::string_view, 83> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -127,6 +128,7 @@ inline constexpr std::array<std::string_view, 82> kTextKeys = {
     textkey::USER_MODE_NAME_REFUSED,
     textkey::USER_MODE_NAME_NOT_SAVED,
     textkey::KEYBOARD_TRAY_DESC,
+    textkey::TRAY_SDK_SERVER,
     textkey::PROFILE_1,
     textkey::PROFILE_2,
     textkey::PROFILE_3,

@@ -103,8 +103,9 @@ TEST_F(AutoProfileWindow, TheTrayItemSitsAfterProfilesAndTurnsSwitchingOnAndOff)
     QStringList texts;
     for (QAction* action : window_->tray()->menu()->actions())
         texts << (action->isSeparator() ? "-" : action->menu() ? "[" + action->text() + "]" : action->text());
-    EXPECT_EQ(
-        texts, QStringList({ "Open", "[Profiles]", "Automatic profile switching", "About", "-", "Exit" }));
+    EXPECT_EQ(texts,
+        QStringList({ "Open", "[Profiles]", "Automatic profile switching",
+            "Serve lighting programs (OpenRGB SDK)", "About", "-", "Exit" }));
     QAction& item = window_->autoProfile().TrayAction();
     EXPECT_TRUE(item.isChecked());
     item.trigger();

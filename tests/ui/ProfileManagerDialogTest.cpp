@@ -327,8 +327,8 @@ TEST_F(ProfileManagerWindow, TheMenuShowsFromItsCommandTheButtonsRightClickAndTh
     EXPECT_TRUE(Menu().isVisible());
     Menu().hide();
 
-    // Tray menu: Open first and default, then the profiles and automatic switching, then
-    // About and Exit.
+    // Tray menu: Open first and default, then the profiles, automatic switching and the
+    // lighting SDK server, then About and Exit.
     ASSERT_NE(window_->tray(), nullptr);
     QMenu* tray = window_->tray()->menu();
     const QList<QAction*> items = tray->actions();
@@ -338,7 +338,8 @@ TEST_F(ProfileManagerWindow, TheMenuShowsFromItsCommandTheButtonsRightClickAndTh
     EXPECT_EQ(items[1]->menu(), &Menu());
     EXPECT_EQ(items[1]->text(), "Profiles");
     EXPECT_EQ(items[2]->text(), "Automatic profile switching");
-    EXPECT_EQ(items[3]->text(), "About");
+    EXPECT_EQ(items[3]->text(), "Serve lighting programs (OpenRGB SDK)");
+    EXPECT_EQ(items[4]->text(), "About");
     EXPECT_EQ(items.back()->text(), "Exit");
 }
 

@@ -19,6 +19,7 @@
 #include "ui/mainwindow/MainWidgets.h"
 #include "ui/mainwindow/ProfileBarView.h"
 #include "ui/mainwindow/ProfileManagerView.h"
+#include "ui/sdkserver/SdkServerView.h"
 #include "ui/skin/SkinReaders.h"
 #include "ui/skin/StatePicture.h"
 #include "ui/tray/CAboutDlg.h"
@@ -93,6 +94,7 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
             env_.skinFolder, env_.texts, env_.languageIndex, env_.openHelp });
     dialogs_.Join(profileManager_->Dialog(), DialogRank::ProfileManager);
     autoProfile_ = new AutoProfileView(signals_, *this);
+    sdkServer_ = new SdkServerView(env_.store, this);
     connect(profileManager_, &ProfileManagerView::rulesRequested, autoProfile_, &AutoProfileView::OpenRules);
     connect(keyButtons_, &KeyButtonsView::editorRequested, this,
         [this](int controlId) { OpenKeyEditor(controlId, controlId); });
@@ -181,6 +183,7 @@ void CVexloDlg::OnInitDialog()
     connect(tray_, &CTrayIcon::command, this, &CVexloDlg::OnCommand);
     tray_->AddSubmenu(&profileManager_->Menu());
     tray_->AddItem(&autoProfile_->TrayAction());
+    tray_->AddItem(&sdkServer_->TrayAction());
     tray_->Create(
         env_.texts ? QString::fromStdString(env_.texts->GetText("KEYBOARD_TRAY_DESC", index)) : QString(),
         device::kTrayIconDisconnected);
@@ -237,6 +240,7 @@ void CVexloDlg::PlaceButtons()
 void CVexloDlg::OnLanguageChanged(int index)
 {
     dialogs_.ForwardLanguage(index);
+    sdkServer_->TrayAction().setText(Text(settings::textkey::TRAY_SDK_SERVER.data(), index));
     for (const TextOf& t : kButtonTexts)
         if (CPngButton* b = Button(t.controlId))
             b->setText(Text(t.key, index));
@@ -414,6 +418,7 @@ void CVexloDlg::ExitSequence()
         noDevicePrompt_->close();
     previewTimer().stop();
     profileBar_->StopProgress();
+    sdkServer_->Stop();
     if (env_.closeInstance)
         env_.closeInstance();
     if (tray_)

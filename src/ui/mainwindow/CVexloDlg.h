@@ -31,6 +31,7 @@ class FrameworkStore;
 namespace vexlo::ui {
 
 class AutoProfileView;
+class SdkServerView;
 class CTrayIcon;
 class FirmwareNotice;
 class FlipView;
@@ -128,6 +129,7 @@ public:
     QMessageBox* noDevicePrompt() const { return noDevicePrompt_; }
     ProfileManagerView& profileManager() const { return *profileManager_; }
     AutoProfileView& autoProfile() const { return *autoProfile_; }
+    SdkServerView& sdkServer() const { return *sdkServer_; }
     FirmwareNotice* firmwareNotice() const { return firmwareNotice_; }
     // The dialogs closed at exit and on the keyboard's removal, told of language changes.
     OpenDialogs& dialogs() { return dialogs_; }
@@ -171,6 +173,7 @@ private:
     ProfileBarView* profileBar_ = nullptr;
     ProfileManagerView* profileManager_ = nullptr;
     AutoProfileView* autoProfile_ = nullptr;
+    SdkServerView* sdkServer_ = nullptr;
     FirmwareNotice* firmwareNotice_ = nullptr;
     LightingPanelView* lightingPanel_ = nullptr;
     KeyButtonsView* keyButtons_ = nullptr;
