@@ -4,6 +4,12 @@
 
 namespace vexlo::sdk {
 
+namespace {
+
+constexpr std::chrono::milliseconds kTurnGap(10);
+
+} // namespace
+
 FrameCoalescer::FrameCoalescer(Writer writer, int framesPerSecond)
     : writer_(std::move(writer))
     , interval_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -63,8 +69,11 @@ void FrameCoalescer::Run()
         ++counts_.written;
         const bool last = stopping_;
         lock.unlock();
-        nextTurn = std::chrono::steady_clock::now() + interval_;
+        const auto started = std::chrono::steady_clock::now();
         const bool written = writer_(frame);
+        // A write slower than the interval still leaves the keyboard free for a moment, so
+        // that other programs waiting for it get their turn.
+        nextTurn = std::max(started + interval_, std::chrono::steady_clock::now() + kTurnGap);
         lock.lock();
         if (!written && !hasPending_ && !last) {
             pending_ = frame;

@@ -11,9 +11,10 @@
 
 namespace vexlo::sdk {
 
-// Passes key-colour frames to the keyboard no faster than a set rate: a frame submitted
-// while one waits replaces it (the latest frame wins), and the writer runs on a thread of
-// its own, so submitting never waits for the keyboard. A frame the writer could not write
+// Passes key-colour frames to the keyboard no faster than a set rate, and never two writes
+// without a 10 ms pause between them: a frame submitted while one waits replaces it (the
+// latest frame wins), and the writer runs on a thread of its own, so submitting never waits
+// for the keyboard. A frame the writer could not write
 // is tried again at the next turn unless a newer one came meanwhile.
 class FrameCoalescer {
 public:

@@ -16,6 +16,7 @@ namespace {
 constexpr const char* kVendor = "Taviro";
 constexpr const char* kZoneName = "Keyboard";
 constexpr const char* kFnName = "Fn";
+constexpr const char* kMacroKeysName = "G1-G9"; // the nine G keys share one LED
 constexpr std::uint32_t kSliderSteps = 5; // brightness and speed positions 0..5
 
 // Names by mode code 0..20, as the English language file names the effects; the user mode
@@ -103,8 +104,7 @@ std::vector<LedSlot> BuildLedLayout(const settings::Texts& texts)
             continue;
         std::string name;
         if (slot == lighting::kMacroKeySlot)
-            name = keys::KeyName(keys::kFirstMacroKeyCode, texts) + "-"
-                + keys::KeyName(keys::kFirstMacroKeyCode + keys::kMacroKeyButtons - 1, texts);
+            name = kMacroKeysName;
         else if (control == keys::kFnControlId)
             name = kFnName;
         else

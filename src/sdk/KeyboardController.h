@@ -31,7 +31,7 @@ struct LedSlot {
 };
 
 // Every slot of the grid that has a key, in slot order, named after its key with the texts
-// (the nine G keys share one slot, named after the first and the last).
+// (the nine G keys share one slot, "G1-G9").
 std::vector<LedSlot> BuildLedLayout(const settings::Texts& texts);
 
 // What the keyboard told: its ids, firmware, where it was found, the mode codes it offers

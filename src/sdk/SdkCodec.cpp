@@ -89,7 +89,7 @@ public:
     std::string String()
     {
         const std::uint16_t length = U16();
-        if (!Take(length))
+        if (!Take(length) || length == 0)
             return {};
         const char* text = reinterpret_cast<const char*>(&bytes_[at_ - length]);
         return std::string(text, std::find(text, text + length, '\0'));

@@ -151,6 +151,8 @@ bool SdkKeyboard::SetCustomMode()
 
 void SdkKeyboard::SetLedColours(std::size_t first, std::span<const Rgb> colours)
 {
+    if (first >= leds_.size() || colours.empty())
+        return;
     std::lock_guard lock(mutex_);
     for (std::size_t i = first; i < leds_.size() && i - first < colours.size(); ++i) {
         const Rgb& c = colours[i - first];

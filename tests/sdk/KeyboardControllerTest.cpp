@@ -159,8 +159,9 @@ TEST(KeyboardControllerTest, TheZoneIsTheSlotGridWithOneNamedLedPerKeySlot)
         EXPECT_NE(lighting::ControlAtSlot(int(slot)), 0) << "slot " << slot;
         EXPECT_FALSE(c.leds[i].name.empty());
         names.insert(c.leds[i].name);
-        if (slot == lighting::kFnSlot)
+        if (slot == lighting::kFnSlot) {
             EXPECT_EQ(c.colours[i], (Rgb { 0x7F, 0, 0 }));
+        }
     }
     EXPECT_EQ(names.size(), c.leds.size()) << "LED names repeat";
     EXPECT_EQ(std::count(zone.matrix.begin(), zone.matrix.end(), kNoLed),

@@ -23,6 +23,8 @@ protected:
         if (tree)
             tree->Stop();
     }
+
+    std::unique_ptr<sim::SimHidrawTree> tree;
 };
 
 TEST_F(NpmClientTest, TwoClientsListReadModesSetAnEffectAndPaintKeys)

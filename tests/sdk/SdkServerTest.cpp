@@ -123,16 +123,16 @@ TEST_F(SdkServerTest, AnotherProgramGetsItsTurnBetweenFrames)
         for (std::uint8_t n = 0; streaming.load(); ++n)
             client.Send(kUpdateLeds, EncodeUpdateLeds(std::vector<Rgb>(ledCount, Rgb { n, n, n })));
     });
-    int answered = 0;
+    std::vector<int> results;
     for (int i = 0; i < 30; ++i) {
         std::array<std::uint8_t, device::kStatusBlockSize> status {};
-        answered += device::CmdGetStatus(other, status) == device::kCommandOk;
+        results.push_back(device::CmdGetStatus(other, status));
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     streaming.store(false);
     visualizer.join();
     other.CommandDevice().Close();
-    EXPECT_EQ(answered, 30);
+    EXPECT_EQ(results, std::vector<int>(30, device::kCommandOk));
     EXPECT_GT(sdkKeyboard->FrameCounts().written, 1u);
     EXPECT_LT(sdkKeyboard->FrameCounts().written, sdkKeyboard->FrameCounts().submitted);
 }
