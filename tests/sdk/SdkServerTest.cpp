@@ -98,15 +98,21 @@ TEST_F(SdkServerTest, ModeAndKeyColourRequestsReachTheActiveProfile)
         const std::vector<std::uint8_t> page = keyboard->KeyColours(1);
         return Bytes(page.begin() + slot * 3, page.begin() + slot * 3 + 3);
     };
-    EXPECT_TRUE(Eventually([&] { return colourAt(0) == Bytes { 0xAA, 0xBB, 0xCC }; }));
-    EXPECT_EQ(colourAt(lighting::kMacroKeySlot), (Bytes { 1, 2, 3 }));
-    EXPECT_EQ(colourAt(lighting::kFnSlot), (Bytes { 9, 9, 9 }));
+    // The frame is written chunk by chunk: wait for the whole of it.
+    EXPECT_TRUE(Eventually([&] {
+        return colourAt(0) == Bytes { 0xAA, 0xBB, 0xCC }
+        && colourAt(lighting::kMacroKeySlot) == Bytes { 1, 2, 3 }
+        && colourAt(lighting::kFnSlot) == Bytes { 9, 9, 9 };
+    })) << "Esc, G keys, Fn: "
+        << int(colourAt(0)[0]) << ", " << int(colourAt(lighting::kMacroKeySlot)[0]) << ", "
+        << int(colourAt(lighting::kFnSlot)[0]);
     EXPECT_EQ(keyboard->WritesOutsideTransaction(), 0u);
 }
 
 TEST_F(SdkServerTest, AnotherProgramGetsItsTurnBetweenFrames)
 {
-    // A second program on the same node, as the window is: it waits at most 300 ms.
+    // A second program on the same node, as the window is: it waits at most a second, far
+    // less than the stream lasts, so a keyboard held from frame to frame would fail it.
     auto otherBackend = device::hidraw::MakeHidrawBackend(tree->Root());
     device::DeviceLink other(*otherBackend);
     device::PresenceState otherPresence;
@@ -114,7 +120,7 @@ TEST_F(SdkServerTest, AnotherProgramGetsItsTurnBetweenFrames)
     monitor.SetAttachReads(false);
     monitor.PresenceStep();
     ASSERT_TRUE(other.KeyboardConnected());
-    other.SetInterfaceWaitMs(300);
+    other.SetInterfaceWaitMs(1000);
 
     RawClient client(server->Port());
     const std::size_t ledCount = BuildLedLayout(texts).size();

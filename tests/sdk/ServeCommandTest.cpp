@@ -93,21 +93,23 @@ TEST_F(ServeCommandTest, ClientsAreToldWhenTheKeyboardGoesAndComes)
     const auto countBecomes = [&](std::uint32_t count) {
         return Eventually([&] { return ReadU32(client.Ask(kRequestControllerCount)) == count; });
     };
-    // The server tells of the first attach too; the notice may come before or after this.
     ASSERT_TRUE(ControllerServed(client));
-    const auto noticeArrives = [&] {
-        for (std::optional<Packet> packet = client.Receive(); packet; packet = client.Receive())
-            if (packet->header.id == kDeviceListUpdated)
-                return true;
-        return false;
+    // The notice of the first attach may still be on its way.
+    while (client.Receive()) { }
+    const auto toldAfter = [&](int notices) {
+        return Eventually([&] {
+            client.Ask(kRequestControllerCount);
+            return client.notices > notices;
+        });
     };
-
+    int notices = client.notices;
     served->Unplug();
-    EXPECT_TRUE(noticeArrives());
     EXPECT_TRUE(countBecomes(0));
+    EXPECT_TRUE(toldAfter(notices));
+    notices = client.notices;
     served->Plug();
-    EXPECT_TRUE(noticeArrives());
     EXPECT_TRUE(countBecomes(1));
+    EXPECT_TRUE(toldAfter(notices));
     EXPECT_EQ(StopServer().code, 0);
 }
 

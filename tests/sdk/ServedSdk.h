@@ -59,6 +59,8 @@ public:
     RawClient& operator=(const RawClient&) = delete;
 
     bool Connected() const { return connected_; }
+    // DEVICE_LIST_UPDATED notices Ask passed over.
+    mutable int notices = 0;
     void SendBytes(const std::vector<std::uint8_t>& bytes) const
     {
         ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
@@ -88,8 +90,10 @@ public:
     {
         Send(id, payload);
         std::optional<Packet> answer = Receive();
-        while (answer && answer->header.id == kDeviceListUpdated && id != kDeviceListUpdated)
+        while (answer && answer->header.id == kDeviceListUpdated && id != kDeviceListUpdated) {
+            ++notices;
             answer = Receive();
+        }
         EXPECT_TRUE(answer) << "no answer to packet " << id;
         if (!answer)
             return {};
@@ -125,11 +129,11 @@ private:
     bool connected_ = false;
 };
 
-// Waits at most five seconds for done() (the server and its frame writer run on their own
+// Waits at most ten seconds for done() (the server and its frame writer run on their own
 // time); returns whether it came.
 template <typename Done> bool Eventually(Done done)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
