@@ -13,7 +13,7 @@ constexpr std::chrono::milliseconds kTurnGap(10);
 FrameCoalescer::FrameCoalescer(Writer writer, int framesPerSecond)
     : writer_(std::move(writer))
     , interval_(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-          std::chrono::seconds(1) / std::max(1, framesPerSecond)))
+          std::chrono::microseconds(std::chrono::seconds(1)) / std::max(1, framesPerSecond)))
     , thread_([this] { Run(); })
 {
 }

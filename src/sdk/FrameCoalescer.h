@@ -39,6 +39,8 @@ public:
         std::uint64_t written = 0; // frames the writer took (failed ones included)
     };
     Counts GetCounts() const;
+    // The shortest time from the start of one write to the start of the next.
+    std::chrono::steady_clock::duration Interval() const { return interval_; }
 
 private:
     void Run();

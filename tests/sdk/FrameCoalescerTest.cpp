@@ -55,6 +55,17 @@ private:
     bool result_ = true;
 };
 
+TEST(FrameCoalescerTest, TheIntervalIsASecondDividedByTheRate)
+{
+    using namespace std::chrono;
+    const std::pair<int, microseconds> cases[]
+        = { { 1, seconds(1) }, { 10, milliseconds(100) }, { 60, microseconds(16666) }, { 0, seconds(1) } };
+    for (const auto& [rate, interval] : cases) {
+        FrameCoalescer frames([](const KeyColourPage&) { return true; }, rate);
+        EXPECT_EQ(duration_cast<microseconds>(frames.Interval()), interval) << rate;
+    }
+}
+
 TEST(FrameCoalescerTest, FramesArrivingDuringAWriteCollapseIntoTheLatest)
 {
     GatedWriter writer;
