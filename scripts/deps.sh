@@ -17,6 +17,10 @@ vexlo_install_deps() {
   for p in "${VEXLO_PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
+  # The lighting SDK client test runs a JavaScript client (tests/sdk): node and npm, from
+  # Debian's packages unless a node installation that brings npm is there already.
+  command -v node >/dev/null 2>&1 || missing+=(nodejs)
+  command -v npm >/dev/null 2>&1 || missing+=(npm)
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}" >&2
   local sudo=""

@@ -45,6 +45,7 @@ int RunImport(CliContext& cli, std::span<const std::string> args);
 int RunReset(CliContext& cli, std::span<const std::string> args);
 int RunWatch(CliContext& cli, std::span<const std::string> args);
 int RunAutoProfile(CliContext& cli, std::span<const std::string> args);
+int RunServe(CliContext& cli, std::span<const std::string> args);
 
 // Checks a profile file as a restore does, and reads it into loaded: kExitDone when both
 // pass, otherwise one line on the error stream says why and kExitBadFile is returned.

@@ -7,7 +7,7 @@ namespace vexlo::cli {
 
 namespace {
 
-const std::array<CommandInfo, 16> kCommands { {
+const std::array<CommandInfo, 17> kCommands { {
     { "list", RunList, "list", "keyboards found: path, vendor:product, model sizes",
         "Lists the command interface of every supported keyboard the HID backend sees, with\n"
         "its vendor and product id and the size and spacing of one profile's key map.\n"
@@ -117,6 +117,19 @@ const std::array<CommandInfo, 16> kCommands { {
         "                                        exits 1 when no vexlo of this user runs\n"
         "The first enabled rule that matches wins. class and exe compare whole names without\n"
         "case; title-glob matches the whole title without case; title-regex is found anywhere.\n" },
+    { "serve", RunServe, "serve [--port N] [--listen ADDR]",
+        "let lighting programs drive the keyboard (OpenRGB SDK server)",
+        "Serves the keyboard to lighting programs over the OpenRGB SDK protocol (OpenRGB, Home\n"
+        "Assistant, Artemis and the SDK's client libraries) until SIGINT, SIGTERM or SIGHUP.\n"
+        "  --port N       TCP port (default 6742; 0: any free port, printed at start)\n"
+        "  --listen ADDR  numeric address to listen on (default 127.0.0.1, this computer only);\n"
+        "                 the protocol has no authentication: anyone who reaches ADDR can\n"
+        "                 change the lighting\n"
+        "The keyboard is one controller: its lighting effects are the modes, its key grid one\n"
+        "zone of 6 x 21. Key colours are written to the keyboard at most FrameRate times a\n"
+        "second (settings section SDKSERVER, default 10): the latest frame wins. The keyboard\n"
+        "is held for one write at a time, so the window and other commands run beside it. With\n"
+        "--simulate=STATE the simulated keyboard's memory is written when the server ends.\n" },
 } };
 
 } // namespace

@@ -33,6 +33,7 @@ inline constexpr std::string_view TRAY_PROFILES = "TRAY_PROFILES";
 inline constexpr std::string_view LANGUAGE_MENU = "LANGUAGE_MENU";
 inline constexpr std::string_view LANGUAGE_SYSTEM = "LANGUAGE_SYSTEM";
 inline constexpr std::string_view LANGUAGE_NAME = "LANGUAGE_NAME";
+inline constexpr std::string_view TRAY_SDK_SERVER = "TRAY_SDK_SERVER";
 inline constexpr std::string_view PROFILE_1 = "PROFILE_1";
 inline constexpr std::string_view PROFILE_2 = "PROFILE_2";
 inline constexpr std::string_view PROFILE_3 = "PROFILE_3";
@@ -153,7 +154,7 @@ inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 } // namespace textkey
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 118> kTextKeys = {
+inline constexpr std::array<std::string_view, 119> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -176,6 +177,7 @@ inline constexpr std::array<std::string_view, 118> kTextKeys = {
     textkey::LANGUAGE_MENU,
     textkey::LANGUAGE_SYSTEM,
     textkey::LANGUAGE_NAME,
+    textkey::TRAY_SDK_SERVER,
     textkey::PROFILE_1,
     textkey::PROFILE_2,
     textkey::PROFILE_3,

@@ -107,8 +107,8 @@ TEST_F(AutoProfileWindow, TheTrayItemSitsAfterProfilesAndTurnsSwitchingOnAndOff)
     for (QAction* action : window_->tray()->menu()->actions())
         texts << (action->isSeparator() ? "-" : action->menu() ? "[" + action->text() + "]" : action->text());
     EXPECT_EQ(texts,
-        QStringList(
-            { "Open", "[Profiles]", "Automatic profile switching", "[Language]", "About", "-", "Exit" }));
+        QStringList({ "Open", "[Profiles]", "Automatic profile switching", "Lights off when idle",
+            "Serve lighting programs (OpenRGB SDK)", "[Language]", "About", "-", "Exit" }));
     QAction& item = window_->autoProfile().TrayAction();
     EXPECT_TRUE(item.isChecked());
     item.trigger();

@@ -25,6 +25,7 @@
 #include "ui/keyeditor/Vexlo_DlgComposite.h"
 #include "ui/mainwindow/CVexloDlg.h"
 #include "ui/mainwindow/PresenceBridge.h"
+#include "ui/sdkserver/SdkServerView.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -201,6 +202,9 @@ int CVexloApp::Run(QApplication& app)
     s.window->OnInitDialog();
     s.window->AttachSession(s.session.get(), s.link.get());
     StartDesktopLinks();
+    if (s.simFolder)
+        s.window->sdkServer().SetHidrawRoot(s.simFolder->path());
+    s.window->sdkServer().StartIfEnabled();
     app.setQuitOnLastWindowClosed(false);
     return app.exec();
 }

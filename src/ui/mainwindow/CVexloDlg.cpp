@@ -27,6 +27,7 @@
 #include "ui/mainwindow/NoKeyboardPanel.h"
 #include "ui/mainwindow/ProfileBarView.h"
 #include "ui/mainwindow/ProfileManagerView.h"
+#include "ui/sdkserver/SdkServerView.h"
 #include "ui/skin/SkinReaders.h"
 #include "ui/skin/StatePicture.h"
 #include "ui/tray/CAboutDlg.h"
@@ -123,6 +124,7 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     connect(languageMenu_, &LanguageMenu::languageChosen, this,
         [this] { SendMessage(WM_LANGUAGE_CHANGED, kTagLang, LanguageIndex()); });
     editHistory_ = new EditHistoryView(*this, signals_);
+    sdkServer_ = new SdkServerView(env_.store, this);
     connect(profileManager_, &ProfileManagerView::rulesRequested, autoProfile_, &AutoProfileView::OpenRules);
     connect(keyButtons_, &KeyButtonsView::editorRequested, this,
         [this](int controlId) { OpenKeyEditor(controlId, controlId); });
@@ -228,6 +230,7 @@ void CVexloDlg::OnInitDialog()
     tray_->AddItem(&autoProfile_->TrayAction());
     idleLights_->TrayAction().setText(Text("TRAY_IDLE_LIGHTS", index));
     tray_->AddItem(&idleLights_->TrayAction());
+    tray_->AddItem(&sdkServer_->TrayAction());
     tray_->AddItem(languageMenu_->menuAction());
     tray_->Create(
         env_.texts ? QString::fromStdString(env_.texts->GetText("KEYBOARD_TRAY_DESC", index)) : QString(),
@@ -310,6 +313,7 @@ void CVexloDlg::OnLanguageChanged(int index)
         session_->Keys().RefreshToolTips(session_->Context().ShownProfile());
         session_->Switching().RebuildProfileMenu();
     }
+    sdkServer_->TrayAction().setText(Text(settings::textkey::TRAY_SDK_SERVER.data(), index));
     for (const TextOf& t : kButtonTexts)
         if (CPngButton* b = Button(t.controlId))
             b->setText(Text(t.key, index));
@@ -521,6 +525,7 @@ void CVexloDlg::ExitSequence()
     profileBar_->StopProgress();
     // Never leave the keyboard dark: the lights put out for an idle desktop come back first.
     idleLights_->Restore();
+    sdkServer_->Stop();
     if (env_.closeInstance)
         env_.closeInstance();
     if (tray_)

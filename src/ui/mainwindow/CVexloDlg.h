@@ -33,6 +33,7 @@ namespace vexlo::ui {
 
 class AutoProfileView;
 class IdleLightsView;
+class SdkServerView;
 class CTrayIcon;
 class FirmwareNotice;
 class FlipView;
@@ -157,6 +158,7 @@ public:
     IdleLightsView& idleLights() const { return *idleLights_; }
     // The "Language" submenu of the button menu and of the tray menu.
     LanguageMenu& languageMenu() const { return *languageMenu_; }
+    SdkServerView& sdkServer() const { return *sdkServer_; }
     FirmwareNotice* firmwareNotice() const { return firmwareNotice_; }
     // The dialogs closed at exit and on the keyboard's removal, told of language changes.
     OpenDialogs& dialogs() { return dialogs_; }
@@ -208,6 +210,7 @@ private:
     AutoProfileView* autoProfile_ = nullptr;
     IdleLightsView* idleLights_ = nullptr;
     LanguageMenu* languageMenu_ = nullptr;
+    SdkServerView* sdkServer_ = nullptr;
     FirmwareNotice* firmwareNotice_ = nullptr;
     LightingPanelView* lightingPanel_ = nullptr;
     KeyButtonsView* keyButtons_ = nullptr;
