@@ -10,6 +10,7 @@
 #include "device/PresenceSink.h"
 #include "device/PresenceState.h"
 #include "device/hidraw/HidrawBackend.h"
+#include "support/ProcStat.h"
 #include "support/ServedTree.h"
 
 #include <algorithm>
@@ -29,6 +30,8 @@
 #include <vector>
 
 using namespace vexlo;
+using bench::CpuSeconds;
+using bench::StatusValue;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -50,37 +53,6 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return condition();
-}
-
-// utime + stime of a process in seconds.
-double CpuSeconds(pid_t pid)
-{
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(stat.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15)
-            stime = std::stoull(field);
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-// One value ("VmRSS", "voluntary_ctxt_switches", ...) of a /proc status file.
-unsigned long long StatusValue(const std::string& file, const std::string& key)
-{
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key + ":", 0) == 0)
-            return std::stoull(line.substr(key.size() + 1));
-    return 0;
 }
 
 // Context switches of every thread of a process: each one is a wake-up.

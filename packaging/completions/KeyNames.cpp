@@ -33,7 +33,7 @@ int main(int argc, char** argv)
         for (const keys::MainKey& key : keys::MainKeyList)
             print(keys::KeyName(key.code, texts));
         for (int n = 1; n <= keys::kMacroKeyButtons; ++n)
-            print("G" + std::to_string(n));
+            std::printf("G%d\n", n);
     } else {
         for (const keys::NewKey& key : keys::NewKeyList)
             print(keys::KeyName(key.code, texts));

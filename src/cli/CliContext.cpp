@@ -13,6 +13,7 @@
 #include "device/PresenceSink.h"
 #include "device/hidraw/HidrawBackend.h"
 #include "session/ConfigSession.h"
+#include "session/NoKeyboardText.h"
 #include "session/SessionPrompts.h"
 #include "settings/AppPaths.h"
 #include "settings/SettingsStore.h"
@@ -28,8 +29,6 @@ namespace vexlo::cli {
 namespace {
 
 constexpr std::string_view kProgramName = "vexloctl";
-// The udev rule that gives the logged-in user access to the keyboard, as shipped.
-constexpr const char* kUdevRule = "packaging/70-vexlo.rules";
 // The window's title, under which the dialog framework keeps its per-user settings.
 constexpr const char* kApplicationTitle = "Vexlo";
 
@@ -112,7 +111,8 @@ CliContext::CliContext(GlobalOptions options, std::ostream& out, std::ostream& e
     Environment& e = *env_;
     e.paths = settings::AppPaths::FromExecutable(
         settings::AppPaths::RunningExecutable().value_or(std::filesystem::path(kProgramName)));
-    e.programKey.OpenOrCreate(settings::DefaultStoreFile(), settings::kProgramKeyPath);
+    // Only read: the window is the program that writes the store; a read creates nothing.
+    e.programKey.OpenReadOnly(settings::DefaultStoreFile(), settings::kProgramKeyPath);
     // Key names, mode names and messages are the command line's interface to scripts (and to
     // the completions made from the English file): English, whatever the window's language.
     texts_ = std::make_unique<settings::Texts>(e.paths.programFolder);
@@ -225,20 +225,11 @@ int CliContext::Attach()
     if (link_->KeyboardConnected())
         return kExitDone;
 
+    // The window tells the same when it opens without a keyboard.
     const device::ScanFailure failure = link_->LastScanFailure();
-    switch (failure.reason) {
-    case device::OpenFailure::NoAccess:
-        return Fail(kExitNoKeyboard,
-            "no access to the keyboard at " + failure.path + ": install the udev rule " + kUdevRule
-                + " (cmake --install puts it in /lib/udev/rules.d), then unplug and re-plug the keyboard");
-    case device::OpenFailure::NotSupported:
-        return Fail(kExitNoKeyboard,
-            "the keyboard at " + failure.path + " does not offer its configuration interface");
-    case device::OpenFailure::Failed:
-        return Fail(kExitNoKeyboard, "the keyboard at " + failure.path + " cannot be opened");
-    default:
+    if (failure.reason == device::OpenFailure::Absent || failure.reason == device::OpenFailure::None)
         return Fail(kExitNoKeyboard, Text(settings::textkey::MAIN_NO_DEVICE_PROMPT));
-    }
+    return Fail(kExitNoKeyboard, session::NoKeyboardText(*texts_, failure.reason, failure.path));
 }
 
 device::DeviceLink& CliContext::Link()
@@ -304,12 +295,22 @@ session::ConfigSession& CliContext::Session()
 
 int CliContext::SyncWindow()
 {
-    if (const int read = ReadFactoryKeymap(); read != kExitDone)
-        return read;
-    if (const int read = ReadStatus(); read != kExitDone)
-        return read;
+    return ReadIntoSession([](session::ConfigSession& session) { session.OnProfileSync(); });
+}
+
+int CliContext::ReadForReset()
+{
+    return ReadIntoSession([](session::ConfigSession& session) { session.ReadForReset(); });
+}
+
+int CliContext::ReadIntoSession(const std::function<void(session::ConfigSession&)>& read)
+{
+    if (const int done = ReadFactoryKeymap(); done != kExitDone)
+        return done;
+    if (const int done = ReadStatus(); done != kExitDone)
+        return done;
     const int failedBefore = failedExchanges_;
-    Session().OnProfileSync();
+    read(Session());
     if (failedExchanges_ > failedBefore)
         return kExitKeyboardFailed;
     if (link_->ActiveProfileCache() < 0)

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -124,6 +125,9 @@ public:
     // lighting) for a command that needs all of it. Returns kExitDone, or kExitKeyboardFailed
     // when the keyboard failed a request meanwhile or does not tell its active profile.
     int SyncWindow();
+    // What `reset` needs of the attach handling (factory key map, status, image, shown
+    // profile, the lighting when the panel is on); returns as SyncWindow does.
+    int ReadForReset();
 
     // Prints the document as one line on the output stream.
     void PrintJson(const nlohmann::ordered_json& document);
@@ -147,6 +151,8 @@ private:
     class Sink;
     void OnExchange(std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply, int result);
     std::string BusyMessage() const;
+    // Factory key map and status, then `read` on the session; returns as SyncWindow does.
+    int ReadIntoSession(const std::function<void(session::ConfigSession&)>& read);
 
     GlobalOptions options_;
     std::ostream& out_;

@@ -6,6 +6,10 @@
 
 #include "cli/CliContext.h"
 
+namespace vexlo::profiles {
+class ConfigImage;
+}
+
 namespace vexlo::cli {
 
 // One command of vexloctl: it reads its own arguments (usage errors come before any
@@ -36,9 +40,16 @@ int RunMacros(CliContext& cli, std::span<const std::string> args);
 int RunBackup(CliContext& cli, std::span<const std::string> args);
 int RunRestore(CliContext& cli, std::span<const std::string> args);
 int RunValidate(CliContext& cli, std::span<const std::string> args);
+int RunExport(CliContext& cli, std::span<const std::string> args);
+int RunImport(CliContext& cli, std::span<const std::string> args);
 int RunReset(CliContext& cli, std::span<const std::string> args);
 int RunWatch(CliContext& cli, std::span<const std::string> args);
 int RunAutoProfile(CliContext& cli, std::span<const std::string> args);
+int RunServe(CliContext& cli, std::span<const std::string> args);
+
+// Checks a profile file as a restore does, and reads it into loaded: kExitDone when both
+// pass, otherwise one line on the error stream says why and kExitBadFile is returned.
+int CheckProfileFile(CliContext& cli, const std::filesystem::path& path, profiles::ConfigImage& loaded);
 
 // "vexloctl: <command>: <message> (see 'vexloctl <command> --help')"; returns kExitUsage.
 int UsageError(CliContext& cli, std::string_view command, std::string_view message);

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
@@ -203,7 +204,8 @@ int RunTest(CliContext& cli, const CommandArgs& parsed, const session::AutoProfi
     window.appId = words[1];
     window.title = words.size() == 3 ? words[2] : parsed.Last(kTitleOption).value_or("");
     window.executable = parsed.Last(kExeOption).value_or("");
-    const session::AutoProfileChoice choice = rules.Choose(window);
+    // Bounded as the running program bounds what a desktop tells it.
+    const session::AutoProfileChoice choice = rules.Choose(session::BoundFocusedWindow(std::move(window)));
     if (cli.Json()) {
         JsonValue document { { "rule", choice.rule + 1 }, { "profile", ProfileText(choice.profile) } };
         if (choice.rule >= 0)

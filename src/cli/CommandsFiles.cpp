@@ -33,8 +33,8 @@ std::optional<std::filesystem::path> FileArgument(
     return std::filesystem::path(parsed->positionals[0]);
 }
 
-// Checks a profile file as a restore does, and reads it aside: 1 when both pass.
-// Otherwise one line on the error stream says why and kExitBadFile is returned.
+} // namespace
+
 int CheckProfileFile(CliContext& cli, const std::filesystem::path& path, profiles::ConfigImage& loaded)
 {
     bool said = false;
@@ -61,8 +61,6 @@ int CheckProfileFile(CliContext& cli, const std::filesystem::path& path, profile
         return cli.Fail(kExitBadFile, cli.Text(settings::textkey::PROFILE_FORMAT_ERROR, path.string()));
     return kExitDone;
 }
-
-} // namespace
 
 int RunBackup(CliContext& cli, std::span<const std::string> args)
 {

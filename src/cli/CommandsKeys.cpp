@@ -2,7 +2,6 @@
 #include <array>
 #include <ostream>
 
-#include "cli/Assignments.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/Json.h"
@@ -15,6 +14,7 @@
 #include "profiles/ImageUpload.h"
 #include "profiles/ProfileFile.h"
 #include "session/ConfigSession.h"
+#include "session/KeyTargets.h"
 #include "session/TextConversion.h"
 #include "settings/TextKeys.h"
 
@@ -80,9 +80,9 @@ int RunKeys(CliContext& cli, std::span<const std::string> args)
         const keys::KeyEntry& entry = table[std::size_t(index)];
         if (entry.kind == keys::KIND_DEFAULT)
             continue;
-        const std::string name = KeyNameOfIndex(index, cli.Texts());
-        const std::string target = FormatTarget(entry, cli.Texts());
-        const std::string description = DescribeTarget(entry, macroList, cli.Texts());
+        const std::string name = session::KeyNameOfIndex(index, cli.Texts());
+        const std::string target = session::FormatTarget(entry, cli.Texts());
+        const std::string description = session::DescribeTarget(entry, macroList, cli.Texts());
         list.push_back({ { "key", name }, { "index", index }, { "target", target },
             { "kind", int(entry.kind) }, { "value", entry.value }, { "description", description } });
         if (!cli.Json()) {
@@ -113,11 +113,11 @@ int RunAssign(CliContext& cli, std::span<const std::string> args)
         return language;
     const std::string& keyName = parsed->positionals[0];
     const std::string& targetText = parsed->positionals[1];
-    const std::optional<keys::KeyIndex> index = FindAssignableKey(keyName, cli.Texts());
+    const std::optional<keys::KeyIndex> index = session::FindAssignableKey(keyName, cli.Texts());
     if (!index)
         return UsageError(
             cli, "assign", "no key is called '" + keyName + "'; KEY is a name as 'keys' prints it, or G1-G9");
-    if (!ParseTarget(targetText, *index, std::nullopt, cli.Texts(), &error))
+    if (!session::ParseTarget(targetText, *index, std::nullopt, cli.Texts(), &error))
         return UsageError(cli, "assign", error);
 
     if (const int attached = cli.Attach(); attached != kExitDone)
@@ -134,7 +134,7 @@ int RunAssign(CliContext& cli, std::span<const std::string> args)
     if (const int read = ReadMacros(cli, image.macros); read != kExitDone)
         return read;
     const std::optional<keys::KeyEntry> entry
-        = ParseTarget(targetText, *index, image.macros, cli.Texts(), &error);
+        = session::ParseTarget(targetText, *index, image.macros, cli.Texts(), &error);
     if (!entry)
         return UsageError(cli, "assign", error);
     image.SetTable(active, table);
@@ -191,8 +191,8 @@ int RunReset(CliContext& cli, std::span<const std::string> args)
         return UsageError(cli, "reset", "takes no arguments");
     if (const int attached = cli.Attach(); attached != kExitDone)
         return attached;
-    if (const int synced = cli.SyncWindow(); synced != kExitDone)
-        return synced;
+    if (const int read = cli.ReadForReset(); read != kExitDone)
+        return read;
     // The reset button's question is answered Yes.
     cli.Session().Transfer().ResetProfileToDefault();
     return PendingResult(cli);

@@ -1,10 +1,7 @@
 #include "cli/EventWatch.h"
 
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/eventfd.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <array>
@@ -20,6 +17,7 @@
 #include "device/HidBackend.h"
 #include "device/KeyEventListener.h"
 #include "device/PresenceMonitor.h"
+#include "device/TerminationSignals.h"
 
 namespace vexlo::cli {
 
@@ -182,19 +180,10 @@ int EventWatch::Run()
     if (wakeFd_ < 0 || !cli_.Backend().Enumerate(interfaces))
         return cli_.Fail(kExitNoKeyboard, "the list of HID devices cannot be read");
 
-    // The threads started below inherit the blocked signals, so only the signal file
-    // descriptor sees them.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigset_t previous;
-    ::pthread_sigmask(SIG_BLOCK, &signals, &previous);
-    const int signalFd = ::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-    if (signalFd < 0) {
-        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    // SIGTERM, SIGINT and SIGHUP end the watch through the loop below.
+    device::TerminationSignals signals;
+    if (!signals.Valid())
         return cli_.Fail(kExitNoKeyboard, "cannot wait for signals");
-    }
 
     device::DeviceLink& link = cli_.Link();
     PresenceReports presenceReports(*this, link);
@@ -213,7 +202,7 @@ int EventWatch::Run()
     int code = kExitDone;
     bool running = true;
     while (running) {
-        std::array<pollfd, 2> fds { { { signalFd, POLLIN, 0 }, { wakeFd_, POLLIN, 0 } } };
+        std::array<pollfd, 2> fds { { { signals.Fd(), POLLIN, 0 }, { wakeFd_, POLLIN, 0 } } };
         if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
             break;
         if (fds[0].revents & POLLIN)
@@ -241,11 +230,6 @@ int EventWatch::Run()
     monitor.Stop();
     presence.join();
     link.CommandDevice().Close();
-    // The signal that ended the watch is taken here, so that unblocking does not deliver it.
-    signalfd_siginfo taken {};
-    while (::read(signalFd, &taken, sizeof taken) == ssize_t(sizeof taken)) { }
-    ::close(signalFd);
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return code;
 }
 

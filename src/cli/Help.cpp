@@ -7,7 +7,7 @@ namespace vexlo::cli {
 
 namespace {
 
-const std::array<CommandInfo, 14> kCommands { {
+const std::array<CommandInfo, 17> kCommands { {
     { "list", RunList, "list", "keyboards found: path, vendor:product, model sizes",
         "Lists the command interface of every supported keyboard the HID backend sees, with\n"
         "its vendor and product id and the size and spacing of one profile's key map.\n"
@@ -61,6 +61,21 @@ const std::array<CommandInfo, 14> kCommands { {
         "as the window's restore does. A bad file exits 4 and nothing is sent to the keyboard.\n" },
     { "validate", RunValidate, "validate FILE", "check a profile file",
         "Checks FILE as a restore does. Exits 0 only when it is valid, 4 otherwise.\n" },
+    { "export", RunExport, "export --format json [--from PROFILE-FILE] FILE|-",
+        "write the profiles as readable text (JSON)",
+        "Writes the keyboard's three profiles as one JSON document to FILE (- for standard\n"
+        "output): each profile's lighting and user-mode key colours, its key assignments by\n"
+        "key name and target in the words of 'keys', and the macros with their events and\n"
+        "pauses. Names are the English ones. With --from the document is made from a profile\n"
+        "file instead (checked as a restore checks it; it holds no lighting), without a\n"
+        "keyboard. profile-text.schema.json in the documentation describes the document.\n" },
+    { "import", RunImport, "import [--to PROFILE-FILE] FILE|-", "load profiles kept as text (JSON)",
+        "Reads a document that 'export' wrote (FILE, or - for standard input) and checks all\n"
+        "of it; then uploads its assignments and macros to all three profiles as restore does\n"
+        "and writes the lighting and key colours of each profile it holds. A document that is\n"
+        "not valid exits 4 and names the first bad place (a JSON pointer) and why; nothing is\n"
+        "sent to the keyboard then. With --to the document is written as a profile file\n"
+        "instead, without a keyboard.\n" },
     { "reset", RunReset, "reset", "reset the active profile to default",
         "Resets the active profile as the window's reset button does, answering its question\n"
         "Yes: every key and G key gets its factory function and the profile is applied; with\n"
@@ -102,6 +117,19 @@ const std::array<CommandInfo, 14> kCommands { {
         "                                        exits 1 when no vexlo of this user runs\n"
         "The first enabled rule that matches wins. class and exe compare whole names without\n"
         "case; title-glob matches the whole title without case; title-regex is found anywhere.\n" },
+    { "serve", RunServe, "serve [--port N] [--listen ADDR]",
+        "let lighting programs drive the keyboard (OpenRGB SDK server)",
+        "Serves the keyboard to lighting programs over the OpenRGB SDK protocol (OpenRGB, Home\n"
+        "Assistant, Artemis and the SDK's client libraries) until SIGINT, SIGTERM or SIGHUP.\n"
+        "  --port N       TCP port (default 6742; 0: any free port, printed at start)\n"
+        "  --listen ADDR  numeric address to listen on (default 127.0.0.1, this computer only);\n"
+        "                 the protocol has no authentication: anyone who reaches ADDR can\n"
+        "                 change the lighting\n"
+        "The keyboard is one controller: its lighting effects are the modes, its key grid one\n"
+        "zone of 6 x 21. Key colours are written to the keyboard at most FrameRate times a\n"
+        "second (settings section SDKSERVER, default 10): the latest frame wins. The keyboard\n"
+        "is held for one write at a time, so the window and other commands run beside it. With\n"
+        "--simulate=STATE the simulated keyboard's memory is written when the server ends.\n" },
 } };
 
 } // namespace

@@ -22,6 +22,7 @@ namespace vexlo::device {
 struct ScanFailure {
     OpenFailure reason = OpenFailure::None; // None after an attach
     std::string path;
+    bool operator==(const ScanFailure&) const = default;
 };
 
 // Everything the program keeps about the link to the keyboard: the command interface

@@ -55,7 +55,7 @@ bool KeyEventListener::OpenEventInterface(CHidDevice& device, const std::string&
     return matches;
 }
 
-bool KeyEventListener::WaitForArrival(ArrivalWatch* arrivals, bool refused)
+bool KeyEventListener::WaitForArrival(std::unique_ptr<ArrivalWatch>& arrivals, bool refused)
 {
     if (arrivals) {
         const DeviceWait waited = arrivals->Wait(stopWake_.Fd(), refused ? kScanIntervalMs : -1);
@@ -63,6 +63,7 @@ bool KeyEventListener::WaitForArrival(ArrivalWatch* arrivals, bool refused)
             return false;
         if (waited != DeviceWait::Unsupported)
             return !Stopping();
+        arrivals.reset(); // the watch ended with its folder: search on the timer meanwhile
     }
     return Wait(kScanIntervalMs);
 }
@@ -79,6 +80,8 @@ void KeyEventListener::KeyEventThread()
         device = eventDevice_.get();
     }
     while (!Stopping()) {
+        if (!arrivals)
+            arrivals = link_.Backend().WatchArrivals();
         if (!device->Enumerate())
             return;
         bool refused = false; // a node that may open later, without an arrival
@@ -104,7 +107,7 @@ void KeyEventListener::KeyEventThread()
         }
         device->FreePaths();
         ReapTrayThreads(false);
-        if (!WaitForArrival(arrivals.get(), refused))
+        if (!WaitForArrival(arrivals, refused))
             return;
     }
 }

@@ -58,8 +58,9 @@ private:
     void ReapTrayThreads(bool all);
     bool Stopping() const { return worker_.Stopping(); }
     bool Wait(int ms) { return worker_.Wait(ms); } // false when Stop was asked
-    // Sleeps until the next search is due; false when Stop was asked.
-    bool WaitForArrival(ArrivalWatch* arrivals, bool refused);
+    // Sleeps until the next search is due; false when Stop was asked. A watch that ended
+    // (its folder went away) is dropped; the search loop makes it again.
+    bool WaitForArrival(std::unique_ptr<ArrivalWatch>& arrivals, bool refused);
 
     DeviceLink& link_;
     PresenceState& state_;

@@ -125,10 +125,21 @@ std::optional<int> PresenceMonitor::Step(bool commandDeviceGone)
         found = true;
         break;
     }
-    if (!found)
+    if (found) {
+        reportedFailure_.reset();
+    } else {
         link_.SetLastScanFailure(failure);
-    if (!firstScanDone_ && !found)
+        if (reportedFailure_ != failure) {
+            reportedFailure_ = failure;
+            sink_.KeyboardNotFound(failure.reason, failure.path);
+        }
+    }
+    if (!firstScanDone_ && !found) {
+        // A start by the user opens the window also without a keyboard: it tells what to do.
+        if (!state_.AutoShowDone())
+            sink_.ShowMain();
         state_.SetAutoShowDone(true);
+    }
     firstScanDone_ = true;
     device.FreePaths();
     return link_.KeyboardConnected() ? kPresentProbeMs : kAbsentScanMs;
@@ -171,6 +182,10 @@ void PresenceMonitor::PresenceThread()
     for (;;) {
         if (worker_.Stopping())
             return;
+        // A watch that ended with its folder is made again once the folder is back; before
+        // the scan, as at start.
+        if (!arrivals_)
+            arrivals_ = link_.Backend().WatchArrivals();
         const std::optional<int> wait = Step(removed);
         if (!wait)
             return;

@@ -82,6 +82,7 @@ private:
     std::atomic<bool> lastReported_ { false };
     std::atomic<bool> attachReads_ { true };
     bool firstScanDone_ = false;
+    std::optional<ScanFailure> reportedFailure_; // the last one told to the sink since an attach
     std::unique_ptr<ArrivalWatch> arrivals_;
 
     WakeEvent stopWake_;

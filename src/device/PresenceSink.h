@@ -1,5 +1,9 @@
 #pragma once
 
+#include "device/HidBackend.h"
+
+#include <string>
+
 namespace vexlo::device {
 
 // One-shot timers the keyboard's own events set on the main window (elapse 0).
@@ -31,6 +35,10 @@ public:
     virtual void SetTrayIcon(int icon) = 0;
     // Modal OK box with the text "MAIN_DEFAULT_MATRIX_PROMPT"; returns when it is closed.
     virtual void AskDefaultMatrix() = 0;
+    // A scan attached nothing: why (Absent, NoAccess, NotSupported, Failed) and the interface
+    // it was met on (empty for Absent). Told after the first such scan and again whenever the
+    // reason or the interface changes, until an attach. Posted: returns at once.
+    virtual void KeyboardNotFound(OpenFailure /*reason*/, const std::string& /*path*/) { }
 };
 
 } // namespace vexlo::device

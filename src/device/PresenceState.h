@@ -12,7 +12,7 @@ namespace vexlo::device {
 class PresenceState {
 public:
     // Set by the start-up code ("/Start") or by the first presence report; while clear, the
-    // first attach opens the main window.
+    // first attach, or a first scan that finds no keyboard, opens the main window.
     bool AutoShowDone() const { return autoShowDone_.load(); }
     void SetAutoShowDone(bool done) { autoShowDone_.store(done); }
 

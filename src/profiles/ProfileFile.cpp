@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint64_t kMaxValidatedFileSize = uint64_t { 1 } << 32;
-// A text of a key entry is a program path or a text to type; longer ones are cut on load.
-constexpr std::size_t kMaxKeyTextChars = 260;
 
 // A file opened for reading; closed when it goes out of scope.
 class InputFile {

@@ -50,6 +50,9 @@ inline constexpr std::size_t kEntryKind = 0;
 inline constexpr std::size_t kEntryCode = 2;
 inline constexpr std::size_t kEntryValue = 4;
 
+// A text of a key entry is a program path or a text to type; longer ones are cut on load.
+inline constexpr std::size_t kMaxKeyTextChars = 260;
+
 // Entries of these kinds carry a text; inside a file their value is its pool offset.
 constexpr bool CarriesText(uint16_t kind)
 {

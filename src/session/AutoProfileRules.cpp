@@ -1,12 +1,12 @@
 #include "session/AutoProfileRules.h"
 
 #include "device/Commands.h"
+#include "session/TitlePattern.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsStore.h"
 
 #include <array>
 #include <cstdio>
-#include <fnmatch.h>
 #include <utility>
 
 namespace vexlo::session {
@@ -56,15 +56,40 @@ std::optional<int> ProfileNumber(std::string_view word)
     return word[0] - '1';
 }
 
-std::optional<std::regex> CompileRegex(const std::string& pattern, std::string* error)
+// Why the rule's profile or pattern cannot be used, leaving the pattern's syntax aside;
+// empty when they can.
+std::string FieldProblem(const AutoProfileRule& rule)
 {
-    try {
-        return std::regex(pattern, std::regex::ECMAScript);
-    } catch (const std::regex_error& e) {
-        if (error)
-            *error = "bad regular expression \"" + pattern + "\": " + e.what();
-        return std::nullopt;
+    if (rule.pattern.empty())
+        return "empty pattern";
+    if (rule.profile < 0 || rule.profile >= device::kProfileCount)
+        return "profile must be 1, 2 or 3";
+    return {};
+}
+
+// A title rule's pattern compiled; nullptr for other rules, and with *error when refused.
+std::shared_ptr<const TitlePattern> CompileTitle(const AutoProfileRule& rule, std::string* error)
+{
+    switch (rule.match) {
+    case FocusMatch::TitleRegex:
+        return TitlePattern::Regex(rule.pattern, error);
+    case FocusMatch::TitleGlob:
+        return TitlePattern::Glob(rule.pattern, error);
+    case FocusMatch::AppClass:
+    case FocusMatch::Executable:
+        break;
     }
+    return nullptr;
+}
+
+// The rule with its pattern checked and, for a title rule, compiled; `error` empty when usable.
+StoredRule Compiled(AutoProfileRule rule, std::string text)
+{
+    std::string problem = FieldProblem(rule);
+    StoredRule stored { std::move(rule), std::move(text), std::move(problem), nullptr };
+    if (stored.error.empty())
+        stored.title = CompileTitle(stored.rule, &stored.error);
+    return stored;
 }
 
 bool SameNoCase(std::string_view text, std::string_view pattern)
@@ -127,17 +152,28 @@ std::optional<AutoProfileRule> ParseRule(std::string_view line, std::string* err
 
 bool CheckPattern(const AutoProfileRule& rule, std::string* error)
 {
-    if (rule.pattern.empty()) {
-        if (error)
-            *error = "empty pattern";
-        return false;
+    std::string problem = FieldProblem(rule);
+    if (problem.empty())
+        CompileTitle(rule, &problem);
+    const bool usable = problem.empty();
+    if (error && !usable)
+        *error = std::move(problem);
+    return usable;
+}
+
+bool RuleMatches(const StoredRule& stored, const FocusedWindow& window)
+{
+    const AutoProfileRule& rule = stored.rule;
+    switch (rule.match) {
+    case FocusMatch::AppClass:
+        return SameNoCase(window.appId, rule.pattern) || SameNoCase(window.instance, rule.pattern);
+    case FocusMatch::Executable:
+        return SameNoCase(window.executable, rule.pattern);
+    case FocusMatch::TitleGlob:
+    case FocusMatch::TitleRegex:
+        return stored.title && stored.title->Matches(window.title);
     }
-    if (rule.profile < 0 || rule.profile >= device::kProfileCount) {
-        if (error)
-            *error = "profile must be 1, 2 or 3";
-        return false;
-    }
-    return rule.match != FocusMatch::TitleRegex || CompileRegex(rule.pattern, error).has_value();
+    return false;
 }
 
 AutoProfileRules AutoProfileRules::Load(const settings::FrameworkStore& store)
@@ -148,15 +184,13 @@ AutoProfileRules AutoProfileRules::Load(const settings::FrameworkStore& store)
     rules.fallback_ = ProfileNumber(fallback).value_or(kLeaveProfile);
     const int count = std::min(store.GetProfileInt(kAutoProfileSection, kRuleCountEntry, 0), kMaxRules);
     for (int n = 1; n <= count; ++n) {
-        StoredRule stored;
-        stored.text = store.GetProfileString(kAutoProfileSection, RuleEntry(n));
-        if (auto rule = ParseRule(stored.text, &stored.error)) {
-            stored.rule = *rule;
-            CheckPattern(stored.rule, &stored.error);
-        }
-        rules.rules_.push_back(std::move(stored));
+        std::string text = store.GetProfileString(kAutoProfileSection, RuleEntry(n));
+        std::string error;
+        if (auto rule = ParseRule(text, &error))
+            rules.rules_.push_back(Compiled(std::move(*rule), std::move(text)));
+        else
+            rules.rules_.push_back({ {}, std::move(text), std::move(error), nullptr });
     }
-    rules.Recompile();
     return rules;
 }
 
@@ -172,10 +206,9 @@ bool AutoProfileRules::Save(const settings::FrameworkStore& store) const
     return store.ReplaceSection(kAutoProfileSection, entries);
 }
 
-StoredRule AutoProfileRules::Make(const AutoProfileRule& rule, std::string* error) const
+StoredRule AutoProfileRules::Make(const AutoProfileRule& rule, std::string* error)
 {
-    StoredRule stored { rule, FormatRule(rule), {} };
-    CheckPattern(rule, &stored.error);
+    StoredRule stored = Compiled(rule, FormatRule(rule));
     if (error)
         *error = stored.error;
     return stored;
@@ -188,7 +221,6 @@ bool AutoProfileRules::Add(const AutoProfileRule& rule, std::string* error, int 
         return false;
     const bool inside = position >= 0 && std::size_t(position) < rules_.size();
     rules_.insert(inside ? rules_.begin() + position : rules_.end(), std::move(stored));
-    Recompile();
     return true;
 }
 
@@ -203,7 +235,6 @@ bool AutoProfileRules::Replace(int index, const AutoProfileRule& rule, std::stri
     if (!stored.error.empty())
         return false;
     rules_[std::size_t(index)] = std::move(stored);
-    Recompile();
     return true;
 }
 
@@ -212,7 +243,6 @@ bool AutoProfileRules::Remove(int index)
     if (index < 0 || std::size_t(index) >= rules_.size())
         return false;
     rules_.erase(rules_.begin() + index);
-    Recompile();
     return true;
 }
 
@@ -223,7 +253,6 @@ bool AutoProfileRules::Move(int index, int direction)
     if (index < 0 || index >= size || other < 0 || other >= size || index == other)
         return false;
     std::swap(rules_[std::size_t(index)], rules_[std::size_t(other)]);
-    Recompile();
     return true;
 }
 
@@ -238,38 +267,10 @@ void AutoProfileRules::SetAllEnabled(bool enabled)
     }
 }
 
-void AutoProfileRules::Recompile()
-{
-    regexes_.assign(rules_.size(), std::nullopt);
-    for (std::size_t i = 0; i < rules_.size(); ++i)
-        if (rules_[i].error.empty() && rules_[i].rule.match == FocusMatch::TitleRegex)
-            regexes_[i] = CompileRegex(rules_[i].rule.pattern, nullptr);
-}
-
-bool AutoProfileRules::Matches(std::size_t index, const FocusedWindow& window) const
-{
-    const AutoProfileRule& rule = rules_[index].rule;
-    switch (rule.match) {
-    case FocusMatch::AppClass:
-        return SameNoCase(window.appId, rule.pattern) || SameNoCase(window.instance, rule.pattern);
-    case FocusMatch::Executable:
-        return SameNoCase(window.executable, rule.pattern);
-    case FocusMatch::TitleGlob:
-        return fnmatch(rule.pattern.c_str(), window.title.c_str(), FNM_CASEFOLD) == 0;
-    case FocusMatch::TitleRegex:
-        try {
-            return regexes_[index] && std::regex_search(window.title, *regexes_[index]);
-        } catch (const std::regex_error&) {
-            return false; // too complex for this title: the rule does not match
-        }
-    }
-    return false;
-}
-
 AutoProfileChoice AutoProfileRules::Choose(const FocusedWindow& window) const
 {
     for (std::size_t i = 0; i < rules_.size(); ++i)
-        if (rules_[i].error.empty() && rules_[i].rule.enabled && Matches(i, window))
+        if (rules_[i].error.empty() && rules_[i].rule.enabled && RuleMatches(rules_[i], window))
             return { int(i), rules_[i].rule.profile };
     return { -1, fallback_ };
 }

@@ -1,16 +1,20 @@
 #pragma once
 
+#include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "session/FocusedWindow.h"
 
 namespace vexlo::settings {
 class FrameworkStore;
 }
 
 namespace vexlo::session {
+
+class TitlePattern;
 
 // The settings-store section that keeps the rules, readable and editable by hand:
 //   Enabled=1            automatic switching on (1) or off (0)
@@ -26,18 +30,7 @@ enum class FocusMatch {
     AppClass, // "class": the application id (Wayland) or either WM_CLASS name, whole, any case
     Executable, // "exe": the executable's file name, whole, any case
     TitleGlob, // "title-glob": the whole title against a shell pattern (* ? [..]), any case
-    TitleRegex, // "title-regex": an ECMAScript regular expression found anywhere in the title
-};
-
-// The focused window as a focus source reports it; empty fields are unknown.
-struct FocusedWindow {
-    std::string appId; // Wayland application id, or WM_CLASS's class name
-    std::string instance; // WM_CLASS's instance name (X11 only)
-    std::string executable; // file name of the window's process
-    std::string title;
-    long pid = 0;
-
-    bool operator==(const FocusedWindow&) const = default;
+    TitleRegex, // "title-regex": a regular expression (RE2 syntax) found anywhere in the title
 };
 
 struct AutoProfileRule {
@@ -52,6 +45,7 @@ struct StoredRule {
     AutoProfileRule rule;
     std::string text; // the stored line, kept as written when it cannot be read
     std::string error; // empty when the rule is usable
+    std::shared_ptr<const TitlePattern> title; // compiled once; set for usable title rules
 };
 
 // What the rules choose for a window: the matching rule's index, or -1 for the fallback;
@@ -95,12 +89,9 @@ public:
     void SetFallback(int profile) { fallback_ = profile; }
 
 private:
-    StoredRule Make(const AutoProfileRule& rule, std::string* error) const;
-    void Recompile();
-    bool Matches(std::size_t index, const FocusedWindow& window) const;
+    static StoredRule Make(const AutoProfileRule& rule, std::string* error);
 
     std::vector<StoredRule> rules_;
-    std::vector<std::optional<std::regex>> regexes_; // one per rule; set for usable regex rules
     bool enabled_ = false;
     int fallback_ = kLeaveProfile;
 };
@@ -111,7 +102,10 @@ std::string_view FocusMatchName(FocusMatch match);
 // The stored line of a rule, and back; nullopt with *error for a line that cannot be read.
 std::string FormatRule(const AutoProfileRule& rule);
 std::optional<AutoProfileRule> ParseRule(std::string_view line, std::string* error);
-// Compiles a rule's pattern; false with *error (one line) when it is empty or bad.
+// Compiles a rule's pattern; false with *error (one line) when it is empty or bad: for a
+// title rule, RE2's reason it refuses the pattern (a back-reference, a look-around, too large).
 bool CheckPattern(const AutoProfileRule& rule, std::string* error);
+// Whether the usable rule `stored` matches the window; linear in the window's texts.
+bool RuleMatches(const StoredRule& stored, const FocusedWindow& window);
 
 } // namespace vexlo::session

@@ -28,8 +28,10 @@ ConfigSession::ConfigSession(const SessionEnvironment& environment, const Record
     , userModes_(context_, keys_)
     , lighting_(context_, keys_, userModes_)
     , transfer_(context_, keys_, lighting_)
+    , edits_(context_, keys_, lighting_)
+    , textTransfer_(context_, transfer_, lighting_, userModes_)
     , switching_(context_, keys_, userModes_, lighting_, transfer_)
-    , profileManager_(context_, switching_)
+    , profileManager_(context_, switching_, transfer_)
     , macroEditor_(context_)
     , recorder_(context_, macroEditor_, recorderClock ? *recorderClock : steadyClock_)
     , editor_(context_, keys_, lighting_, transfer_, macroEditor_, recorder_)
@@ -56,6 +58,18 @@ void ConfigSession::OnProfileSync()
     if (context_.OffersUserMode())
         userModes_.RecomputeBaseMarks();
     switching_.RebuildProfileMenu();
+}
+
+void ConfigSession::ReadForReset()
+{
+    const SessionContext::Batch batch(context_);
+    transfer_.RefreshFromKeyboard(false);
+    const int active = context_.ActiveProfile();
+    if (active >= 0)
+        context_.SetShownProfile(active);
+    // The user modes are reset and loaded again by the reset itself.
+    if (lighting_.PanelOnInSettings() && lighting_.ReadLightingConfiguration(false) == 0)
+        lighting_.RefreshLightingControls();
 }
 
 void ConfigSession::OnKeyboardRemoved()
@@ -100,6 +114,20 @@ void ConfigSession::OnKeyboardProfileChanged()
     context_.SetShownProfile(reported);
     lighting_.ReadLightingConfiguration(false);
     lighting_.RefreshLightingControls();
+}
+
+bool ConfigSession::HasUnappliedEdits()
+{
+    return context_.PendingChanges() || (editor_.IsOpen() && editor_.Dirty());
+}
+
+bool ConfigSession::ApplyBeforeExit()
+{
+    const SessionContext::Batch batch(context_);
+    if (editor_.IsOpen() && editor_.Dirty())
+        editor_.Apply();
+    transfer_.ApplyChanges();
+    return !context_.PendingChanges();
 }
 
 void ConfigSession::OnLightingPanelSwitch()

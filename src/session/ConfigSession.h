@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/AutoProfileSwitch.h"
+#include "session/EditUndo.h"
 #include "session/ImageTransfer.h"
 #include "session/KeyButtons.h"
 #include "session/KeyEditor.h"
@@ -11,6 +12,7 @@
 #include "session/ProfileSwitching.h"
 #include "session/SessionContext.h"
 #include "session/UserModes.h"
+#include "session/profiletext/ProfileTextTransfer.h"
 
 namespace vexlo::session {
 
@@ -42,6 +44,10 @@ public:
     session::UserModes& UserModes() { return userModes_; }
     LightingPanel& Lighting() { return lighting_; }
     ImageTransfer& Transfer() { return transfer_; }
+    // Undo and redo of the staged edits.
+    EditUndo& Edits() { return edits_; }
+    // Profiles kept as text: export and import beside backup and restore.
+    ProfileTextTransfer& TextTransfer() { return textTransfer_; }
     ProfileSwitching& Switching() { return switching_; }
     ProfileManager& Profiles() { return profileManager_; }
     KeyEditor& Editor() { return editor_; }
@@ -55,6 +61,10 @@ public:
     // The attach has finished (factory key map and macro capacity read): rebuilds the image
     // from the keyboard through the cache file, shows the active profile, re-reads lighting.
     void OnProfileSync();
+    // What a reset of the active profile needs, without the rest of an attach's reads: the
+    // image from the keyboard through the cache file and the active profile shown; with the
+    // panel switched on in the settings also the lighting it resets. Blocks on the keyboard.
+    void ReadForReset();
     // The keyboard was removed: asks the window to close the editing dialogs and closes the
     // profile manager without applying.
     void OnKeyboardRemoved();
@@ -63,6 +73,14 @@ public:
     // The keyboard changed its active profile itself (event 0x0402); the window then shows
     // the profile the keyboard reported.
     void OnKeyboardProfileChanged();
+
+    // True when ending the program now would drop edits: staged assignment edits, or those
+    // of an open key editor.
+    bool HasUnappliedEdits();
+    // Yes to the question before exit: an open key editor's edits are applied into the
+    // image, then everything staged to the keyboard. Returns true when nothing is left
+    // pending (false: the keyboard did not take it). Blocks for the transfers.
+    bool ApplyBeforeExit();
 
     // The panel switch (1167). Switching on settles unsaved edits first and may be refused;
     // the preview then goes on from the step where switching off left it.
@@ -77,6 +95,8 @@ private:
     session::UserModes userModes_;
     LightingPanel lighting_;
     ImageTransfer transfer_;
+    EditUndo edits_;
+    ProfileTextTransfer textTransfer_;
     ProfileSwitching switching_;
     ProfileManager profileManager_;
     SteadyRecorderClock steadyClock_;

@@ -30,7 +30,7 @@ std::vector<std::uint8_t> EncodeFocusReport(const FocusedWindow& window)
     const std::size_t perText = kMaxFocusReportBytes / kTextCount - 1;
     std::vector<std::uint8_t> body;
     for (const std::string* text : { &window.appId, &window.title, &window.executable }) {
-        const std::string cut = text->substr(0, std::min(perText, text->find('\0')));
+        const std::string cut = BoundFocusText(std::string_view(*text).substr(0, text->find('\0')), perText);
         body.insert(body.end(), cut.begin(), cut.end());
         body.push_back(0);
     }
@@ -72,7 +72,7 @@ std::optional<FocusedWindow> DecodeFocusReportBody(std::span<const std::uint8_t>
     window.appId = std::move(texts[0]);
     window.title = std::move(texts[1]);
     window.executable = std::move(texts[2]);
-    return window;
+    return BoundFocusedWindow(std::move(window));
 }
 
 } // namespace vexlo::session

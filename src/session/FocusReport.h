@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "session/AutoProfileRules.h"
+#include "session/FocusedWindow.h"
 
 namespace vexlo::session {
 
@@ -18,12 +18,14 @@ inline constexpr std::uint32_t kFocusReportTag = 0x464F4353; // "FOCS"
 inline constexpr std::size_t kFocusReportHeaderBytes = 12;
 inline constexpr std::uint32_t kMaxFocusReportBytes = 8192;
 
-// The whole message: header and body. Texts longer than the limit allows are cut.
+// The whole message: header and body. Each text ends at its first zero byte and is bounded
+// (BoundFocusText) to a third of the limit.
 std::vector<std::uint8_t> EncodeFocusReport(const FocusedWindow& window);
 // The body's length from the 12-byte header; nullopt when it is not a focus report or the
 // length is over the limit.
 std::optional<std::uint32_t> FocusReportBodyLength(std::span<const std::uint8_t> header);
-// The window from the body; nullopt when it does not hold three zero-ended texts.
+// The window from the body, bounded (BoundFocusedWindow); nullopt when it does not hold
+// three zero-ended texts.
 std::optional<FocusedWindow> DecodeFocusReportBody(std::span<const std::uint8_t> body);
 
 } // namespace vexlo::session

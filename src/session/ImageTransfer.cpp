@@ -9,6 +9,7 @@
 #include "profiles/KeyboardProfiles.h"
 #include "profiles/ProfileCache.h"
 #include "profiles/ProfileFile.h"
+#include "session/EditRecording.h"
 #include "session/KeyButtons.h"
 #include "session/LightingPanel.h"
 #include "session/ProfileFileChoice.h"
@@ -35,6 +36,7 @@ void ImageTransfer::RefreshFromKeyboard(bool keepApplyState)
         context_.UserData(), context_.Paths(), macroPrefix, keepApplyState,
         [this](int profile) { keys_.RefreshAssignments(profile); });
     context_.Changed(SessionChange::Macros);
+    context_.ClearEditHistory();
     if (result.disableApply)
         context_.SetPendingChanges(false);
 }
@@ -49,6 +51,7 @@ bool ImageTransfer::ReloadImageFromCache()
         return false;
     image = loaded;
     context_.Changed(SessionChange::Macros);
+    context_.ClearEditHistory();
     return true;
 }
 
@@ -62,8 +65,10 @@ void ImageTransfer::ApplyChanges()
         std::lock_guard lock(image.CfgLock);
         const int saved = profiles::SaveProfileCache(image, context_.ProfileCachePath());
         const int uploaded = UploadProfileImage(context_.PendingRestore());
-        if (saved == 1 && uploaded == 1)
+        if (saved == 1 && uploaded == 1) {
             context_.SetPendingChanges(false);
+            context_.ClearEditHistory();
+        }
     }
     progressVisible_ = false;
     context_.Prompts().ShowProgress(false);
@@ -109,6 +114,7 @@ void ImageTransfer::ResetProfileToDefault()
     const SessionContext::Batch batch(context_);
     if (!context_.Prompts().AskYesNo(settings::textkey::MAIN_PROMPT_DEFAULT))
         return;
+    EditRecording recording(context_);
     {
         profiles::ConfigImage& image = context_.Image();
         std::lock_guard lock(image.CfgLock);
@@ -125,6 +131,7 @@ void ImageTransfer::ResetProfileToDefault()
                 image.SetEntry(active, index, cleared[std::size_t(index)]);
             }
             keys_.RefreshAssignments(active);
+            recording.Finish({ EditStepName::Kind::Defaults, active, -1, {} });
         }
         context_.SetPendingChanges(true);
     }
@@ -171,11 +178,18 @@ RestoreResult ImageTransfer::Restore(const std::filesystem::path& path)
         context_.Prompts().ShowMessage(settings::textkey::MAIN_PROMPT_INPORT);
         return RestoreResult::BadFile;
     }
+    return RestoreImage(loaded);
+}
+
+RestoreResult ImageTransfer::RestoreImage(const profiles::ConfigImage& loaded)
+{
+    const SessionContext::Batch batch(context_);
     UploadResult uploaded = UploadResult::Failed;
     {
         profiles::ConfigImage& image = context_.Image();
         std::lock_guard lock(image.CfgLock);
         image = loaded;
+        context_.ClearEditHistory();
         profiles::SaveProfileCache(image, context_.ProfileCachePath());
         uploaded = Upload(true);
         keys_.RefreshAssignments(context_.ActiveProfile());
@@ -205,6 +219,8 @@ void ImageTransfer::StoreAssignment(
 {
     if (profile < 0 || profile >= device::kProfileCount || key < 0 || key >= profiles::kEntriesPerTable)
         return;
+    const SessionContext::Batch batch(context_);
+    EditRecording recording(context_);
     {
         profiles::ConfigImage& image = context_.Image();
         std::lock_guard lock(image.CfgLock);
@@ -214,6 +230,7 @@ void ImageTransfer::StoreAssignment(
         if (entry.kind == keys::KIND_PROGRAM || entry.kind == keys::KIND_TEXT)
             image.SetKeyPath(globalEntry, std::move(text));
     }
+    recording.Finish({ EditStepName::Kind::Assignment, profile, key, entry });
     MarkAssignmentsChanged();
 }
 

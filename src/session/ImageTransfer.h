@@ -65,6 +65,10 @@ public:
     // macros and all three key maps. An upload that fails or is refused leaves the restore
     // pending: Apply is enabled and uploads all three key maps. Blocks for the transfers.
     RestoreResult Restore(const std::filesystem::path& path);
+    // The second half of Restore(path) for an image read and checked elsewhere (a profile
+    // kept as text): makes it the image, saves the cache file, uploads it to all profiles.
+    // Returns Done, MacrosTooLong or KeyboardFailed (the restore then stays pending).
+    RestoreResult RestoreImage(const profiles::ConfigImage& loaded);
     // An editor changed an assignment in the image (under CfgLock): Apply becomes enabled.
     void MarkAssignmentsChanged();
     // Stores an assignment of a key as the key editor does: under CfgLock frees the text the

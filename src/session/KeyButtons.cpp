@@ -2,6 +2,7 @@
 
 #include "keys/KeyName.h"
 #include "keys/KeyTables.h"
+#include "session/KeyTargets.h"
 #include "session/SessionContext.h"
 #include "session/TextConversion.h"
 #include "settings/TextKeys.h"
@@ -149,6 +150,14 @@ std::string KeyButtons::ToolTip(int buttonIndex, const keys::KeyEntry& entry) co
         break;
     }
     return tip;
+}
+
+std::string KeyButtons::DescribeAssignment(keys::KeyIndex key, const keys::KeyEntry& entry) const
+{
+    for (int i = 0; i < lighting::kKeyButtonCount; ++i)
+        if (i != lighting::kFnButton && keys::KeyIndexOfControl(buttons_[std::size_t(i)].controlId) == key)
+            return ToolTip(i, entry);
+    return KeyNameOfIndex(key, context_.Texts());
 }
 
 void KeyButtons::RefreshAssignments(int profile)

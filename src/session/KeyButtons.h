@@ -31,6 +31,9 @@ public:
     void RefreshAssignments(int profile);
     // Only the tool tips of the assignment face, the checked states as they are. Takes CfgLock.
     void RefreshToolTips(int profile);
+    // The tool tip a key's button shows for entry ("A - assigned (key: B)"); the key's name
+    // (KeyNameOfIndex) for an entry no button shows.
+    std::string DescribeAssignment(keys::KeyIndex key, const keys::KeyEntry& entry) const;
     // Every button shows its slot's colour of the page.
     void ShowColours(const KeyColourPage& page);
     // Every overlay off and every button unchecked.

@@ -2,6 +2,7 @@
 
 #include "keys/KeyTables.h"
 #include "profiles/ConfigImage.h"
+#include "session/EditRecording.h"
 #include "session/ImageTransfer.h"
 #include "session/KeyButtons.h"
 #include "session/LightingPanel.h"
@@ -77,6 +78,7 @@ int KeyEditor::Open(int controlId)
         const keys::KeyEntry entry = profile < 0 ? keys::KeyEntry {} : image.Entry(profile, index);
         const bool known = entry.kind < keys::kAssignKindCount;
         choice_.shownKind = known ? entry.kind : uint16_t(keys::KIND_DEFAULT);
+        initialKind_ = entry.kind;
         initialValue_ = entry.value;
         initialAux_ = entry.aux;
     }
@@ -86,6 +88,7 @@ int KeyEditor::Open(int controlId)
     macroEditor_.Load(showsMacro ? std::optional<int32_t>(initialValue_) : std::nullopt);
     recorder_.Reset();
     macroPageShownByButton_ = false;
+    macroPicked_ = false;
     switch (choice_.shownKind) {
     case keys::KIND_KEY:
         choice_.capturedCode = keys::KeyCode(initialValue_);
@@ -248,6 +251,18 @@ bool KeyEditor::CaptureKey(keys::KeyCode code)
     return true;
 }
 
+void KeyEditor::PickMacro(int position)
+{
+    const ChangeWatch watch(*this);
+    if (!IsOpen())
+        return;
+    macroEditor_.Select(position);
+    if (macroOnly_) {
+        macroPicked_ = true;
+        dirty_ = true;
+    }
+}
+
 std::optional<keys::KeyEntry> KeyEditor::Apply()
 {
     if (!IsOpen())
@@ -257,12 +272,34 @@ std::optional<keys::KeyEntry> KeyEditor::Apply()
     if (profile < 0)
         return std::nullopt;
     recorder_.Stop();
+    const bool macrosEdited = macroEditor_.Dirty();
+    // The macro list and the assignment the editor stores are one step of the undo history.
+    EditRecording recording(context_);
+    keys::KeyEntry before;
+    {
+        std::lock_guard lock(context_.Image().CfgLock);
+        before = context_.Image().Entry(profile, choice_.entryIndex);
+    }
     macroEditor_.Commit();
     macroEditor_.ClearDirty();
     choice_.macro = macroEditor_.Choice();
+    // The macro button only manages macros: G9 changes when the user gave it one.
+    if (macroOnly_ && initialKind_ != keys::KIND_MACRO && !macroPicked_) {
+        dirty_ = false;
+        if (macrosEdited)
+            transfer_.MarkAssignmentsChanged();
+        recording.Finish(EditStepName { EditStepName::Kind::Macros, profile, -1, {} });
+        std::lock_guard lock(context_.Image().CfgLock);
+        return context_.Image().Entry(profile, choice_.entryIndex);
+    }
     const std::optional<keys::KeyEntry> stored = StoreEditorEntry(context_.Image(), profile, choice_);
+    const bool assigned = stored && !macroOnly_ && *stored != before;
+    recording.Finish(assigned
+            ? EditStepName { EditStepName::Kind::Assignment, profile, choice_.entryIndex, *stored }
+            : EditStepName { EditStepName::Kind::Macros, profile, -1, {} });
     if (!stored)
         return std::nullopt;
+    initialKind_ = stored->kind;
     dirty_ = false;
     transfer_.MarkAssignmentsChanged();
     // The assignment face shows only with the panel off; switching the panel off rebuilds it.

@@ -63,11 +63,17 @@ public:
     // Returns false (nothing changes) on another page, in mouse mode or for code 0.
     bool CaptureKey(keys::KeyCode code);
 
+    // A macro chosen in the macro list: shown, and in macro-only mode from then on the macro
+    // G9 plays (dirty set).
+    void PickMacro(int position);
+
     // Apply (1015) and the first step of OK: stops a recording, commits the macro editor's
     // list into the image, stores the entry the pages stand for in the
     // active profile's table (see StoreEditorEntry), clears dirty, marks the edit pending and
     // rebuilds the key buttons' tool tips (and, with the lighting panel off, their assigned
-    // marks). Returns the entry; nullopt when the editor is closed or the active profile is
+    // marks). In macro-only mode G9 keeps its entry unless it held a macro or a macro was
+    // picked (PickMacro); then only edited macros make the edit pending. Returns the entry
+    // G9 or the key holds; nullopt when the editor is closed or the active profile is
     // unknown (nothing stored, nothing reported).
     std::optional<keys::KeyEntry> Apply();
 
@@ -106,8 +112,10 @@ private:
     EditorChoice choice_;
     int controlId_ = 0;
     bool macroOnly_ = false;
+    uint16_t initialKind_ = keys::KIND_DEFAULT;
     int32_t initialValue_ = 0;
     uint16_t initialAux_ = 0;
+    bool macroPicked_ = false;
     bool dirty_ = false;
     bool macroPageShownByButton_ = false;
     int openCount_ = 0;

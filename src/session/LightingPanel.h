@@ -35,6 +35,8 @@ public:
     // status block cannot be read (nothing else changes then). attachPath: the panel flag is
     // taken exactly from wskb.ini and the user-mode names are reloaded.
     int ReadLightingConfiguration(bool attachPath = false);
+    // Whether the user's settings have the lighting panel switched on.
+    bool PanelOnInSettings() const { return PanelFlagInFile() == 1; }
     // Sets every lighting control of the view from the status block and the lighting state.
     void RefreshLightingControls();
 

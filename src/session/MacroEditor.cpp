@@ -29,6 +29,11 @@ bool BeginsWith(std::u16string_view name, std::u16string_view prefix)
         [](char16_t a, char16_t b) { return Folded(a) == Folded(b); });
 }
 
+bool SameName(std::u16string_view a, std::u16string_view b)
+{
+    return a.size() == b.size() && BeginsWith(a, b);
+}
+
 std::u16string CutName(std::u16string_view text)
 {
     return std::u16string(text.substr(0, std::size_t(macros::kMaxMacroNameChars)));
@@ -131,6 +136,14 @@ bool MacroEditor::NameTaken(std::u16string_view name, int except) const
     return false;
 }
 
+bool MacroEditor::NameUsed(std::u16string_view name, int except) const
+{
+    for (std::size_t i = 0; i < macros_.size(); ++i)
+        if (int(i) != except && SameName(macros_[i].name, name))
+            return true;
+    return false;
+}
+
 std::u16string MacroEditor::FreeDefaultName()
 {
     const std::u16string prefix = Utf8ToUtf16(context_.Texts().GetText(settings::textkey::MACRO_NEW_PREFIX));
@@ -193,7 +206,7 @@ void MacroEditor::Rename(std::u16string_view text)
         return;
     if (name == macros_[std::size_t(selected_)].name)
         return;
-    if (name.empty() || NameTaken(name, selected_))
+    if (name.empty() || NameUsed(name, selected_))
         name = FreeDefaultName();
     macros_[std::size_t(selected_)].name = std::move(name);
     Touched();

@@ -50,9 +50,9 @@ public:
     // events, and shows it. False after "MACRO_ERR_MAX" when the list holds 100 macros.
     bool Add();
     // The name field was edited: the shown macro takes the text (at most 249 characters), or
-    // the next free default name when the text is empty or another macro's name begins with
-    // it. With an empty list a macro named so is added. Nothing happens while none is shown in
-    // a list that is not empty.
+    // the next free default name when the text is empty or another macro has that name
+    // (ignoring case; "Copy" beside "Copy all" is free). With an empty list a macro named so is added.
+    // Nothing happens while none is shown in a list that is not empty.
     void Rename(std::u16string_view text);
     // Deletes the shown macro, after "MACRO_DELETE_CONFIRM_OF_KEYS" (No: nothing happens) when
     // it came from the image and a macro assignment plays it; the macro before it (the first)
@@ -87,7 +87,10 @@ private:
     // Appends a macro made here (repeat count 1, lowest free id, no events) and shows it.
     void AppendNew(std::u16string name);
     void Touched();
+    // A default name is taken when a macro's name begins with it (the list's prefix search);
+    // a typed name only when a macro has that whole name. Both ignore case.
     bool NameTaken(std::u16string_view name, int except) const;
+    bool NameUsed(std::u16string_view name, int except) const;
     std::u16string FreeDefaultName();
     uint16_t LowestFreeId() const;
     bool Assigned(uint16_t id);

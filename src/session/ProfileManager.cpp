@@ -2,6 +2,7 @@
 
 #include "device/CommandSet.h"
 #include "profiles/ProfileFile.h"
+#include "session/ImageTransfer.h"
 #include "session/ProfileFileChoice.h"
 #include "session/SessionContext.h"
 #include "settings/SettingsStore.h"
@@ -24,6 +25,15 @@ std::string ProfileValueName(int number)
     return name;
 }
 
+// The first checked row; -1 when none.
+int CheckedRow(const std::vector<ProfileRow>& rows)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].checked)
+            return int(i);
+    return -1;
+}
+
 } // namespace
 
 ProfileRow ProfileManager::RowForFile(const std::string& path) const
@@ -31,6 +41,7 @@ ProfileRow ProfileManager::RowForFile(const std::string& path) const
     const std::filesystem::path file(path);
     ProfileRow row;
     row.name = file.stem().string();
+    row.shown = row.name;
     std::string folder = file.parent_path().string();
     if (folder.empty() || folder.back() != std::filesystem::path::preferred_separator)
         folder += std::filesystem::path::preferred_separator;
@@ -46,6 +57,8 @@ void ProfileManager::AppendRow(const std::string& path)
 void ProfileManager::EnableApply(bool enable)
 {
     dirty_ = enable;
+    if (!enable)
+        appliedRows_ = rows_;
     context_.Changed(SessionChange::Profiles);
 }
 
@@ -75,7 +88,8 @@ void ProfileManager::FillProfileList(bool keepRows)
         selectedRow_ = -1;
     }
     for (int i = 0; i < device::kProfileCount; ++i) {
-        const ProfileRow row = RowForFile(context_.ProfileCachePath().string());
+        ProfileRow row = RowForFile(context_.ProfileCachePath().string());
+        row.shown = KeyboardProfileName(context_.Texts(), i);
         rows_.insert(rows_.begin() + std::min<std::ptrdiff_t>(i, std::ptrdiff_t(rows_.size())), row);
     }
     const int current = context_.ActiveProfile();
@@ -126,30 +140,51 @@ void ProfileManager::Delete()
     EnableApply(true);
 }
 
-void ProfileManager::Apply()
+void ProfileManager::WriteRows() const
 {
-    const SessionContext::Batch batch(context_);
     const settings::FrameworkStore& store = context_.Store();
     for (std::size_t b = 0; b < rows_.size(); ++b)
         store.WriteProfileString(settings::kProfilesSection, ProfileValueName(int(b) + 1),
             rows_[b].folder + rows_[b].name + kProfileFileSuffix);
     store.WriteProfileString(settings::kProfilesSection, ProfileValueName(0), std::to_string(rows_.size()));
+}
 
-    int checked = -1;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].checked) {
-            checked = int(i);
-            break;
-        }
+bool ProfileManager::Apply()
+{
+    const SessionContext::Batch batch(context_);
+    const int checked = CheckedRow(rows_);
+    const bool newlyChecked = checked != CheckedRow(appliedRows_);
+    if (rows_ == appliedRows_) {
+        EnableApply(false);
+        return true;
     }
-    if (checked >= device::kProfileCount)
-        checked = 0;
-    if (checked >= 0)
-        device::SetCurrentProfile(context_.Link(), checked);
-
-    switching_.ShowKeyboardProfile();
+    if (newlyChecked && checked >= device::kProfileCount) {
+        // A file's row promises that file: it is loaded, not profile 1 chosen in its place.
+        if (!context_.Prompts().AskYesNo(settings::textkey::PROFILE_LOAD_FILE_PROMPT))
+            return false;
+        WriteRows();
+        const ProfileRow& row = rows_[std::size_t(checked)];
+        transfer_.Restore(std::filesystem::path(row.folder + row.name + kProfileFileSuffix));
+        switching_.RebuildProfileMenu();
+        EnableApply(false);
+        return true;
+    }
+    WriteRows();
+    if (newlyChecked && checked >= 0) {
+        switching_.SettleStagedEdits();
+        if (context_.PendingChanges()) {
+            // Apply did not reach the keyboard: the edits stay in the image, so the switch
+            // must not rebuild it from the keyboard.
+            switching_.SwitchWithoutPrompts(checked);
+        } else {
+            device::SetCurrentProfile(context_.Link(), checked);
+            switching_.ShowKeyboardProfile();
+            context_.SetPendingChanges(false);
+        }
+        context_.ClearEditHistory();
+    }
     EnableApply(false);
-    context_.SetPendingChanges(false);
+    return true;
 }
 
 void ProfileManager::Close()

@@ -7,13 +7,17 @@
 
 namespace vexlo::session {
 
+class ImageTransfer;
 class SessionContext;
 
 // One row of the profile manager's list.
 struct ProfileRow {
     bool checked = false; // column 0 (single check)
-    std::string name; // column 1: file name without extension
+    std::string name; // the file name without extension
+    std::string shown; // column 1: the name, or the keyboard profile's name for its three rows
     std::string folder; // column 2: the file's folder, ending with a separator
+
+    friend bool operator==(const ProfileRow&, const ProfileRow&) = default;
 };
 
 // The profile manager dialog's logic: the rows, the dirty flag (= Apply enabled) and the
@@ -22,9 +26,10 @@ struct ProfileRow {
 // the window's thread.
 class ProfileManager : public ProfileSwitchFollower {
 public:
-    ProfileManager(SessionContext& context, ProfileSwitching& switching)
+    ProfileManager(SessionContext& context, ProfileSwitching& switching, ImageTransfer& transfer)
         : context_(context)
         , switching_(switching)
+        , transfer_(transfer)
     {
     }
     ProfileManager(const ProfileManager&) = delete;
@@ -46,10 +51,13 @@ public:
     void Add();
     void Load();
     void Delete();
-    // Writes the rows as "PROFILE01".. and their count as "PROFILE00", makes the first
-    // checked row the keyboard's profile (row 3 or more counts as 0) and refreshes from the
-    // keyboard.
-    void Apply();
+    // Nothing when neither the rows nor the checked row changed since the last Apply (or the
+    // opening). Otherwise writes the rows as "PROFILE01".. and their count as "PROFILE00";
+    // a newly checked profile row (0..2) becomes the keyboard's profile after staged edits
+    // are settled (SettleStagedEdits), then the image is refreshed from the keyboard. A newly
+    // checked file row (3 on) asks "PROFILE_LOAD_FILE_PROMPT" and restores that file (No:
+    // nothing written or changed, Apply stays enabled; returns false). Blocks for transfers.
+    bool Apply();
 
     // The user checked a row (the others are unchecked); -1 unchecks all.
     void CheckRow(int row);
@@ -69,13 +77,17 @@ public:
 private:
     ProfileRow RowForFile(const std::string& path) const;
     void AppendRow(const std::string& path);
+    void WriteRows() const;
     void Close();
 
     void Changed();
 
     SessionContext& context_;
     ProfileSwitching& switching_;
+    ImageTransfer& transfer_;
     std::vector<ProfileRow> rows_;
+    // The rows as last applied or listed: Apply acts only on a change.
+    std::vector<ProfileRow> appliedRows_;
     int selectedRow_ = -1;
     int openCount_ = 0;
     bool dirty_ = false;

@@ -9,6 +9,9 @@
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vexlo::session {
 
 ProfileSwitching::ProfileSwitching(SessionContext& context, KeyButtons& keys, UserModes& userModes,
@@ -43,20 +46,10 @@ int ProfileSwitching::SelectProfile(int n)
         return 0;
     }
     const SessionContext::Batch batch(context_);
+    const int shownBefore = context_.ActiveProfile();
     const bool unsaved = (follower_ && follower_->HasUnappliedRows()) || context_.PendingChanges();
     if (unsaved && !selectPromptShown_) {
-        selectPromptShown_ = true;
-        const bool yes = context_.Prompts().AskYesNo(settings::textkey::PROFILE_SELECT_PROMPT);
-        selectPromptShown_ = false;
-        if (yes) {
-            transfer_.ApplyChanges();
-        } else {
-            context_.SetPendingChanges(false);
-            // Discarding falls back to the keyboard's own contents when the cache file
-            // cannot be read.
-            if (context_.ActiveProfile() >= 0 && !transfer_.ReloadImageFromCache())
-                transfer_.RefreshFromKeyboard(false);
-        }
+        AskAboutUnsavedEdits();
         if (n >= 0)
             device::SetCurrentProfile(context_.Link(), n);
     } else {
@@ -65,9 +58,34 @@ int ProfileSwitching::SelectProfile(int n)
         if (!unsaved && follower_)
             follower_->FollowSwitch(n);
     }
+    // Settled edits and another profile's table both end the undo history.
+    if (unsaved || context_.ActiveProfile() != shownBefore)
+        context_.ClearEditHistory();
     keys_.RefreshAssignments(context_.ActiveProfile());
     RebuildProfileMenu();
     return 1;
+}
+
+void ProfileSwitching::SettleStagedEdits()
+{
+    const SessionContext::Batch batch(context_);
+    if (context_.PendingChanges() && !selectPromptShown_)
+        AskAboutUnsavedEdits();
+}
+
+void ProfileSwitching::AskAboutUnsavedEdits()
+{
+    selectPromptShown_ = true;
+    const bool yes = context_.Prompts().AskYesNo(settings::textkey::PROFILE_SELECT_PROMPT);
+    selectPromptShown_ = false;
+    if (yes) {
+        transfer_.ApplyChanges();
+        return;
+    }
+    context_.SetPendingChanges(false);
+    // Discarding falls back to the keyboard's own contents when the cache file cannot be read.
+    if (context_.ActiveProfile() >= 0 && !transfer_.ReloadImageFromCache())
+        transfer_.RefreshFromKeyboard(false);
 }
 
 int ProfileSwitching::SwitchWithoutPrompts(int n)
@@ -78,6 +96,8 @@ int ProfileSwitching::SwitchWithoutPrompts(int n)
     const bool taken = device::SetCurrentProfile(context_.Link(), n) == device::kCommandOk;
     if (taken && follower_)
         follower_->FollowSwitch(n);
+    if (taken)
+        context_.ClearEditHistory();
     keys_.RefreshAssignments(context_.ActiveProfile());
     ShowActiveProfile();
     RebuildProfileMenu();
@@ -112,6 +132,14 @@ void ProfileSwitching::ShowActiveProfile()
     SetPressedProfile(active);
 }
 
+std::string KeyboardProfileName(const settings::Texts& texts, int profile)
+{
+    static constexpr std::string_view kNames[]
+        = { settings::textkey::PROFILE_1, settings::textkey::PROFILE_2, settings::textkey::PROFILE_3 };
+    static_assert(std::size(kNames) == device::kProfileCount);
+    return texts.GetText(kNames[std::clamp(profile, 0, device::kProfileCount - 1)]);
+}
+
 void ProfileSwitching::RebuildProfileMenu()
 {
     const settings::Texts& texts = context_.Texts();
@@ -119,9 +147,8 @@ void ProfileSwitching::RebuildProfileMenu()
     profileMenu_.push_back(
         { kProfileMenuFirstCommand, texts.GetText(settings::textkey::DEFAULT_PROFILE_NAME), false });
     profileMenu_.push_back({ 0, {}, false });
-    const std::string cacheName = context_.ProfileCachePath().stem().string();
     for (int p = 0; p < device::kProfileCount; ++p)
-        profileMenu_.push_back({ kProfileMenuProfileCommand + p, cacheName, false });
+        profileMenu_.push_back({ kProfileMenuProfileCommand + p, KeyboardProfileName(texts, p), false });
     const int current = context_.ActiveProfile();
     const std::size_t position = current < 0 ? 0 : std::size_t(current + 2);
     profileMenu_[position].checked = true;

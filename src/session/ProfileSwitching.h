@@ -5,6 +5,10 @@
 
 #include "session/SessionView.h"
 
+namespace vexlo::settings {
+class Texts;
+}
+
 namespace vexlo::session {
 
 class ImageTransfer;
@@ -16,6 +20,9 @@ class UserModes;
 inline constexpr int kProfileMenuFirstCommand = 9000; // "default profile": SelectProfile(-1)
 inline constexpr int kProfileMenuLastCommand = 9200;
 inline constexpr int kProfileMenuProfileCommand = 9001; // 9001..9003: profiles 0..2
+
+// The name the window gives the keyboard's profile 0..2: "PROFILE_1".."PROFILE_3" ("Profile 1").
+std::string KeyboardProfileName(const settings::Texts& texts, int profile);
 
 // The profile manager as a profile switch sees it (ProfileManager is one).
 class ProfileSwitchFollower {
@@ -47,6 +54,9 @@ public:
     // discards). n >= 3 counts as 0; a negative n changes no profile. Returns 1 when the switch
     // was made, 0 when refused (the key editor is open).
     int SelectProfile(int n);
+    // Asks "PROFILE_SELECT_PROMPT" when staged edits are pending and the question is not on
+    // screen already: Yes applies them, No discards them. Blocks for the question and Apply.
+    void SettleStagedEdits();
     // Makes n (0..2) the keyboard's active profile without any question, for a caller that
     // made sure nothing is unsaved: shows it as the menu's switch does. Returns 1 when the
     // keyboard took it, 0 when not (the view then shows what the keyboard reports).
@@ -72,6 +82,8 @@ private:
     void ShowProfile(int n);
     // ShowProfile of the active profile (when known), pressed on the profile buttons.
     void ShowActiveProfile();
+    // The question of SettleStagedEdits and its answer, asked whatever is pending.
+    void AskAboutUnsavedEdits();
 
     SessionContext& context_;
     KeyButtons& keys_;

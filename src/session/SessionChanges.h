@@ -13,6 +13,7 @@ enum class SessionChange : std::uint32_t {
     ApplyState = 1u << 4, // pending changes, that is whether Apply is enabled
     Macros = 1u << 5, // the image's macro list
     KeyEditor = 1u << 6, // KeyEditor: open or closed, page, choices, dirty
+    EditHistory = 1u << 7, // the undo history: the steps Undo and Redo would take
 };
 
 // A set of SessionChange values.

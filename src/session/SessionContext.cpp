@@ -121,6 +121,14 @@ void SessionContext::SetPendingChanges(bool pending)
     Changed(SessionChange::ApplyState);
 }
 
+void SessionContext::ClearEditHistory()
+{
+    if (history_.Empty())
+        return;
+    history_.Clear();
+    Changed(SessionChange::EditHistory);
+}
+
 void SessionContext::Changed(ChangeSet changes)
 {
     gathered_ |= changes;

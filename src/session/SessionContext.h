@@ -8,6 +8,7 @@
 
 #include "device/Commands.h"
 #include "profiles/ConfigImage.h"
+#include "session/EditHistory.h"
 #include "session/SessionChanges.h"
 #include "session/SessionPrompts.h"
 #include "settings/AppPaths.h"
@@ -79,6 +80,12 @@ public:
     bool PendingRestore() const { return pendingRestore_; }
     void SetPendingRestore(bool pending) { pendingRestore_ = pending; }
     bool ApplyEnabled() const { return pendingChanges_; }
+    // The undo history of the staged edits in the image. ClearEditHistory empties it and
+    // reports EditHistory when it held steps: every replacement of the image (Apply, a profile
+    // switch, a restore, a refresh from the keyboard) calls it.
+    EditHistory& History() { return history_; }
+    const EditHistory& History() const { return history_; }
+    void ClearEditHistory();
     // The composite key editor is open: profile switches are refused meanwhile.
     bool KeyEditorOpen() const { return keyEditorOpen_; }
     void SetKeyEditorOpen(bool open) { keyEditorOpen_ = open; }
@@ -122,6 +129,7 @@ private:
     std::recursive_mutex macroLock_;
     int shownProfile_ = 0;
     bool pendingChanges_ = false;
+    EditHistory history_;
     bool pendingRestore_ = false;
     bool keyEditorOpen_ = false;
 

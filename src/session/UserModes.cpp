@@ -1,23 +1,15 @@
 #include "session/UserModes.h"
 
 #include "device/CommandSet.h"
+#include "lighting/KeyColourWriter.h"
 #include "lighting/UserColourFile.h"
 #include "session/KeyButtons.h"
 #include "session/SessionContext.h"
 #include "settings/TextKeys.h"
 
-#include <span>
 #include <vector>
 
 namespace vexlo::session {
-
-namespace {
-
-constexpr std::size_t kColourChunkBytes = 54; // 18 keys
-constexpr int kColourChunkKeys = 18;
-constexpr int kColourChunks = 8;
-
-} // namespace
 
 UserModes::UserModes(SessionContext& context, KeyButtons& keys)
     : context_(context)
@@ -71,15 +63,7 @@ bool UserModes::PaintKey(int controlId)
 
 void UserModes::WriteKeyColourPage(int profile)
 {
-    const KeyColourPage& page = keyColourTable_[std::size_t(profile)];
-    device::DeviceLink& link = context_.Link();
-    device::CmdBegin(link);
-    for (int k = 0; k < kColourChunks; ++k) {
-        const std::span<const std::uint8_t> chunk(
-            page.data() + std::size_t(k) * kColourChunkBytes, kColourChunkBytes);
-        device::CmdWriteKeyColours(link, profile, k * kColourChunkKeys, chunk);
-    }
-    device::CmdEnd(link);
+    lighting::SendKeyColourChunks(context_.Link(), profile, keyColourTable_[std::size_t(profile)]);
 }
 
 void UserModes::LoadUserModeOf(int profile, bool write)

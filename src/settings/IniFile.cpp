@@ -408,6 +408,8 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const
 
 IniDocument IniFile::Load() const
 {
+    if (kept_)
+        return kept_->readable ? kept_->document : IniDocument {};
     std::string bytes;
     if (!ReadWholeFile(file_, bytes))
         return IniDocument {};
@@ -420,15 +422,32 @@ bool IniFile::Exists() const
     return std::filesystem::is_regular_file(file_, ec);
 }
 
+IniFile IniFile::ReadOnce(std::filesystem::path file)
+{
+    IniFile ini(std::move(file));
+    auto kept = std::make_shared<Kept>();
+    std::string bytes;
+    kept->readable = ReadWholeFile(ini.file_, bytes);
+    if (kept->readable)
+        kept->document = IniDocument::Parse(bytes);
+    ini.kept_ = std::move(kept);
+    return ini;
+}
+
+std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const
+{
+    if (kept_)
+        return kept_->readable ? kept_->document.Find(section, key) : std::nullopt;
+    std::string bytes;
+    return ReadWholeFile(file_, bytes) ? IniDocument::Parse(bytes).Find(section, key) : std::nullopt;
+}
+
 std::string IniFile::GetString(
     std::string_view section, std::string_view key, std::string_view defaultValue, size_t bufferChars) const
 {
     if (bufferChars == 0)
         return {};
-    std::string bytes;
-    std::optional<std::string> value;
-    if (ReadWholeFile(file_, bytes))
-        value = IniDocument::Parse(bytes).Find(section, key);
+    const std::optional<std::string> value = Find(section, key);
     if (!value) {
         while (!defaultValue.empty() && IsBlank(defaultValue.back()))
             defaultValue.remove_suffix(1);
@@ -439,10 +458,7 @@ std::string IniFile::GetString(
 
 int IniFile::GetInt(std::string_view section, std::string_view key, int defaultValue) const
 {
-    std::string bytes;
-    if (!ReadWholeFile(file_, bytes))
-        return defaultValue;
-    const auto value = IniDocument::Parse(bytes).Find(section, key);
+    const auto value = Find(section, key);
     if (!value)
         return defaultValue;
     // Wraps like a 32-bit unsigned value read back as int, as the system reader does.
@@ -465,7 +481,11 @@ bool IniFile::Update(const std::function<bool(IniDocument&)>& change) const
     }
     if (!change(doc))
         return false;
-    return WriteFileAtomically(file_, doc.Serialize());
+    if (!WriteFileAtomically(file_, doc.Serialize()))
+        return false;
+    if (kept_)
+        kept_ = std::make_shared<const Kept>(Kept { true, std::move(doc) });
+    return true;
 }
 
 } // namespace vexlo::settings

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,10 @@ public:
         : file_(std::move(file))
     {
     }
+    // A file that does not change while the program runs (a skin file): read and parsed here,
+    // once; every later read uses what was read (a missing file stays missing). Writes go to
+    // the file and to what is kept. Copies share what was read.
+    static IniFile ReadOnce(std::filesystem::path file);
 
     const std::filesystem::path& path() const { return file_; }
 
@@ -85,7 +90,15 @@ public:
     bool Exists() const;
 
 private:
+    // The value of section/key from the kept document or from the file read now.
+    std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+
     std::filesystem::path file_;
+    struct Kept {
+        bool readable = false;
+        IniDocument document;
+    };
+    mutable std::shared_ptr<const Kept> kept_; // set for a file read once
 };
 
 // Cuts UTF-8 text to at most maxChars code points.

@@ -63,6 +63,7 @@ bool RegistryKey::OpenOrCreate(const fs::path& storeFile, std::string keyPath)
     storeFile_ = storeFile;
     keyPath_ = std::move(keyPath);
     open_ = false;
+    readOnly_ = false;
     std::error_code ec;
     const fs::path folder = storeFile.parent_path();
     if (!folder.empty() && !fs::is_directory(folder, ec)) {
@@ -74,6 +75,14 @@ bool RegistryKey::OpenOrCreate(const fs::path& storeFile, std::string keyPath)
         return false;
     open_ = true;
     return true;
+}
+
+void RegistryKey::OpenReadOnly(const fs::path& storeFile, std::string keyPath)
+{
+    storeFile_ = storeFile;
+    keyPath_ = std::move(keyPath);
+    open_ = true;
+    readOnly_ = true;
 }
 
 std::optional<uint32_t> RegistryKey::QueryDword(std::string_view name) const
@@ -96,7 +105,7 @@ std::optional<std::string> RegistryKey::QueryString(std::string_view name) const
 
 bool RegistryKey::SetDword(std::string_view name, uint32_t value) const
 {
-    if (!open_)
+    if (!open_ || readOnly_)
         return false;
     char buf[32];
     std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<unsigned>(value));
@@ -105,7 +114,7 @@ bool RegistryKey::SetDword(std::string_view name, uint32_t value) const
 
 bool RegistryKey::SetString(std::string_view name, std::string_view value) const
 {
-    if (!open_)
+    if (!open_ || readOnly_)
         return false;
     const std::string stored = std::string(kStringPrefix) + std::string(value);
     return IniFile(storeFile_).WriteString(keyPath_, name, stored);

@@ -30,6 +30,9 @@ public:
 
     // Opens the key, creating the store's folder when missing. Returns false when it cannot.
     bool OpenOrCreate(const std::filesystem::path& storeFile, std::string keyPath);
+    // Opens the key for reading only: nothing is created, every write returns false. For a
+    // program that must leave the store as it is (a read-only command).
+    void OpenReadOnly(const std::filesystem::path& storeFile, std::string keyPath);
     bool IsOpen() const { return open_; }
     const std::string& keyPath() const { return keyPath_; }
 
@@ -46,6 +49,7 @@ private:
     std::filesystem::path storeFile_;
     std::string keyPath_;
     bool open_ = false;
+    bool readOnly_ = false;
 };
 
 // The dialog framework's per-user settings: key Software\Vexlo_Ombrix\<application title>,

@@ -33,6 +33,7 @@ inline constexpr std::string_view TRAY_PROFILES = "TRAY_PROFILES";
 inline constexpr std::string_view LANGUAGE_MENU = "LANGUAGE_MENU";
 inline constexpr std::string_view LANGUAGE_SYSTEM = "LANGUAGE_SYSTEM";
 inline constexpr std::string_view LANGUAGE_NAME = "LANGUAGE_NAME";
+inline constexpr std::string_view TRAY_SDK_SERVER = "TRAY_SDK_SERVER";
 inline constexpr std::string_view PROFILE_1 = "PROFILE_1";
 inline constexpr std::string_view PROFILE_2 = "PROFILE_2";
 inline constexpr std::string_view PROFILE_3 = "PROFILE_3";
@@ -43,10 +44,35 @@ inline constexpr std::string_view PROFILE_CANCLE = "PROFILE_CANCLE";
 inline constexpr std::string_view PROFILE_APPLY = "PROFILE_APPLY";
 inline constexpr std::string_view MENU_1 = "MENU_1";
 inline constexpr std::string_view MENU_2 = "MENU_2";
+inline constexpr std::string_view MAIN_UNDO = "MAIN_UNDO";
+inline constexpr std::string_view MAIN_REDO = "MAIN_REDO";
+inline constexpr std::string_view MAIN_UNDO_STEP = "MAIN_UNDO_STEP";
+inline constexpr std::string_view MAIN_REDO_STEP = "MAIN_REDO_STEP";
+inline constexpr std::string_view UNDO_STEP_CLEAR = "UNDO_STEP_CLEAR";
+inline constexpr std::string_view UNDO_STEP_MACROS = "UNDO_STEP_MACROS";
+inline constexpr std::string_view UNDO_STEP_DEFAULTS = "UNDO_STEP_DEFAULTS";
+inline constexpr std::string_view MENU_EXPORT_TEXT = "MENU_EXPORT_TEXT";
+inline constexpr std::string_view MENU_IMPORT_TEXT = "MENU_IMPORT_TEXT";
+inline constexpr std::string_view MAIN_PROMPT_TEXT_EXPORT_FAILED = "MAIN_PROMPT_TEXT_EXPORT_FAILED";
+inline constexpr std::string_view MAIN_PROMPT_TEXT_IMPORT_REFUSED = "MAIN_PROMPT_TEXT_IMPORT_REFUSED";
 inline constexpr std::string_view PROFILE_SELECT_PROMPT = "PROFILE_SELECT_PROMPT";
 inline constexpr std::string_view PROFILE_SEELCT_PROMPT2 = "PROFILE_SEELCT_PROMPT2";
+// Tray Exit and the close button with edits not applied: Yes, No or Cancel.
+inline constexpr std::string_view EXIT_PENDING_PROMPT = "EXIT_PENDING_PROMPT";
 inline constexpr std::string_view EXTRA_MACRO_TOO_LONG = "EXTRA_MACRO_TOO_LONG";
 inline constexpr std::string_view EXTRA_PROFILE_SPACE_TIGHT = "EXTRA_PROFILE_SPACE_TIGHT";
+// Tool tips of the three web buttons; BROWSER_FAILED takes the address (%s).
+inline constexpr std::string_view WEB_TIP_HOME = "WEB_TIP_HOME";
+inline constexpr std::string_view WEB_TIP_COMMUNITY = "WEB_TIP_COMMUNITY";
+inline constexpr std::string_view WEB_TIP_NEWS = "WEB_TIP_NEWS";
+inline constexpr std::string_view BROWSER_FAILED = "BROWSER_FAILED";
+
+// The window while no keyboard is attached; all but the first two take the device node (%s).
+inline constexpr std::string_view NO_KEYBOARD_TITLE = "NO_KEYBOARD_TITLE";
+inline constexpr std::string_view NO_KEYBOARD_ABSENT = "NO_KEYBOARD_ABSENT";
+inline constexpr std::string_view NO_KEYBOARD_NO_ACCESS = "NO_KEYBOARD_NO_ACCESS";
+inline constexpr std::string_view NO_KEYBOARD_NOT_SUPPORTED = "NO_KEYBOARD_NOT_SUPPORTED";
+inline constexpr std::string_view NO_KEYBOARD_FAILED = "NO_KEYBOARD_FAILED";
 
 // About box
 inline constexpr std::string_view LANG_ABOUT_TITLE = "LANG_ABOUT_TITLE";
@@ -60,8 +86,13 @@ inline constexpr std::string_view DEFAULT_PROFILE_NAME = "DEFAULT_PROFILE_NAME";
 inline constexpr std::string_view PROFILE_NEW = "PROFILE_NEW";
 inline constexpr std::string_view PROFILE_TIP = "PROFILE_TIP";
 inline constexpr std::string_view PROFILE_MANAGER_TITLE = "PROFILE_MANAGER_TITLE";
+inline constexpr std::string_view PROFILE_COLUMN_ACTIVE = "PROFILE_COLUMN_ACTIVE";
+inline constexpr std::string_view PROFILE_COLUMN_NAME = "PROFILE_COLUMN_NAME";
+inline constexpr std::string_view PROFILE_COLUMN_FOLDER = "PROFILE_COLUMN_FOLDER";
+// The profile manager's Apply with a profile file's row checked.
+inline constexpr std::string_view PROFILE_LOAD_FILE_PROMPT = "PROFILE_LOAD_FILE_PROMPT";
 
-// The window's notice of an old firmware without an updater; takes the setting's place (%s).
+// The window's notice of an old firmware without an updater; takes the current version (%s).
 inline constexpr std::string_view FIRMWARE_NO_UPDATER = "FIRMWARE_NO_UPDATER";
 
 // Key editor
@@ -75,6 +106,8 @@ inline constexpr std::string_view COMPOSITE_PROMPT_OSK = "COMPOSITE_PROMPT_OSK";
 inline constexpr std::string_view COMPOSITE_PROMPT_NO_OSK = "COMPOSITE_PROMPT_NO_OSK";
 inline constexpr std::string_view KEY_SETTING_TISHI = "KEY_SETTING_TISHI";
 inline constexpr std::string_view MACRO_EDIT_TISHI = "MACRO_EDIT_TISHI";
+// The macro button's editor: which key the chosen macro goes to.
+inline constexpr std::string_view MACRO_G9_NOTE = "MACRO_G9_NOTE";
 inline constexpr std::string_view SINGLE_STATIC = "SINGLE_STATIC";
 inline constexpr std::string_view IDS_MACRO_KB_KEY = "IDS_MACRO_KB_KEY";
 inline constexpr std::string_view IDS_MACRO_MOU_KEY = "IDS_MACRO_MOU_KEY";
@@ -121,7 +154,7 @@ inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 } // namespace textkey
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 92> kTextKeys = {
+inline constexpr std::array<std::string_view, 119> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -144,6 +177,7 @@ inline constexpr std::array<std::string_view, 92> kTextKeys = {
     textkey::LANGUAGE_MENU,
     textkey::LANGUAGE_SYSTEM,
     textkey::LANGUAGE_NAME,
+    textkey::TRAY_SDK_SERVER,
     textkey::PROFILE_1,
     textkey::PROFILE_2,
     textkey::PROFILE_3,
@@ -154,10 +188,31 @@ inline constexpr std::array<std::string_view, 92> kTextKeys = {
     textkey::PROFILE_APPLY,
     textkey::MENU_1,
     textkey::MENU_2,
+    textkey::MAIN_UNDO,
+    textkey::MAIN_REDO,
+    textkey::MAIN_UNDO_STEP,
+    textkey::MAIN_REDO_STEP,
+    textkey::UNDO_STEP_CLEAR,
+    textkey::UNDO_STEP_MACROS,
+    textkey::UNDO_STEP_DEFAULTS,
+    textkey::MENU_EXPORT_TEXT,
+    textkey::MENU_IMPORT_TEXT,
+    textkey::MAIN_PROMPT_TEXT_EXPORT_FAILED,
+    textkey::MAIN_PROMPT_TEXT_IMPORT_REFUSED,
     textkey::PROFILE_SELECT_PROMPT,
     textkey::PROFILE_SEELCT_PROMPT2,
+    textkey::EXIT_PENDING_PROMPT,
     textkey::EXTRA_MACRO_TOO_LONG,
     textkey::EXTRA_PROFILE_SPACE_TIGHT,
+    textkey::WEB_TIP_HOME,
+    textkey::WEB_TIP_COMMUNITY,
+    textkey::WEB_TIP_NEWS,
+    textkey::BROWSER_FAILED,
+    textkey::NO_KEYBOARD_TITLE,
+    textkey::NO_KEYBOARD_ABSENT,
+    textkey::NO_KEYBOARD_NO_ACCESS,
+    textkey::NO_KEYBOARD_NOT_SUPPORTED,
+    textkey::NO_KEYBOARD_FAILED,
     textkey::LANG_ABOUT_TITLE,
     textkey::GUANYU_JIESHAO,
     textkey::GUANYU_BANQUAN,
@@ -167,6 +222,10 @@ inline constexpr std::array<std::string_view, 92> kTextKeys = {
     textkey::PROFILE_NEW,
     textkey::PROFILE_TIP,
     textkey::PROFILE_MANAGER_TITLE,
+    textkey::PROFILE_COLUMN_ACTIVE,
+    textkey::PROFILE_COLUMN_NAME,
+    textkey::PROFILE_COLUMN_FOLDER,
+    textkey::PROFILE_LOAD_FILE_PROMPT,
     textkey::FIRMWARE_NO_UPDATER,
     textkey::SINGLE_KEY,
     textkey::MACRO_SETTING,
@@ -177,6 +236,7 @@ inline constexpr std::array<std::string_view, 92> kTextKeys = {
     textkey::COMPOSITE_PROMPT_NO_OSK,
     textkey::KEY_SETTING_TISHI,
     textkey::MACRO_EDIT_TISHI,
+    textkey::MACRO_G9_NOTE,
     textkey::SINGLE_STATIC,
     textkey::IDS_MACRO_KB_KEY,
     textkey::IDS_MACRO_MOU_KEY,

@@ -35,7 +35,7 @@ public:
     static constexpr std::size_t kEventReportSize = 3; // id + one 16-bit usage
     static constexpr std::size_t kParameterAreaSize = 256;
     static constexpr uint8_t kDefaultMacroCapacityUnits = 128; // 16 KiB
-    static constexpr uint16_t kDefaultFirmwareVersion = 0x0105;
+    static constexpr uint16_t kDefaultFirmwareVersion = 0x0108;
     static constexpr uint16_t kMediaKeyUsage = 0x00CD; // Play/Pause on the consumer page
 
     // A keyboard of one of the two models (vendor, product); other ids are allowed and get the

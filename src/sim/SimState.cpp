@@ -119,7 +119,11 @@ bool SimKeyboard::DeserializeState(std::span<const uint8_t> bytes)
         return false;
 
     std::lock_guard lock(mutex_);
+    // The firmware version belongs to the running firmware, not to the memory: it stays.
+    const std::array<uint8_t, 2> firmware
+        = { status_[dev::kStatusFirmwareOffset], status_[dev::kStatusFirmwareOffset + 1] };
     status_.assign(areas[0].begin(), areas[0].end());
+    std::copy(firmware.begin(), firmware.end(), status_.begin() + dev::kStatusFirmwareOffset);
     params_.assign(areas[1].begin(), areas[1].end());
     keymaps_.assign(areas[2].begin(), areas[2].end());
     factoryKeymap_.assign(areas[3].begin(), areas[3].end());

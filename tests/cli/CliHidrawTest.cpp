@@ -238,9 +238,11 @@ TEST_F(CliHidrawTest, NoAccessToTheKeyboardNamesTheUdevRuleInsteadOfNoKeyboard)
     EXPECT_EQ(run.code, 3);
     ASSERT_FALSE(run.ErrLines().empty()) << run.err;
     const std::string line = run.ErrLines().back();
-    EXPECT_EQ(line.rfind("vexloctl: no access to the keyboard at " + node + "#", 0), 0u) << line;
-    EXPECT_NE(line.find("install the udev rule packaging/70-vexlo.rules"), std::string::npos) << line;
-    EXPECT_NE(line.find("then unplug and re-plug the keyboard"), std::string::npos) << line;
+    // The device node, not the interface path behind it; the rule and both ways to apply it.
+    EXPECT_EQ(line.rfind("vexloctl: No access to the keyboard at " + node + ": ", 0), 0u) << line;
+    EXPECT_NE(line.find("udev rule 70-vexlo.rules"), std::string::npos) << line;
+    EXPECT_NE(line.find("udevadm trigger --subsystem-match=hidraw"), std::string::npos) << line;
+    EXPECT_NE(line.find("re-plug the keyboard."), std::string::npos) << line;
 }
 
 } // namespace

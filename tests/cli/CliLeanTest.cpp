@@ -2,12 +2,12 @@
 
 #include <functional>
 
-#include "cli/Assignments.h"
 #include "cli/Json.h"
 #include "device/PresenceMonitor.h"
 #include "device/PresenceState.h"
 #include "lighting/ModeTable.h"
 #include "macros/MacroArea.h"
+#include "session/KeyTargets.h"
 #include "session/SessionFixture.h"
 #include "session/TextConversion.h"
 
@@ -87,11 +87,11 @@ void AsTheWindow(const std::shared_ptr<sim::SimKeyboard>& keyboard, const std::f
 // The key editor's way to an assignment, then Apply.
 void Assign(session::ConfigSession& s, std::string_view key, std::string_view target)
 {
-    const std::optional<keys::KeyIndex> index = FindAssignableKey(key, s.Context().Texts());
+    const std::optional<keys::KeyIndex> index = session::FindAssignableKey(key, s.Context().Texts());
     ASSERT_TRUE(index.has_value());
     std::string error;
     const std::optional<keys::KeyEntry> entry
-        = ParseTarget(target, *index, s.Context().Image().macros, s.Context().Texts(), &error);
+        = session::ParseTarget(target, *index, s.Context().Image().macros, s.Context().Texts(), &error);
     ASSERT_TRUE(entry.has_value()) << error;
     s.Transfer().StoreAssignment(s.Context().ActiveProfile(), *index, *entry);
     s.Transfer().ApplyChanges();

@@ -1,6 +1,8 @@
 #include "cli/CliRunner.h"
 
+#include <algorithm>
 #include <array>
+#include <fstream>
 
 #include "device/Commands.h"
 #include "macros/MacroArea.h"
@@ -112,6 +114,46 @@ TEST_F(CliTest, TraceOfABrightnessChangeIsOneWriteBetweenBeginAndEnd)
     for (std::size_t i = 0; i < reads.size(); i += 2)
         EXPECT_NE(ParseHexLine(reads[i].substr(2))[device::kCommandOffset], device::CMD_WRITE_PARAMS)
             << reads[i];
+}
+
+// The command bytes of the requests of a traced run.
+std::vector<std::uint8_t> TracedCommands(const RunResult& run)
+{
+    std::vector<std::uint8_t> commands;
+    for (const std::string& line : run.ErrLines())
+        if (line.rfind("> ", 0) == 0)
+            commands.push_back(ParseHexLine(line.substr(2))[device::kCommandOffset]);
+    return commands;
+}
+
+TEST_F(CliTest, ResetReadsOnlyWhatItNeedsAndResetsTheLightingOnlyWithThePanelOn)
+{
+    ASSERT_EQ(Sim({ "assign", "A", "key:B" }).code, 0);
+    ASSERT_EQ(Sim({ "lighting", "--mode", "6" }).code, 0);
+    const auto count = [](const std::vector<std::uint8_t>& commands, std::uint8_t command) {
+        return std::count(commands.begin(), commands.end(), command);
+    };
+
+    // Panel off: the image is read (factory map, status, three key maps, macros) and the
+    // profile written; no lighting is read or written.
+    const RunResult off = Sim({ "--trace", "reset" });
+    ASSERT_EQ(off.code, 0) << off.err;
+    const std::vector<std::uint8_t> commands = TracedCommands(off);
+    EXPECT_EQ(count(commands, device::CMD_READ_PARAMS), 0);
+    EXPECT_EQ(count(commands, device::CMD_WRITE_PARAMS), 0);
+    EXPECT_EQ(count(commands, device::CMD_WRITE_KEY_COLOURS), 0);
+    EXPECT_EQ(count(commands, device::CMD_READ_DEFAULT_KEYMAP), 1);
+    EXPECT_EQ(count(commands, device::CMD_WRITE_KEYMAP), 1);
+    EXPECT_EQ(Sim({ "keys" }).out, "");
+    EXPECT_NE(Sim({ "--json", "lighting" }).out.find("\"mode\":6,"), std::string::npos);
+
+    // Panel on in the user's settings: the lighting goes back to its default too.
+    std::filesystem::create_directories(root / "data" / "Taviro");
+    std::ofstream(root / "data" / "Taviro" / "wskb.ini") << "[KEYCOLOR]\nDengCheck=1\n";
+    const RunResult on = Sim({ "--trace", "reset" });
+    ASSERT_EQ(on.code, 0) << on.err;
+    EXPECT_GT(count(TracedCommands(on), device::CMD_WRITE_PARAMS), 0);
+    EXPECT_NE(Sim({ "--json", "lighting" }).out.find("\"mode\":1,"), std::string::npos);
 }
 
 // A keyboard with two macros in its memory, kept in the state file.
@@ -299,7 +341,7 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLine)
 TEST_F(CliTest, HelpOfEveryCommand)
 {
     for (const char* command : { "list", "status", "profile", "lighting", "keys", "assign", "macros",
-             "backup", "restore", "validate", "reset", "dump", "watch" }) {
+             "backup", "restore", "validate", "export", "import", "reset", "dump", "watch" }) {
         SCOPED_TRACE(command);
         const RunResult run = Run({ command, "--help" });
         EXPECT_EQ(run.code, 0);
@@ -321,6 +363,16 @@ TEST_F(CliTest, WithoutAKeyboardExitsThree)
         const RunResult run = Run(args, { { "VEXLO_HIDRAW_ROOT", (root / "empty").string() } });
         EXPECT_EQ(run.code, 3);
         EXPECT_EQ(run.ErrLines().size(), 1u) << run.err;
+    }
+}
+
+TEST_F(CliTest, CommandsThatOnlyReadLeaveTheSettingsAlone)
+{
+    for (const std::vector<std::string>& args :
+        std::vector<std::vector<std::string>> { { "status" }, { "--json", "lighting" }, { "keys" } }) {
+        SCOPED_TRACE(args.front());
+        EXPECT_EQ(Sim(args).code, 0);
+        EXPECT_FALSE(std::filesystem::exists(root / "config"));
     }
 }
 

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -216,4 +219,41 @@ TEST(EventPresence, ANodeThatRefusesThisUserIsTriedAgainWhenItsRightsChange)
     ASSERT_EQ(::chmod(node.c_str(), 0600), 0);
     ASSERT_TRUE(rig.sink.WaitFor("icon 141"));
     EXPECT_EQ(rig.sink.Events(), (Events { "sync", "icon 141" }));
+}
+
+TEST(EventPresence, AHidrawFolderRemovedAndMadeAgainIsWatchedAgain)
+{
+    EventRig rig(true);
+    rig.tree.Serve();
+    rig.monitor.Start();
+    rig.listener.Start();
+    ASSERT_TRUE(rig.sink.WaitFor("show"));
+    ASSERT_TRUE(vexlo::test::WaitUntil(
+        [&] { return rig.tree.tree->ConnectionCount(0, sim::SimInterface::Event) == 1; }));
+
+    // The simulated tree is restarted from nothing, as after "rm -rf" of its folder, while
+    // another program still holds its device folder open: the folder's own watch then hears
+    // nothing of the removal.
+    const int held = ::open((rig.tree.root + "/dev").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    rig.tree.tree->Stop();
+    ASSERT_TRUE(rig.sink.WaitFor("icon 128"));
+    std::filesystem::remove_all(rig.tree.root);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::filesystem::create_directories(rig.tree.root);
+    rig.tree.tree = std::make_unique<sim::SimHidrawTree>(rig.tree.root);
+    rig.tree.tree->AddKeyboard(rig.tree.keyboard);
+    rig.tree.Serve();
+
+    // Both threads find the keyboard in the new tree.
+    ASSERT_TRUE(vexlo::test::WaitUntil([&] {
+        return rig.tree.tree->ConnectionCount(0, sim::SimInterface::Command) >= 1
+            && rig.tree.tree->ConnectionCount(0, sim::SimInterface::Event) == 1
+            && rig.link.KeyboardConnected();
+    }));
+    std::array<uint8_t, kStatusBlockSize> status {};
+    EXPECT_EQ(CmdGetStatus(rig.link, status), kCommandOk);
+    rig.tree.keyboard->SendEvent(0x0402);
+    EXPECT_TRUE(rig.sink.WaitFor("timer 1053"));
+    ::close(held);
 }

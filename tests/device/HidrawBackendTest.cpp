@@ -289,7 +289,7 @@ TEST(SimHidrawTree, ControlSocketDrivesTheKeyboard)
     t.Serve();
     std::string reply;
     ASSERT_TRUE(sim::SendControlLine(t.root, "state", &reply));
-    EXPECT_EQ(reply.rfind("ok plugged=1 profile=0", 0), 0u) << reply;
+    EXPECT_EQ(reply.rfind("ok plugged=1 profile=1", 0), 0u) << reply;
 
     struct Case {
         const char* line;

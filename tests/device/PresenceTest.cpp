@@ -109,19 +109,21 @@ TEST(PresenceMonitor, KeyboardPresentAtStartIsProbedAttachedAndShownOnce)
     EXPECT_TRUE(rig.link.KeyboardConnected());
 }
 
-TEST(PresenceMonitor, KeyboardAbsentAtStartShowsNothingAndAttachesLater)
+TEST(PresenceMonitor, KeyboardAbsentAtStartOpensTheWindowOnceAndAttachesLater)
 {
     PresenceRig rig(kModel5000.vendorId, kModel5000.productId);
     rig.tree.keyboard->Unplug();
     rig.tree.Serve();
     rig.monitor.Start();
     ASSERT_TRUE(rig.FirstScanDone());
-    EXPECT_TRUE(rig.sink.Events().empty());
+    // A start by the user opens the window, which tells that the keyboard is missing.
+    EXPECT_EQ(rig.sink.Events(), (Events { "show" }));
+    EXPECT_EQ(rig.sink.NotFound(), (Events { "absent" }));
     EXPECT_TRUE(rig.tree.keyboard->Requests().empty());
 
     rig.tree.keyboard->Plug();
     ASSERT_TRUE(rig.sink.WaitFor("icon 141"));
-    EXPECT_EQ(rig.sink.Events(), (Events { "sync", "icon 141" }));
+    EXPECT_EQ(rig.sink.Events(), (Events { "show", "sync", "icon 141" }));
     // The second model's key map sizes.
     EXPECT_EQ(rig.link.KeymapLength(), 384u);
     EXPECT_EQ(rig.link.KeymapStride(), 512u);
@@ -146,9 +148,10 @@ TEST(PresenceMonitor, InterfacesThatAreNotTheKeyboardsAreNeverReportedPresent)
         rig.tree.Serve();
         rig.monitor.Start();
         ASSERT_TRUE(rig.FirstScanDone()) << c.what;
-        // One more full scan cycle.
+        // One more full scan cycle. The window opens (a start by the user) to tell why, once.
         std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-        EXPECT_TRUE(rig.sink.Events().empty()) << c.what;
+        EXPECT_EQ(rig.sink.Events(), (Events { "show" })) << c.what;
+        EXPECT_EQ(rig.sink.NotFound().size(), 1u) << c.what;
         EXPECT_FALSE(rig.link.KeyboardConnected()) << c.what;
         EXPECT_TRUE(rig.tree.keyboard->Requests().empty()) << c.what;
     }
@@ -211,7 +214,10 @@ TEST(PresenceMonitor, AScanThatAttachesNothingSaysWhy)
         DeviceLink link(viaHidraw ? static_cast<HidBackend&>(*rig.tree.backend) : refusing);
         PresenceMonitor monitor(link, rig.state, rig.sink);
         ASSERT_TRUE(monitor.PresenceStep().has_value()) << c.what;
+        ASSERT_TRUE(monitor.PresenceStep().has_value()) << c.what;
         const ScanFailure failure = link.LastScanFailure();
+        // The window is told once per reason, not at every scan.
+        EXPECT_EQ(rig.sink.NotFound().size(), c.expected == OpenFailure::None ? 0u : 1u) << c.what;
         EXPECT_EQ(failure.reason, c.expected) << c.what;
         EXPECT_EQ(link.KeyboardConnected(), c.expected == OpenFailure::None) << c.what;
         if (c.expected == OpenFailure::NoAccess) {

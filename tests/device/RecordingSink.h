@@ -22,6 +22,18 @@ public:
     void StartTimer(int timerId) override { Add("timer " + std::to_string(timerId)); }
     void SetTrayIcon(int icon) override { Add("icon " + std::to_string(icon)); }
     void AskDefaultMatrix() override { Add("matrix"); }
+    // Kept apart from the events: "absent", "no access <path>", "not supported <path>", "failed <path>".
+    void KeyboardNotFound(device::OpenFailure reason, const std::string& path) override
+    {
+        static constexpr const char* kNames[] = { "none", "absent", "no access", "not supported", "failed" };
+        std::lock_guard lock(mutex_);
+        notFound_.push_back(kNames[static_cast<int>(reason)] + (path.empty() ? "" : " " + path));
+    }
+    std::vector<std::string> NotFound() const
+    {
+        std::lock_guard lock(mutex_);
+        return notFound_;
+    }
 
     std::vector<std::string> Events() const
     {
@@ -51,6 +63,7 @@ private:
     }
     mutable std::mutex mutex_;
     std::vector<std::string> events_;
+    std::vector<std::string> notFound_;
 };
 
 } // namespace vexlo::test

@@ -28,6 +28,7 @@ grep -qw fonts-noto-cjk <<<"$recommends" || fail "Recommends does not name fonts
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 expected=(./usr/bin/vexlo ./usr/bin/vexloctl ./usr/bin/vexlo-sim ./usr/share/vexlo/Lang0409.ini
   ./usr/share/vexlo/Lang0407.ini ./usr/share/vexlo/Lang0804.ini ./usr/share/vexlo/Skins/Main.ini ./usr/share/vexlo/Help/index.html ./usr/lib/udev/rules.d/70-vexlo.rules
+  ./usr/lib/systemd/user/vexlo-sdk.service
   ./usr/share/applications/$app_id.desktop ./usr/share/metainfo/$app_id.metainfo.xml
   ./usr/share/icons/hicolor/scalable/apps/$app_id.svg ./usr/share/man/man1/vexlo.1.gz
   ./usr/share/man/man1/vexloctl.1.gz ./usr/share/man/man1/vexlo-sim.1.gz

@@ -24,14 +24,15 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
 
 expected=(bin/vexlo bin/vexloctl bin/vexlo-sim share/vexlo/Lang0409.ini share/vexlo/Lang0407.ini share/vexlo/Lang0804.ini share/vexlo/Skins/Main.ini
-  share/vexlo/Help/index.html lib/udev/rules.d/70-vexlo.rules share/applications/$app_id.desktop
+  share/vexlo/Help/index.html lib/udev/rules.d/70-vexlo.rules lib/systemd/user/vexlo-sdk.service share/applications/$app_id.desktop
   share/metainfo/$app_id.metainfo.xml share/icons/hicolor/scalable/apps/$app_id.svg
   share/man/man1/vexlo.1.gz share/man/man1/vexloctl.1.gz share/man/man1/vexlo-sim.1.gz
   share/bash-completion/completions/vexloctl share/bash-completion/completions/vexlo-sim
   share/fish/vendor_completions.d/vexloctl.fish share/dbus-1/interfaces/io.github.vexlo.Vexlo1.xml
   share/vexlo/kwin/vexlo-focus/metadata.json share/vexlo/kwin/vexlo-focus/contents/code/main.js
   share/gnome-shell/extensions/vexlo-focus@vexlo.github.io/metadata.json
-  share/gnome-shell/extensions/vexlo-focus@vexlo.github.io/extension.js)
+  share/gnome-shell/extensions/vexlo-focus@vexlo.github.io/extension.js
+  share/doc/vexlo/profile-text.schema.json)
 [ "$autostart" = OFF ] || expected+=(etc/xdg/autostart/vexlo-autostart.desktop)
 for file in "${expected[@]}"; do
   [ -e "$prefix/$file" ] || fail "the installation has no $file"

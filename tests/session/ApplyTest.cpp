@@ -460,7 +460,9 @@ TEST_F(SessionTest, ProfileMenuExistsFromTheStartAndSelectsProfiles)
     EXPECT_EQ(s.Switching().ProfileMenu()[0].text, "Default");
     EXPECT_TRUE(s.Switching().ProfileMenu()[0].checked);
     EXPECT_EQ(s.Switching().ProfileMenu()[1].command, 0);
-    EXPECT_EQ(s.Switching().ProfileMenu()[2].text, "$Profile0");
+    // The keyboard's profiles by their names, not by the one cache file that mirrors them.
+    EXPECT_EQ(s.Switching().ProfileMenu()[2].text, "First");
+    EXPECT_EQ(s.Switching().ProfileMenu()[4].text, "Third");
     EXPECT_EQ(s.Switching().ProfileButtonCaption(), "Default");
     EXPECT_EQ(s.Switching().ProfileButtonToolTip(), "Profile:Default");
 
@@ -468,7 +470,7 @@ TEST_F(SessionTest, ProfileMenuExistsFromTheStartAndSelectsProfiles)
     s.Switching().OnProfileMenuCommand(9003);
     EXPECT_EQ(keyboard->ActiveProfile(), 2);
     EXPECT_TRUE(s.Switching().ProfileMenu()[4].checked);
-    EXPECT_EQ(s.Switching().ProfileButtonCaption(), "$Profile0");
+    EXPECT_EQ(s.Switching().ProfileButtonCaption(), "Third");
     keyboard->ClearRequests();
     s.Switching().OnProfileMenuCommand(9000); // -1: no profile is written
     EXPECT_TRUE(RequestsOf(CMD_SET_STATUS).empty());

@@ -303,6 +303,13 @@ TEST_F(KeyEditorTest, MacroOnlyModeEditsTheNinthMacroKey)
     editor->ShowPage(EditorPage::Media);
     editor->Clear();
     EXPECT_EQ(editor->Page(), EditorPage::Macro);
+    // Looking at the macros leaves G9 as it was; a macro picked in the list goes to it.
+    const keys::KeyEntry before = EntryOf(264);
+    ASSERT_TRUE(editor->Apply());
+    EXPECT_EQ(EntryOf(264), before);
+    EXPECT_FALSE(session->Context().PendingChanges());
+    editor->PickMacro(0);
+    EXPECT_TRUE(editor->Dirty());
     ASSERT_TRUE(editor->Apply());
     EXPECT_EQ(BytesOf(EntryOf(264)), (EntryBytes { 4, 0, 3, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
     editor->Close();
@@ -350,10 +357,10 @@ TEST_F(KeyEditorTest, ApplyMarksTheEditPendingAndRebuildsTheKeyButtons)
     observer.notices.clear();
     ASSERT_TRUE(editor->Apply());
     ASSERT_EQ(observer.notices.size(), 1u);
-    // The editor's macro list became the image's.
+    // The editor's macro list became the image's; the edit is a step of the undo history.
     EXPECT_EQ(observer.notices[0],
         SessionChange::KeyEditor | SessionChange::KeyButtons | SessionChange::ApplyState
-            | SessionChange::Macros);
+            | SessionChange::Macros | SessionChange::EditHistory);
     EXPECT_TRUE(session->Context().ApplyEnabled());
     const KeyButtonView* button = session->Keys().Button(kKeyA);
     ASSERT_NE(button, nullptr);

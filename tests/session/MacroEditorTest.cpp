@@ -104,9 +104,9 @@ TEST_F(MacroEditorTest, RenamingKeepsFreeNamesAndFallsBackToTheNextDefaultName)
         std::u16string stored;
     } cases[] = {
         { u"typed", u"typed" },
-        { u"sec", u"Macro 1" }, // another macro's name begins with it
-        { u"SECOND", u"Macro 2" },
-        { u"", u"Macro 3" },
+        { u"sec", u"sec" }, // the beginning of another macro's name is a name of its own
+        { u"SECOND", u"Macro 1" }, // another macro's whole name, ignoring case
+        { u"", u"Macro 2" },
         { std::u16string(300, u'x'), std::u16string(249, u'x') },
     };
     for (const auto& c : cases) {

@@ -18,9 +18,11 @@ TEST_F(SessionTest, ManagerListsTheCacheFileOncePerProfileAndChecksTheActiveOne)
     ProfileManager& m = s.Profiles();
     m.Open();
     ASSERT_EQ(m.Rows().size(), 3u);
-    for (const ProfileRow& row : m.Rows()) {
-        EXPECT_EQ(row.name, "$Profile0");
-        EXPECT_EQ(row.folder, userData.folder.string() + "/");
+    const std::string shown[] = { "First", "Second", "Third" };
+    for (std::size_t i = 0; i < m.Rows().size(); ++i) {
+        EXPECT_EQ(m.Rows()[i].shown, shown[i]);
+        EXPECT_EQ(m.Rows()[i].name, "$Profile0");
+        EXPECT_EQ(m.Rows()[i].folder, userData.folder.string() + "/");
     }
     EXPECT_FALSE(m.Rows()[0].checked);
     EXPECT_TRUE(m.Rows()[2].checked);
@@ -77,11 +79,20 @@ TEST_F(SessionTest, ManagerRowsCanBeAddedLoadedAndDeleted)
     m.Load();
     EXPECT_EQ(m.Rows().size(), 5u);
     EXPECT_FALSE(std::filesystem::exists(root / "other.vxl")); // listed, never read or made
+    // A checked file row asks to load that file: No changes and writes nothing; Yes loads it
+    // (an empty profile file) without switching the profile.
     m.CheckRow(3);
-    m.Apply();
-    EXPECT_EQ(keyboard->ActiveProfile(), 0);
+    prompts.yesNoAnswers.push_back(false);
+    EXPECT_FALSE(m.Apply());
+    EXPECT_EQ(keyboard->ActiveProfile(), 1);
+    EXPECT_EQ(Stored(*store, "PROFILE00"), "0");
+    EXPECT_TRUE(m.ApplyEnabled());
+    prompts.yesNoAnswers.push_back(true);
+    EXPECT_TRUE(m.Apply());
+    EXPECT_EQ(keyboard->ActiveProfile(), 1);
     EXPECT_EQ(Stored(*store, "PROFILE04"), (root / "mine.vxl").string());
     EXPECT_EQ(Stored(*store, "PROFILE00"), "5");
+    EXPECT_FALSE(m.ApplyEnabled());
 }
 
 TEST_F(SessionTest, ManagerCancelWritesNothingAndRemovalClosesIt)

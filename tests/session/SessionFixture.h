@@ -155,6 +155,7 @@ protected:
         WriteFile(root / "program" / "Lang0409.ini",
             "[TEXT]\nDEFAULT_PROFILE_NAME=Default\nPROFILE_TIP=Profile: \nMACRO_NEW_PREFIX=Macro \n"
             "KEY_PROMPT_SET= set (\nKEY_PROMPT_SINGLE=key \nPROFILE_NEW=New.vxl\n"
+            "PROFILE_1=First\nPROFILE_2=Second\nPROFILE_3=Third\n"
             "[MODE]\n1=Wave\n3=Ripple\n7=Breath\n20=User\n");
         WriteFile(root / "program" / "Skins" / "UserDengColor_3.userd",
             "[PRESENTMODE]\nmode=0\n[MODENAME]\n0=First\n1=Second\n");

@@ -82,6 +82,27 @@ TEST(IniFile, MissingFileGivesDefaultWithTrailingBlanksRemoved)
     EXPECT_EQ(IniFile(dir / "absent.ini").GetInt("S", "K", 7), 7);
 }
 
+TEST(IniFile, FileReadOnceKeepsWhatItReadAndWhatItWrites)
+{
+    TempDir dir;
+    const auto file = dir / "skin.ini";
+    WriteBytes(file, "[BUTTONINFO]\nKEY_001=1,2,3,4\nCount=7\n");
+    const IniFile skin = IniFile::ReadOnce(file);
+    const IniFile copy = skin;
+    WriteBytes(file, "[BUTTONINFO]\nKEY_001=9,9,9,9\n");
+    EXPECT_EQ(skin.GetString("buttoninfo", "key_001", ""), "1,2,3,4");
+    EXPECT_EQ(copy.GetInt("BUTTONINFO", "Count", 0), 7);
+    EXPECT_EQ(skin.GetString("BUTTONINFO", "missing", "def  "), "def");
+
+    ASSERT_TRUE(skin.WriteString("BUTTONINFO", "Count", "8"));
+    EXPECT_EQ(skin.GetInt("BUTTONINFO", "Count", 0), 8);
+    EXPECT_EQ(IniFile(file).GetString("BUTTONINFO", "KEY_001", ""), "9,9,9,9") << "the write kept the file";
+
+    const IniFile absent = IniFile::ReadOnce(dir / "absent.ini");
+    WriteBytes(dir / "absent.ini", "[S]\nK=V\n");
+    EXPECT_EQ(absent.GetString("S", "K", "#Error"), "#Error");
+}
+
 TEST(IniFile, ValueIsCutToTheBufferWithoutSplittingCharacters)
 {
     TempDir dir;

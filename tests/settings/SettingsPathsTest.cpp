@@ -46,6 +46,28 @@ TEST(RegistryKey, KeyThatCannotBeCreatedDoesNothing)
     EXPECT_FALSE(key.QueryDword("dwLanguageId"));
 }
 
+TEST(RegistryKey, ReadOnlyKeyReadsAndCreatesNothing)
+{
+    TempDir dir;
+    RegistryKey missing;
+    missing.OpenReadOnly(dir / "cfg" / "registry.ini", kProgramKeyPath);
+    // Choosing the language reads the system's and stores nothing.
+    LanguageSettings language(missing, [] { return uint16_t { 0x0C09 }; });
+    EXPECT_EQ(language.GetLanguageId(), 1033u);
+    EXPECT_FALSE(missing.SetString("name", "x"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "cfg"));
+
+    RegistryKey writer;
+    ASSERT_TRUE(writer.OpenOrCreate(dir / "registry.ini", kProgramKeyPath));
+    ASSERT_TRUE(writer.SetDword(kLanguageIdValue, 2052));
+    const std::string before = ReadBytes(dir / "registry.ini");
+    RegistryKey reader;
+    reader.OpenReadOnly(dir / "registry.ini", kProgramKeyPath);
+    EXPECT_EQ(reader.QueryDword(kLanguageIdValue), 2052u);
+    EXPECT_FALSE(reader.SetDword(kLanguageIdValue, 1033));
+    EXPECT_EQ(ReadBytes(dir / "registry.ini"), before);
+}
+
 TEST(FrameworkStore, StringsUnderTheApplicationTitle)
 {
     TempDir dir;

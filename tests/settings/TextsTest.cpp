@@ -202,6 +202,9 @@ TEST(LanguageFile, HasEveryKeyTheProgramLooksUp)
                                                            : texts.GetText(key, 0);
         if (value == kMissingText || value.empty())
             missing.insert(std::string(section) + "/" + std::string(key));
+        // A lookup returns at most kTextBufferChars - 1 characters: a longer text is cut.
+        if (value.size() >= kTextBufferChars - 1)
+            missing.insert(std::string(section) + "/" + std::string(key) + " (cut)");
     };
     for (auto key : kTextKeys)
         check(kTextSection, key);
@@ -235,6 +238,10 @@ TEST(LanguageFile, FormatArgumentsAreExactlyThoseTheCallersPass)
         { textkey::UNKNOWN_KEY, "d" },
         { textkey::MACRO_ERR_MAX, "d" },
         { textkey::MACRO_ACTION_ERR_DELAY_MAX, "d" },
+        { textkey::BROWSER_FAILED, "s" },
+        { textkey::NO_KEYBOARD_NO_ACCESS, "s" },
+        { textkey::NO_KEYBOARD_NOT_SUPPORTED, "s" },
+        { textkey::NO_KEYBOARD_FAILED, "s" },
     };
     const IniDocument doc = IniFile(kDataFolder / "Lang0409.ini").Load();
     for (const auto& section : doc.SectionNames())

@@ -362,6 +362,12 @@ TEST_F(SimState, MemorySurvivesARestart)
     EXPECT_EQ(restarted->SerializeState(), keyboard->SerializeState());
     EXPECT_EQ(restarted->ActiveProfile(), 2);
     EXPECT_EQ(restarted->MacroCapacity(), 1280u);
+
+    // A memory kept by an older firmware does not bring its version back.
+    keyboard->SetFirmwareVersion(0x0105);
+    ASSERT_TRUE(keyboard->SaveState(path));
+    ASSERT_TRUE(restarted->LoadState(path));
+    EXPECT_EQ(restarted->FirmwareVersion(), SimKeyboard::kDefaultFirmwareVersion);
 }
 
 TEST_F(SimState, DamagedOrForeignFilesChangeNothing)

@@ -5,6 +5,7 @@
 #include "device/KeyboardIds.h"
 #include "device/KeyboardModels.h"
 #include "device/hidraw/HidrawBackend.h"
+#include "sim/SimKeyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -72,14 +73,16 @@ protected:
         ASSERT_TRUE(WaitForInterfaces(2)) << "the server did not present its interfaces";
     }
 
-    void Stop()
+    // Ends the server with `signal`; returns its wait status.
+    int Stop(int signal = SIGTERM)
     {
         if (server_ <= 0)
-            return;
-        ::kill(server_, SIGTERM);
+            return -1;
+        ::kill(server_, signal);
         int status = 0;
         ::waitpid(server_, &status, 0);
         server_ = -1;
+        return status;
     }
 
     int Ctl(std::vector<std::string> action)
@@ -189,6 +192,24 @@ TEST_F(VexloSimProgram, StateFileKeepsTheMemoryAcrossRestarts)
 
     Serve({ "--state", state });
     EXPECT_EQ(ReadStatus()[kStatusActiveProfileOffset], changed);
+}
+
+TEST_F(VexloSimProgram, EndingSignalsWriteTheStateAndTakeTheTreeAway)
+{
+    const std::string state = (dir_ / "memory.state").string();
+    for (const int signal : { SIGTERM, SIGINT, SIGHUP }) {
+        SCOPED_TRACE(signal);
+        Serve({ "--state", state });
+        ASSERT_EQ(Ctl({ "profile-key" }), 0);
+        const int changed = ReadStatus()[kStatusActiveProfileOffset];
+        const int status = Stop(signal);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(Interfaces().empty());
+        EXPECT_FALSE(fs::exists(fs::path(root_) / "vexlo-sim.ctl"));
+        auto keyboard = vexlo::sim::SimKeyboard::Create();
+        ASSERT_TRUE(keyboard->LoadState(state));
+        EXPECT_EQ(keyboard->ActiveProfile(), changed);
+    }
 }
 
 TEST_F(VexloSimProgram, UsageErrorsExitWithTwo)

@@ -8,6 +8,7 @@
 #include "session/FocusReport.h"
 #include "ui/app/SingleInstance.h"
 #include "ui/autoprofile/AutoProfileDialog.h"
+#include "ui/autoprofile/AutoProfileRuleEditor.h"
 #include "ui/autoprofile/AutoProfileView.h"
 #include "ui/autoprofile/X11FocusSource.h"
 #include "ui/mainwindow/ProfileManagerView.h"
@@ -15,10 +16,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <sys/socket.h>
@@ -104,8 +107,8 @@ TEST_F(AutoProfileWindow, TheTrayItemSitsAfterProfilesAndTurnsSwitchingOnAndOff)
     for (QAction* action : window_->tray()->menu()->actions())
         texts << (action->isSeparator() ? "-" : action->menu() ? "[" + action->text() + "]" : action->text());
     EXPECT_EQ(texts,
-        QStringList(
-            { "Open", "[Profiles]", "Automatic profile switching", "[Language]", "About", "-", "Exit" }));
+        QStringList({ "Open", "[Profiles]", "Automatic profile switching", "Lights off when idle",
+            "Serve lighting programs (OpenRGB SDK)", "[Language]", "About", "-", "Exit" }));
     QAction& item = window_->autoProfile().TrayAction();
     EXPECT_TRUE(item.isChecked());
     item.trigger();
@@ -166,6 +169,47 @@ TEST_F(AutoProfileWindow, TheRulesDialogEditsTheStoredRulesAndShowsWhyASwitchWas
         << dialog->StatusLabel().text().toStdString();
     EXPECT_EQ(keyboard_->ActiveProfile(), 0);
     EXPECT_FALSE(dialog->SourceLabel().text().isEmpty());
+}
+
+TEST_F(AutoProfileWindow, ARefusedPatternShowsRe2sReasonInTheListAndAtOnceWhileTyped)
+{
+    store_->WriteProfileString(session::kAutoProfileSection, "RuleCount", "3");
+    store_->WriteProfileString(session::kAutoProfileSection, "Rule03", "title-regex 2 on Doom(?= Eternal)");
+    session_->AutoProfile().ReloadRules();
+    window_->profileManager().Menu().actions().constLast()->trigger();
+    AutoProfileDialog* dialog = window_->autoProfile().Dialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->show();
+    ASSERT_EQ(dialog->RuleList().topLevelItemCount(), 3);
+    const QTreeWidgetItem* refused = dialog->RuleList().topLevelItem(2);
+    EXPECT_EQ(refused->text(0), "not used");
+    EXPECT_EQ(refused->text(1), "title-regex 2 on Doom(?= Eternal)") << "kept as written";
+    const QString reason = "bad regular expression \"Doom(?= Eternal)\": invalid perl operator: (?=";
+    EXPECT_TRUE(refused->toolTip(1).contains(reason)) << refused->toolTip(1).toStdString();
+    EXPECT_TRUE(dialog->StatusLabel().text().contains("Rule03: " + reason))
+        << dialog->StatusLabel().text().toStdString();
+
+    QPushButton* add = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        add = button->text() == "Add…" ? button : add;
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    AutoProfileRuleEditor* editor = dialog->Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    editor->MatchBox().setFocus();
+    for (int down = 0; down < 3; ++down)
+        QTest::keyClick(&editor->MatchBox(), Qt::Key_Down);
+    ASSERT_EQ(editor->MatchBox().currentText(), "Title (regular expression)");
+    QTest::keyClicks(&editor->PatternEdit(), "(a)\\1");
+    EXPECT_TRUE(editor->ErrorLabel().text().contains("invalid escape sequence: \\1"))
+        << editor->ErrorLabel().text().toStdString();
+    QTest::keyClick(&editor->PatternEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&editor->PatternEdit(), "^Doom$");
+    EXPECT_TRUE(editor->ErrorLabel().text().isEmpty()) << editor->ErrorLabel().text().toStdString();
+    QTest::mouseClick(editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(Stored("Rule04"), "title-regex 1 on ^Doom$");
+    EXPECT_EQ(Stored("Rule03"), "title-regex 2 on Doom(?= Eternal)");
 }
 
 // A running instance on a socket of its own, fed to the window's controller.

@@ -109,6 +109,7 @@ protected:
         env.openHelp = [this] { ++helpRequests_; };
         if (configureEnv_)
             configureEnv_(env);
+        env.trayAvailable = [] { return true; }; // a desktop with a tray: the window hides
         window_ = std::make_unique<CVexloDlg>(std::move(env));
         window_->OnInitDialog();
         QCoreApplication::processEvents();

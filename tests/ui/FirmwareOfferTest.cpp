@@ -36,6 +36,12 @@ protected:
     }
 
     bool NoticeShown() const { return window_->firmwareNotice()->isVisibleTo(window_.get()); }
+    // WM_SHOW_MAIN, and the firmware check it leaves for the next pass of the event loop.
+    void ShowMain()
+    {
+        window_->SendMessage(WM_SHOW_MAIN, kTagOpen);
+        QCoreApplication::processEvents();
+    }
 };
 
 TEST_F(FirmwareOffer, WithAnUpdaterEveryShowAsksAndOkStartsItWithItsArgumentsAsTheyAre)
@@ -46,7 +52,7 @@ TEST_F(FirmwareOffer, WithAnUpdaterEveryShowAsksAndOkStartsItWithItsArgumentsAsT
     const QString folder = SetUpUpdater(arguments);
     Attach();
     prompts.okCancelAnswers = { true, true };
-    window_->SendMessage(WM_SHOW_MAIN, kTagOpen);
+    ShowMain();
     ASSERT_EQ(prompts.asked, (std::vector<std::string> { session::kFirmwareQuestion }));
     ASSERT_EQ(prompts.started.size(), 1u);
     EXPECT_EQ(prompts.started[0].arguments, arguments);
@@ -65,7 +71,7 @@ TEST_F(FirmwareOffer, WithAnUpdaterEveryShowAsksAndOkStartsItWithItsArgumentsAsT
     EXPECT_FALSE(NoticeShown());
 
     // The question comes at every show while the firmware stays old.
-    window_->SendMessage(WM_SHOW_MAIN, kTagOpen);
+    ShowMain();
     EXPECT_EQ(prompts.asked.size(), 2u);
     EXPECT_EQ(prompts.started.size(), 2u);
     EXPECT_FALSE(window_->exiting());
@@ -82,7 +88,7 @@ TEST_F(FirmwareOffer, RefusingTheUpdateRunsTheExitSequence)
         question = static_cast<QMessageBox*>(w)->text();
         ClickBoxButton(w, QMessageBox::Cancel);
     });
-    window_->SendMessage(WM_SHOW_MAIN, kTagOpen);
+    ShowMain();
     EXPECT_EQ(question, session::kFirmwareQuestion);
     EXPECT_EQ(exits.count(), 1);
     EXPECT_EQ(window_->exitCode(), 0);
@@ -94,23 +100,25 @@ TEST_F(FirmwareOffer, WithoutAnUpdaterTheWindowTellsOfTheOldFirmwareWithoutAskin
     ScriptedWindowPrompts& prompts = UseScriptedPrompts();
     keyboard_->SetFirmwareVersion(0x0100);
     Attach();
-    window_->SendMessage(WM_SHOW_MAIN, kTagOpen);
+    ShowMain();
     EXPECT_TRUE(prompts.asked.empty());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(window_->isVisible());
     ASSERT_TRUE(NoticeShown());
     const QString text = window_->firmwareNotice()->text();
-    EXPECT_TRUE(text.contains("older than")) << text.toStdString();
-    EXPECT_TRUE(text.contains("\"Updater\"") && text.contains("FIRMWARE")) << text.toStdString();
-    EXPECT_TRUE(text.contains(QString::fromStdString(store_->StoreFile().string()))) << text.toStdString();
+    // In words: what is newer, that the maker's updater is needed, and where to read more;
+    // no settings path.
+    EXPECT_TRUE(text.contains("newer firmware") && text.contains("1.08")) << text.toStdString();
+    EXPECT_TRUE(text.contains("maker's firmware updater") && text.contains("vexlo(1)")) << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromStdString(store_->StoreFile().string()))) << text.toStdString();
 
     // Dismissed, it comes back at the next show; once the firmware is current it stays away.
     window_->firmwareNotice()->findChild<QAbstractButton*>()->click();
     EXPECT_FALSE(NoticeShown());
-    window_->SendMessage(WM_SHOW_MAIN, kTagOpen);
+    ShowMain();
     EXPECT_TRUE(NoticeShown());
     keyboard_->SetFirmwareVersion(0x0108);
-    window_->SendMessage(WM_SHOW_MAIN, kTagOpen);
+    ShowMain();
     EXPECT_FALSE(NoticeShown());
     EXPECT_TRUE(prompts.asked.empty());
 }

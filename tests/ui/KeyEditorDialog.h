@@ -12,6 +12,7 @@
 #include "ui/mainwindow/MainControls.h"
 #include "ui/skin/CPngButton.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -57,7 +58,8 @@ protected:
     void SetUp() override
     {
         BoundWindow::SetUp();
-        prompts_ = &UseScriptedPrompts();
+        if (scriptedPrompts_)
+            prompts_ = &UseScriptedPrompts();
         Attach();
         editor_ = window_->keyEditor();
         ASSERT_NE(editor_, nullptr);
@@ -96,6 +98,29 @@ protected:
         Key(QEvent::KeyRelease, evdev);
     }
 
+    QComboBox* MacroList() const { return qobject_cast<QComboBox*>(editor_->Control(id::kMacroList)); }
+    // Clicks into the macro list's name field, selects its text and types `name` over it.
+    void TypeName(const QString& name)
+    {
+        QLineEdit* field = MacroList()->lineEdit();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        if (name.isEmpty())
+            QTest::keyClick(field, Qt::Key_Delete);
+        else
+            QTest::keyClicks(field, name);
+    }
+    // Opens the macro list and clicks its item at `index`.
+    void PickMacro(int index)
+    {
+        QComboBox* list = MacroList();
+        list->showPopup();
+        QAbstractItemView* view = list->view();
+        const QRect item = view->visualRect(view->model()->index(index, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+        EXPECT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }, 1000));
+    }
+
     QString KeyNameShown() const { return qobject_cast<QLineEdit*>(editor_->Control(id::kKeyName))->text(); }
     bool Shown(int controlId) const { return editor_->Control(controlId)->isVisibleTo(editor_); }
     bool ApplyEnabled() const { return editor_->Button(id::kApply)->isEnabled(); }
@@ -117,6 +142,8 @@ protected:
         return table;
     }
 
+    // Set to false before SetUp for the window's own message boxes (prompts_ stays null).
+    bool scriptedPrompts_ = true;
     ScriptedWindowPrompts* prompts_ = nullptr;
     Vexlo_DlgComposite* editor_ = nullptr;
 };

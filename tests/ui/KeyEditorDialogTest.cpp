@@ -1,5 +1,7 @@
 #include "KeyEditorDialog.h"
 
+#include "macros/MacroArea.h"
+
 namespace vexlo::ui::test {
 namespace {
 
@@ -268,6 +270,68 @@ TEST_F(KeyEditorDialog, ALanguageChangeSetsTheTextsAgain)
     window_->SendMessage(WM_LANGUAGE_CHANGED, kTagLang, 0);
     EXPECT_EQ(editor_->Button(id::kSingleKeyPage)->text(), "Taste");
     EXPECT_EQ(KeyNameShown(), "Be");
+}
+
+TEST_F(KeyEditorDialog, TheMacroButtonChangesG9OnlyForAMacroPickedForIt)
+{
+    constexpr keys::KeyIndex kG9 = 264;
+    {
+        profiles::ConfigImage& image = session_->Context().Image();
+        std::lock_guard lock(image.CfgLock);
+        macros::MacroRecord first, second;
+        first.id = 4;
+        first.name = u"Greeting";
+        second.id = 9;
+        second.name = u"Salute";
+        image.macros = { first, second };
+    }
+    const keys::KeyEntry untouched = Entry(kG9);
+    ASSERT_NE(untouched.kind, keys::KIND_MACRO);
+
+    // Looking and adding a macro keep G9 as it was; the added macro still reaches the keyboard.
+    QTest::mouseClick(window_->Button(IDC_MACRO), Qt::LeftButton);
+    auto* note = qobject_cast<QLabel*>(editor_->Control(id::kMacroKeyNote));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisibleTo(editor_));
+    EXPECT_EQ(note->text().toStdString(), texts_->GetText(settings::textkey::MACRO_G9_NOTE, 0));
+    Click(id::kMacroAdd);
+    Click(id::kOk);
+    EXPECT_EQ(Entry(kG9), untouched);
+    QTest::mouseClick(window_->Button(IDC_APPLY), Qt::LeftButton);
+    EXPECT_EQ(KeyboardTable()[std::size_t(kG9)].kind, keys::KIND_DEFAULT);
+    EXPECT_EQ(macros::DecodeMacroArea(keyboard_->MacroArea(), u"Macro ").macros.size(), 3u);
+
+    // Only looking leaves nothing to apply.
+    QTest::mouseClick(window_->Button(IDC_MACRO), Qt::LeftButton);
+    Click(id::kOk);
+    EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
+
+    // A macro picked in the list goes to G9, and from then on G9 follows the list.
+    QTest::mouseClick(window_->Button(IDC_MACRO), Qt::LeftButton);
+    PickMacro(1);
+    EXPECT_TRUE(ApplyEnabled());
+    Click(id::kOk);
+    EXPECT_EQ(Entry(kG9).kind, keys::KIND_MACRO);
+    EXPECT_EQ(Entry(kG9).value, 9);
+    QTest::mouseClick(window_->Button(IDC_APPLY), Qt::LeftButton);
+    EXPECT_EQ(KeyboardTable()[std::size_t(kG9)].kind, keys::KIND_MACRO);
+
+    // The note belongs to the macro button's editor only.
+    ClickKey(kG1);
+    Click(id::kMacroPage);
+    EXPECT_FALSE(note->isVisibleTo(editor_));
+    Click(id::kCancel);
+}
+
+TEST_F(KeyEditorDialog, G6ToG9AreNotOfferedInTheKeyboardView)
+{
+    for (std::size_t j = 0; j < keys::MacroKeyList.size(); ++j)
+        EXPECT_EQ(window_->Button(keys::MacroKeyList[j])->isEnabled(), j < 5) << "G" << j + 1;
+    ClickKey(keys::MacroKeyList[8]);
+    EXPECT_FALSE(editor_->isVisible());
+    ClickKey(kG1);
+    EXPECT_TRUE(editor_->isVisible());
+    Click(id::kCancel);
 }
 
 } // namespace

@@ -16,7 +16,6 @@ using Rows = std::vector<std::array<QString, 3>>;
 class MacroPageDialog : public KeyEditorDialog {
 protected:
     QTreeWidget* Actions() const { return qobject_cast<QTreeWidget*>(editor_->Control(id::kActionList)); }
-    QComboBox* MacroList() const { return qobject_cast<QComboBox*>(editor_->Control(id::kMacroList)); }
     Rows Shown() const
     {
         Rows rows;
@@ -177,16 +176,13 @@ TEST_F(MacroPageDialog, TheMacroListNamesAddsAndDeletesMacros)
 {
     ClickKey(kKeyA);
     Click(id::kMacroPage);
-    // With no macro, a typed name makes one.
-    MacroList()->lineEdit()->setText("Hello");
-    emit MacroList()->lineEdit()->editingFinished();
-    ASSERT_EQ(MacroList()->count(), 1);
-    EXPECT_EQ(MacroList()->currentText(), "Hello");
+    // With no macro, a typed name makes one; Add then adds another.
+    TypeName("Hello");
     Click(id::kMacroAdd);
-    EXPECT_EQ(MacroList()->count(), 2);
+    ASSERT_EQ(MacroList()->count(), 2);
+    EXPECT_EQ(MacroList()->itemText(0), "Hello");
     EXPECT_EQ(MacroList()->currentIndex(), 1);
-    MacroList()->setCurrentIndex(0);
-    emit MacroList()->activated(0);
+    PickMacro(0);
     EXPECT_EQ(session_->Macros().Selected(), 0);
     Click(id::kMacroDelete);
     EXPECT_EQ(MacroList()->count(), 1);
@@ -197,6 +193,67 @@ TEST_F(MacroPageDialog, TheMacroListNamesAddsAndDeletesMacros)
              id::kEventDown, id::kEventBottom })
         EXPECT_FALSE(editor_->Button(controlId)->isEnabled()) << controlId;
     EXPECT_TRUE(prompts_->asked.empty()); // macros made in this opening go without a question
+}
+
+TEST_F(MacroPageDialog, ANameTypedIntoTheFieldIsKeptWhateverIsClickedNext)
+{
+    // The image buttons take no focus, so a click never ends the field's editing first.
+    const struct {
+        int button;
+        const char* name;
+    } cases[] = {
+        { id::kOk, "OK" },
+        { id::kApply, "Apply" },
+        { id::kMacroAdd, "Add" },
+        { id::kMacroRecord, "Record" },
+        { id::kSingleKeyPage, "another page" },
+    };
+    QString typed;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickKey(kG1);
+        Click(id::kMacroPage);
+        if (MacroList()->count() == 0)
+            Click(id::kMacroAdd);
+        typed = QString("Jump ") + c.name;
+        TypeName(typed);
+        Click(c.button);
+        if (editor_->isVisible())
+            Click(id::kOk);
+        ASSERT_FALSE(editor_->isVisible());
+        std::lock_guard lock(session_->Context().Image().CfgLock);
+        ASSERT_FALSE(session_->Context().Image().macros.empty());
+        EXPECT_EQ(session_->Context().Image().macros[0].name, typed.toStdU16String());
+    }
+
+    // The window's Apply writes it to the keyboard.
+    QTest::mouseClick(window_->Button(IDC_APPLY), Qt::LeftButton);
+    const macros::DecodedMacroArea decoded = macros::DecodeMacroArea(keyboard_->MacroArea(), u"Macro ");
+    ASSERT_FALSE(decoded.macros.empty());
+    EXPECT_EQ(decoded.macros[0].name, typed.toStdU16String());
+}
+
+TEST_F(MacroPageDialog, ANameThatBeginsAnotherMacrosNameIsANameOfItsOwn)
+{
+    ClickKey(kKeyA);
+    Click(id::kMacroPage);
+    TypeName("Copy all");
+    Click(id::kMacroAdd);
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        { "Copy", "Copy" },
+        { "copy ALL", "Macro 2" }, // the other macro's whole name, ignoring case
+        { "", "Macro 3" },
+    };
+    for (const auto& c : cases) {
+        TypeName(c.typed);
+        Click(id::kApply);
+        EXPECT_EQ(MacroList()->itemText(1), c.kept) << c.typed;
+        EXPECT_EQ(MacroList()->itemText(0), "Copy all");
+    }
+    Click(id::kOk);
 }
 
 } // namespace

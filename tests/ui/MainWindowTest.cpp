@@ -5,6 +5,7 @@
 #include "ui/common/WindowMessages.h"
 #include "ui/mainwindow/CVexloDlg.h"
 #include "ui/mainwindow/MainControls.h"
+#include "ui/mainwindow/NoKeyboardPanel.h"
 #include "ui/mainwindow/PresenceBridge.h"
 #include "ui/tray/CTrayIcon.h"
 #include "ui/tray/TrayIcons.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -48,6 +51,11 @@ protected:
         env.texts = texts_.get();
         env.languageIndex = [] { return 0; };
         env.openHelp = [this] { ++helpRequests_; };
+        env.openUrl = [this](const QUrl& url) {
+            openedUrls_ << url;
+            return browserOpens_;
+        };
+        env.trayAvailable = [this] { return trayShown_; };
         instance_ = std::make_unique<SingleInstance>(
             QString("%1/%2-%3").arg(runtime_.path(), kInstanceMutexName).arg(getuid()));
         env.closeInstance = [this] { instance_->Close(); };
@@ -90,6 +98,9 @@ protected:
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<CVexloDlg> window_;
     int helpRequests_ = 0;
+    QList<QUrl> openedUrls_;
+    bool browserOpens_ = true;
+    bool trayShown_ = true;
 };
 
 TEST_F(RunningInstance, StartsHiddenAsToolWindow)
@@ -101,12 +112,86 @@ TEST_F(RunningInstance, StartsHiddenAsToolWindow)
     EXPECT_EQ(window_->Button(IDC_OK)->text(), "OK");
 }
 
-TEST_F(RunningInstance, SecondStartEndsAndShowsTheNoKeyboardMessage)
+TEST_F(RunningInstance, SecondStartWithoutAKeyboardOpensTheWindowThatSaysWhatToDo)
 {
     EXPECT_EQ(StartProgram({}), 0);
-    ASSERT_NE(window_->noDevicePrompt(), nullptr);
-    EXPECT_TRUE(window_->noDevicePrompt()->isVisible());
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(window_->windowType(), Qt::Dialog);
+    const NoKeyboardPanel* panel = window_->noKeyboardPanel();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->title(), "No keyboard found");
+    EXPECT_TRUE(panel->body().startsWith("Plug in your keyboard")) << panel->body().toStdString();
+
+    // The presence thread meets a node that refuses this user: the text names the node and
+    // the fix. Then the keyboard attaches and the window shows its controls.
+    PresenceBridge bridge(*window_);
+    std::thread refused([&] {
+        bridge.KeyboardNotFound(device::OpenFailure::NoAccess, "/dev/hidraw3#vid_0c45&pid_5004&mi_00");
+    });
+    refused.join();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->body().contains("/dev/hidraw3:"); }, 5000));
+    EXPECT_FALSE(panel->body().contains('#'));
+    EXPECT_TRUE(panel->body().contains("udevadm trigger --subsystem-match=hidraw"));
+    std::thread attached([&] { bridge.ProfileSync(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 5000));
+    attached.join();
+    bridge.Close();
+    EXPECT_TRUE(window_->isVisible());
+}
+
+TEST_F(RunningInstance, WithoutATrayTheWindowMinimisesInsteadOfHiding)
+{
+    trayShown_ = false;
+    EXPECT_EQ(StartProgram({}), 0);
+    ASSERT_TRUE(window_->isVisible());
+    window_->close(); // Alt+F4
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(window_->isMinimized());
+    EXPECT_EQ(StartProgram({}), 0);
+    EXPECT_FALSE(window_->isMinimized());
+
+    // The keyboard comes and goes: the window stays, telling that it is gone.
+    PresenceBridge bridge(*window_);
+    std::atomic<bool> told { false };
+    std::thread device([&] {
+        bridge.ProfileSync();
+        bridge.KeyboardRemoved();
+        bridge.HideMain();
+        told = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.load(); }, 5000));
+    device.join();
+    bridge.Close();
+    QCoreApplication::processEvents(); // the posted HideMain
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_TRUE(window_->noKeyboardPanel()->isVisible());
+
+    // With a tray the same close request hides the window.
+    trayShown_ = true;
+    window_->close();
     EXPECT_FALSE(window_->isVisible());
+}
+
+TEST_F(RunningInstance, WebButtonsNameTheirPagesAndGiveTheAddressWhenNoBrowserOpens)
+{
+    window_->ReportKeyboardPresence(true);
+    window_->OnCommand(ID_TRAY_OPEN);
+    CPngButton* news = window_->Button(IDC_WEB_FIRST + 2);
+    ASSERT_NE(news, nullptr);
+    EXPECT_EQ(news->toolTipText(), "News\nhttps://vexlo.example.org/news");
+    QTest::mouseClick(news, Qt::LeftButton);
+    EXPECT_EQ(openedUrls_, QList<QUrl> { QUrl("https://vexlo.example.org/news") });
+
+    browserOpens_ = false;
+    QString told;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told = box->text();
+            box->accept();
+        }
+    });
+    QTest::mouseClick(window_->Button(IDC_WEB_FIRST), Qt::LeftButton);
+    EXPECT_EQ(told, "No web browser could be opened. The address is: https://vexlo.example.org/");
 }
 
 TEST_F(RunningInstance, SecondStartShowsTheWindowWhenAKeyboardIsThere)
@@ -258,6 +343,12 @@ TEST_F(RunningInstance, AboutOpensOnceAndRemovalHides)
     window_->OnCommand(ID_TRAY_ABOUT);
     EXPECT_EQ(window_->aboutBox(), about);
     EXPECT_EQ(about->windowTitle().toStdString(), texts_->GetText("LANG_ABOUT_TITLE", 0));
+    // Each wrapped text has the whole height it takes.
+    for (const char* name : { "about1206", "about1205" }) {
+        const auto* text = about->findChild<QLabel*>(name);
+        ASSERT_NE(text, nullptr) << name;
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << name;
+    }
     window_->ReportKeyboardPresence(true);
     window_->OnCommand(ID_TRAY_OPEN);
     EXPECT_TRUE(window_->isVisible());
@@ -300,17 +391,16 @@ TEST_F(RunningInstance, DeviceThreadReportsReachTheWindowUntilClosed)
     EXPECT_TRUE(window_->isVisible());
 }
 
-TEST_F(RunningInstance, TheTrayIconIsShownEvenBeforeADesktopTrayExists)
+TEST_F(RunningInstance, OffX11NoTrayIconIsMadeWithoutATray)
 {
-    // The offscreen platform has no tray, as a desktop whose panel starts after the program:
-    // the icon is still made and shown, so that a tray appearing later docks it.
+    // The offscreen platform, as Wayland without a StatusNotifier host, has no tray: no icon
+    // is made (Qt's fall-back there would be the X11 tray), but what it would show is kept.
+    // On X11 the icon is made and docks when a tray appears (DesktopTrayTest).
     ASSERT_NE(window_->tray(), nullptr);
     EXPECT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
-    EXPECT_TRUE(window_->tray()->IsAdded());
-    auto* icon = window_->tray()->findChild<QSystemTrayIcon*>();
-    ASSERT_NE(icon, nullptr);
-    EXPECT_TRUE(icon->isVisible());
-    EXPECT_EQ(icon->toolTip().toStdString(), texts_->GetText("KEYBOARD_TRAY_DESC", 0));
+    EXPECT_FALSE(window_->tray()->IsAdded());
+    EXPECT_EQ(window_->tray()->findChild<QSystemTrayIcon*>(), nullptr);
+    EXPECT_EQ(window_->tray()->tip().toStdString(), texts_->GetText("KEYBOARD_TRAY_DESC", 0));
     window_->RequestTrayIcon(device::kTrayIconConnected);
     EXPECT_EQ(window_->tray()->iconId(), device::kTrayIconConnected);
     window_->OnCommand(ID_TRAY_EXIT);

@@ -1,7 +1,11 @@
 #include "BoundWindow.h"
 
+#include "keys/KeyTables.h"
 #include "ui/mainwindow/KeyButtonsView.h"
+#include "ui/mainwindow/KeyColourLayer.h"
 #include "ui/skin/CPngButton.h"
+
+#include <QPaintEvent>
 
 #include <QElapsedTimer>
 #include <QScreen>
@@ -38,12 +42,14 @@ protected:
         ASSERT_GE(wave, 0);
         session_->Lighting().OnModeSelected(wave);
     }
+    // What the window shows once the repaints asked for have been made (the platform paints
+    // on its update timer).
     QImage Screen() const
     {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        QTest::qWait(kRepaintWaitMs);
         return window_->screen()->grabWindow(window_->winId()).toImage();
     }
+    static constexpr int kRepaintWaitMs = 40;
 };
 
 } // namespace
@@ -80,7 +86,79 @@ TEST_F(PreviewPaint, RunsOnlyWhileTheWindowIsShownAndGoesOnFromWhereItStopped)
     EXPECT_EQ(OverlayColours(*session_), resumed);
 }
 
-TEST_F(PreviewPaint, ScreenShowsEachKeysColourInItsFrameAndTheButtonInside)
+namespace {
+
+// The brightest and the darkest pixel of a key's own picture: its legend and its cap.
+struct KeyPixels {
+    QPoint legend;
+    QPoint cap;
+    int contrast = 0;
+};
+KeyPixels LegendAndCap(const CPngButton& b)
+{
+    const QImage picture = b.CurrentImage().copy(b.SourceRect());
+    KeyPixels found { {}, {}, 0 };
+    int brightest = -1, darkest = 256;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const int grey = qGray(picture.pixel(x, y));
+            if (grey > brightest) {
+                brightest = grey;
+                found.legend = QPoint(x, y);
+            }
+            if (grey < darkest) {
+                darkest = grey;
+                found.cap = QPoint(x, y);
+            }
+        }
+    found.contrast = brightest - darkest;
+    return found;
+}
+
+// Picture and colour mixed half and half, as the screen should show them.
+QColor HalfAndHalf(QRgb picture, const QColor& colour)
+{
+    return QColor((qRed(picture) + colour.red()) / 2, (qGreen(picture) + colour.green()) / 2,
+        (qBlue(picture) + colour.blue()) / 2);
+}
+
+bool Near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1
+        && std::abs(a.blue() - b.blue()) <= 1;
+}
+
+// Counts paints of the window and its widgets, and the region the colour layer paints.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& window)
+    {
+        window.installEventFilter(this);
+        for (QWidget* w : window.findChildren<QWidget*>())
+            w->installEventFilter(this);
+    }
+    int layerPaints = 0;
+    int otherPaints = 0;
+    QRegion layerRegion;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        if (dynamic_cast<KeyColourLayer*>(watched)) {
+            ++layerPaints;
+            layerRegion += static_cast<QPaintEvent*>(event)->region();
+        } else {
+            ++otherPaints;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(PreviewPaint, LegendsStayReadableUnderTheColourInUserAndAnimatedModes)
 {
     WaveOn();
     window_->show();
@@ -91,28 +169,79 @@ TEST_F(PreviewPaint, ScreenShowsEachKeysColourInItsFrameAndTheButtonInside)
     }();
     session_->OnLightingPanelSwitch();
     ASSERT_TRUE(session_->Lighting().PanelOn());
-    for (int step = 0; step < 3; ++step) {
-        window_->OnPreviewTimer();
-        const QImage screen = Screen();
-        int checked = 0;
-        for (const session::KeyButtonView& k : session_->Keys().All()) {
-            CPngButton* b = window_->Button(k.controlId);
-            if (!b || !k.overlayOn)
-                continue;
-            const QColor colour(lighting::RedOf(k.overlayColour), lighting::GreenOf(k.overlayColour),
-                lighting::BlueOf(k.overlayColour));
-            const QRect r = b->geometry();
-            // The frame's left and right edges take the colour; the middle is not covered.
-            EXPECT_EQ(screen.pixelColor(r.left(), r.center().y()), colour) << k.controlId;
-            EXPECT_EQ(screen.pixelColor(r.right(), r.center().y()), colour) << k.controlId;
-            EXPECT_NE(screen.pixelColor(r.center()), colour) << k.controlId;
-            ++checked;
+    const int userMode = session_->Lighting().ModeTable().PositionOf(20);
+    ASSERT_GE(userMode, 0);
+    // Wave, then the user mode with the keys painted from the keyboard's colour page.
+    for (const int position : { session_->Lighting().ModeTable().PositionOf(1), userMode }) {
+        session_->Lighting().OnModeSelected(position);
+        for (int step = 0; step < 2; ++step) {
+            window_->OnPreviewTimer();
+            const QImage screen = Screen();
+            int legends = 0;
+            for (const session::KeyButtonView& k : session_->Keys().All()) {
+                CPngButton* b = window_->Button(k.controlId);
+                if (!b || !k.overlayOn)
+                    continue;
+                const QColor colour(lighting::RedOf(k.overlayColour), lighting::GreenOf(k.overlayColour),
+                    lighting::BlueOf(k.overlayColour));
+                const KeyPixels key = LegendAndCap(*b);
+                const QImage picture = b->CurrentImage().copy(b->SourceRect());
+                const QPoint at = b->geometry().topLeft();
+                const QColor legend = screen.pixelColor(at + key.legend);
+                const QColor cap = screen.pixelColor(at + key.cap);
+                EXPECT_TRUE(Near(legend, HalfAndHalf(picture.pixel(key.legend), colour)))
+                    << k.controlId << " legend " << legend.name().toStdString();
+                EXPECT_TRUE(Near(cap, HalfAndHalf(picture.pixel(key.cap), colour)))
+                    << k.controlId << " cap " << cap.name().toStdString();
+                if (key.contrast < 64)
+                    continue; // a key without a legend
+                ++legends;
+                EXPECT_GE(qGray(legend.rgb()) - qGray(cap.rgb()), key.contrast / 2 - 2) << k.controlId;
+            }
+            EXPECT_GT(legends, 100) << "mode position " << position;
         }
-        EXPECT_GT(checked, 100);
     }
-    // Panel off: the frames are gone and the buttons look as before.
+    // The mouse over a key in the user mode: its hover look, under the colour.
+    const CPngButton* hovered = window_->Button(keys::MainKeyList[20].controlId);
+    ASSERT_NE(hovered, nullptr);
+    QTest::mouseMove(window_.get(), hovered->geometry().center());
+    ASSERT_EQ(hovered->CurrentLook(), CPngButton::Look::Hover);
+    const QImage hover = hovered->CurrentImage().copy(hovered->SourceRect());
+    const QPoint corner = hovered->geometry().topLeft() + QPoint(3, 3);
+    EXPECT_TRUE(Near(Screen().pixelColor(corner), HalfAndHalf(hover.pixel(3, 3), hovered->overlayColour())));
+
+    // Panel off: the colours are gone and the buttons look as before.
+    QTest::mouseMove(window_.get(), QPoint(1, 1));
     session_->OnLightingPanelSwitch();
     EXPECT_EQ(Screen(), panelOff);
+}
+
+TEST_F(PreviewPaint, AFrameRepaintsOnlyTheLayerInOneRectangleAndAnUnchangedFrameNothing)
+{
+    WaveOn();
+    window_->show();
+    window_->previewTimer().stop();
+    window_->OnPreviewTimer();
+    Screen();
+    {
+        PaintCounter paints(*window_);
+        window_->OnPreviewTimer();
+        Screen();
+        EXPECT_EQ(paints.layerPaints, 1);
+        EXPECT_EQ(paints.layerRegion.rectCount(), 1);
+        EXPECT_EQ(paints.otherPaints, 0) << "nothing under the layer repaints";
+    }
+    // The static rings (code 6) paint the same colours at every step.
+    const int rings = session_->Lighting().ModeTable().PositionOf(6);
+    ASSERT_GE(rings, 0);
+    session_->Lighting().OnModeSelected(rings);
+    window_->OnPreviewTimer();
+    window_->OnPreviewTimer();
+    Screen();
+    PaintCounter paints(*window_);
+    window_->OnPreviewTimer();
+    Screen();
+    EXPECT_EQ(paints.layerPaints + paints.otherPaints, 0);
 }
 
 } // namespace vexlo::ui

@@ -1,7 +1,10 @@
 #include "BoundWindow.h"
+#include "KeyEditorDialog.h"
+#include "KeyboardAfterExit.h"
 
 #include "device/PresenceSink.h"
 #include "keys/KeyTables.h"
+#include "profiles/ProfileFile.h"
 #include "session/ProfileFileChoice.h"
 #include "ui/common/OpenDialogs.h"
 #include "ui/mainwindow/ProfileManagerView.h"
@@ -14,8 +17,12 @@
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QJsonArray>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QToolButton>
 
 namespace vexlo::ui {
 namespace {
@@ -81,8 +88,8 @@ TEST_F(ProfileManagerWindow, ItsButtonOpensItModallyWithTheKeyboardsProfilesInAF
     EXPECT_EQ(button->toolTipText(), "Active profile: Keyboard profile");
     keyboard_->SetActiveProfile(2);
     Attach();
-    EXPECT_EQ(button->text(), "$Profile0");
-    EXPECT_EQ(button->toolTipText(), "Active profile: $Profile0");
+    EXPECT_EQ(button->text(), "Profile 3");
+    EXPECT_EQ(button->toolTipText(), "Active profile: Profile 3");
 
     OpenManager();
     EXPECT_EQ(Dialog().windowModality(), Qt::WindowModal);
@@ -92,7 +99,7 @@ TEST_F(ProfileManagerWindow, ItsButtonOpensItModallyWithTheKeyboardsProfilesInAF
     EXPECT_EQ(List().geometry(), QRect(16, 60, 428, 256));
 
     ASSERT_EQ(List().columnCount(), 3);
-    const QString titles[] = { "激活", "名称", "路径" };
+    const QString titles[] = { "Active", "Name", "Folder" };
     const int widths[] = { 60, 120, 230 };
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(List().horizontalHeaderItem(c)->text(), titles[c]);
@@ -106,7 +113,7 @@ TEST_F(ProfileManagerWindow, ItsButtonOpensItModallyWithTheKeyboardsProfilesInAF
     const QString folder = folder_.filePath("data") + "/";
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(List().item(r, 0)->text(), QString());
-        EXPECT_EQ(List().item(r, 1)->text(), "$Profile0");
+        EXPECT_EQ(List().item(r, 1)->text(), QString("Profile %1").arg(r + 1));
         EXPECT_EQ(List().item(r, 2)->text(), folder);
     }
     EXPECT_EQ(List().CheckedRow(), 2);
@@ -164,8 +171,8 @@ TEST_F(ProfileManagerWindow, AddTwoDeleteOneApplyThenLoadAndOk)
     EXPECT_TRUE(Dialog().isVisible());
     EXPECT_TRUE(window_->Button(IDC_PROFILE1 + 1)->isSelected());
 
-    // Load lists any chosen file without reading it; a checked row past the third selects
-    // profile 0.
+    // Load lists any chosen file without reading it. A checked file row is that file loaded
+    // into the keyboard: a file that cannot be read says so and changes nothing.
     const std::string missing = folder_.filePath("never written.vxl").toStdString();
     scripted_->fileAnswers = { missing };
     Click(Dlg::IDC_LOAD);
@@ -175,13 +182,18 @@ TEST_F(ProfileManagerWindow, AddTwoDeleteOneApplyThenLoadAndOk)
     ASSERT_EQ(List().rowCount(), 5);
     EXPECT_EQ(List().item(4, 1)->text(), "never written");
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(missing)));
-    List().SetChecked(3, true);
+    List().SetChecked(4, true);
+    scripted_->asked.clear();
+    scripted_->yesNoAnswers = { true };
     Click(Dlg::IDC_OK);
+    EXPECT_EQ(scripted_->asked.front(), "PROFILE_LOAD_FILE_PROMPT");
+    EXPECT_EQ(scripted_->asked.back(), "MAIN_PROMPT_INPORT");
     EXPECT_FALSE(Dialog().isVisible());
     EXPECT_FALSE(Manager().IsOpen());
     EXPECT_EQ(Stored("PROFILE00"), "5");
     EXPECT_EQ(Stored("PROFILE05"), missing);
-    EXPECT_EQ(keyboard_->ActiveProfile(), 0);
+    EXPECT_EQ(keyboard_->ActiveProfile(), 1);
+    EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
 }
 
 TEST_F(ProfileManagerWindow, CancelWritesNothingAndTheNextOpeningStartsAfresh)
@@ -273,7 +285,7 @@ TEST_F(ProfileManagerWindow, MenuCommandsSwitchAsSelectProfileDoesAskingFirstWhe
     ASSERT_EQ(items.size(), 7) << "five profile items, a separator and the automatic switching rules";
     EXPECT_EQ(items[0]->text(), "Keyboard profile");
     EXPECT_TRUE(items[1]->isSeparator());
-    EXPECT_EQ(items[2]->text(), "$Profile0");
+    EXPECT_EQ(items[2]->text(), "Profile 1");
     EXPECT_TRUE(items[2]->isChecked());
 
     const struct {
@@ -327,8 +339,17 @@ TEST_F(ProfileManagerWindow, TheMenuShowsFromItsCommandTheButtonsRightClickAndTh
     EXPECT_TRUE(Menu().isVisible());
     Menu().hide();
 
-    // Tray menu: Open first and default, then the profiles, automatic switching and the
-    // language, then About and Exit.
+    // The button's drop-down arrow opens it below the button, the profiles by their names.
+    auto* arrow = button->findChild<QToolButton*>("ProfileMenuArrow");
+    ASSERT_NE(arrow, nullptr);
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    ASSERT_TRUE(Menu().isVisible());
+    EXPECT_GE(Menu().geometry().top(), button->mapToGlobal(QPoint(0, button->height())).y());
+    EXPECT_EQ(MenuAction(session::kProfileMenuProfileCommand)->text(), "Profile 1");
+    Menu().hide();
+
+    // Tray menu: Open first and default, then the profiles, automatic switching, the idle
+    // lights, the lighting SDK server and the language, then About and Exit.
     ASSERT_NE(window_->tray(), nullptr);
     QMenu* tray = window_->tray()->menu();
     const QList<QAction*> items = tray->actions();
@@ -338,8 +359,10 @@ TEST_F(ProfileManagerWindow, TheMenuShowsFromItsCommandTheButtonsRightClickAndTh
     EXPECT_EQ(items[1]->menu(), &Menu());
     EXPECT_EQ(items[1]->text(), "Profiles");
     EXPECT_EQ(items[2]->text(), "Automatic profile switching");
-    EXPECT_EQ(items[3]->text(), "Language");
-    EXPECT_EQ(items[4]->text(), "About");
+    EXPECT_EQ(items[3]->text(), "Lights off when idle");
+    EXPECT_EQ(items[4]->text(), "Serve lighting programs (OpenRGB SDK)");
+    EXPECT_EQ(items[5]->text(), "Language");
+    EXPECT_EQ(items[6]->text(), "About");
     EXPECT_EQ(items.back()->text(), "Exit");
 }
 
@@ -402,6 +425,133 @@ TEST(OpenDialogsTest, ClosesInRankOrderAndForgetsDestroyedDialogs)
     about.reset();
     dialogs.CloseAll();
     EXPECT_EQ(log, (std::vector<std::string> { "close manager", "close editor" }));
+}
+
+// The profile manager beside edits staged in the key editor, with the keyboard's memory read
+// by vexloctl afterwards.
+class ProfileManagerEdits : public test::KeyEditorDialog {
+protected:
+    Dlg& Dialog() { return window_->profileManager().Dialog(); }
+    ReportList& List() { return *Dialog().List(); }
+    void OpenManager()
+    {
+        QTest::mouseClick(window_->Button(IDC_PROFILES), Qt::LeftButton);
+        ASSERT_TRUE(Dialog().isVisible());
+    }
+    void ClickInManager(int id) { QTest::mouseClick(Dialog().Button(id), Qt::LeftButton); }
+    // Clicks the check box of a row of the manager's list.
+    void CheckRow(int row)
+    {
+        QTableWidgetItem* item = List().item(row, 0);
+        ASSERT_NE(item, nullptr);
+        QStyleOptionViewItem option;
+        option.initFrom(List().viewport());
+        option.rect = List().visualItemRect(item);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box
+            = List().style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &List());
+        QTest::mouseClick(List().viewport(), Qt::LeftButton, {}, box.center());
+        ASSERT_EQ(List().CheckedRow(), row);
+    }
+    // Remaps A to B in the key editor of the active profile: an edit staged, not applied.
+    void RemapAToB()
+    {
+        ClickKey(test::kKeyA);
+        Tap(test::kEvB);
+        Click(test::id::kOk);
+        ASSERT_TRUE(window_->Button(IDC_APPLY)->isEnabled());
+    }
+    // What A does in `profile` (1..3), as vexloctl reads it from the keyboard's memory after
+    // the window is gone.
+    QString TargetOfAAfterExit(int profile)
+    {
+        window_->AttachSession(nullptr, nullptr);
+        const QString state = folder_.filePath("keyboard.mem");
+        EXPECT_TRUE(keyboard_->SaveState(state.toStdString()));
+        const QJsonObject keys
+            = test::ReadWithVexloctl(state, { "keys", "--profile", QString::number(profile) });
+        for (const QJsonValue& key : keys["keys"].toArray())
+            if (key["key"].toString() == "A")
+                return key["target"].toString();
+        return "default";
+    }
+};
+
+TEST_F(ProfileManagerEdits, OkAndApplyWithNoRowChangedKeepTheEditsStaged)
+{
+    RemapAToB();
+    OpenManager();
+    ClickInManager(Dlg::IDC_OK);
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_TRUE(prompts_->asked.empty());
+    ASSERT_TRUE(window_->Button(IDC_APPLY)->isEnabled());
+    EXPECT_EQ(Entry(test::kIndexA).value, 0x030);
+    QTest::mouseClick(window_->Button(IDC_APPLY), Qt::LeftButton);
+    EXPECT_EQ(TargetOfAAfterExit(1), "key:B");
+}
+
+TEST_F(ProfileManagerEdits, ASwitchFromTheManagerAsksWhatBecomesOfStagedEdits)
+{
+    // Yes applies them to the profile they were made in; No drops them. The switch follows.
+    const struct {
+        bool yes;
+        int from; // 0-based
+        int to;
+        const char* targetOfA;
+    } cases[] = { { true, 0, 1, "key:B" }, { false, 1, 2, "default" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.yes ? "Yes" : "No");
+        ASSERT_EQ(keyboard_->ActiveProfile(), c.from);
+        RemapAToB();
+        OpenManager();
+        CheckRow(c.to);
+        prompts_->asked.clear();
+        prompts_->yesNoAnswers = { c.yes };
+        ClickInManager(Dlg::IDC_OK);
+        EXPECT_EQ(prompts_->asked, std::vector<std::string> { "PROFILE_SELECT_PROMPT" });
+        EXPECT_EQ(keyboard_->ActiveProfile(), c.to);
+        EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
+    }
+    EXPECT_EQ(TargetOfAAfterExit(1), "key:B");
+    EXPECT_EQ(TargetOfAAfterExit(2), "default");
+}
+
+TEST_F(ProfileManagerEdits, ACheckedFileRowLoadsThatFileAfterAsking)
+{
+    // A profile file in which A plays B in every profile.
+    const std::string file = folder_.filePath("a plays b.vxl").toStdString();
+    {
+        profiles::ConfigImage image;
+        {
+            std::lock_guard lock(session_->Context().Image().CfgLock);
+            image = session_->Context().Image();
+        }
+        for (int p = 0; p < 3; ++p)
+            image.SetEntry(p, test::kIndexA, { keys::KIND_KEY, 0, 0x030, 0, 0 });
+        ASSERT_EQ(profiles::SaveProfileFile(image, file), 1);
+    }
+    OpenManager();
+    prompts_->fileAnswers = { file };
+    ClickInManager(Dlg::IDC_LOAD);
+    CheckRow(3);
+
+    // No: nothing is loaded, written or switched; the row stays checked for another try.
+    prompts_->yesNoAnswers = { false };
+    ClickInManager(Dlg::IDC_APPLY);
+    EXPECT_EQ(prompts_->asked.back(), "PROFILE_LOAD_FILE_PROMPT");
+    EXPECT_EQ(keyboard_->ActiveProfile(), 0);
+    EXPECT_EQ(Entry(test::kIndexA).kind, keys::KIND_DEFAULT);
+    EXPECT_EQ(store_->GetProfileString(settings::kProfilesSection, "PROFILE00", "<none>"), "<none>");
+    EXPECT_TRUE(Dialog().Button(Dlg::IDC_APPLY)->isEnabled());
+
+    prompts_->yesNoAnswers = { true };
+    ClickInManager(Dlg::IDC_OK);
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_EQ(keyboard_->ActiveProfile(), 0);
+    EXPECT_EQ(Entry(test::kIndexA).value, 0x030);
+    EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
+    for (int profile = 1; profile <= 3; ++profile)
+        EXPECT_EQ(TargetOfAAfterExit(profile), "key:B") << profile;
 }
 
 } // namespace

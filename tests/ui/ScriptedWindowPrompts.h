@@ -18,7 +18,9 @@ public:
     std::deque<bool> yesNoAnswers;
     std::deque<std::optional<std::filesystem::path>> fileAnswers;
     std::deque<bool> okCancelAnswers;
+    std::deque<ExitChoice> exitAnswers;
     std::vector<std::string> asked; // text keys of questions and messages, in order
+    std::vector<std::string> messageArguments; // the argument of each message, in order
     std::vector<session::FileChoice> fileChoices;
     std::vector<session::ProgramStart> started;
 
@@ -31,9 +33,10 @@ public:
         yesNoAnswers.pop_front();
         return answer;
     }
-    void ShowMessage(std::string_view textKey, std::string_view, bool) override
+    void ShowMessage(std::string_view textKey, std::string_view argument, bool) override
     {
         asked.emplace_back(textKey);
+        messageArguments.emplace_back(argument);
     }
     std::optional<std::filesystem::path> ChooseFile(const session::FileChoice& choice) override
     {
@@ -52,6 +55,15 @@ public:
             return false;
         const bool answer = okCancelAnswers.front();
         okCancelAnswers.pop_front();
+        return answer;
+    }
+    ExitChoice AskApplyBeforeExit() override
+    {
+        asked.emplace_back("EXIT_PENDING_PROMPT");
+        if (exitAnswers.empty())
+            return ExitChoice::Stay;
+        const ExitChoice answer = exitAnswers.front();
+        exitAnswers.pop_front();
         return answer;
     }
     void StartProgram(const session::ProgramStart& program) override

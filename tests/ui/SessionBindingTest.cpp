@@ -85,7 +85,7 @@ TEST_F(BoundWindow, KeyClickInUserModePaintsTheKeyOnTheKeyboard)
     ASSERT_LT(at + 2, colours.size());
     EXPECT_EQ(std::vector<uint8_t>(colours.begin() + long(at), colours.begin() + long(at) + 3),
         (std::vector<uint8_t> { 0x12, 0x34, 0x56 }));
-    EXPECT_EQ(window_->Button(controlId)->borderValue(), std::min(view->overlayBlend, 100));
+    EXPECT_EQ(window_->Button(controlId)->overlayBlend(), std::min(view->overlayBlend, 100));
 }
 
 TEST_F(BoundWindow, NumberBoxesCapAt255AndLeaveOtherTextsAlone)
@@ -202,7 +202,7 @@ TEST_F(BoundWindow, KeyButtonsTakeThePreviewOverlayAndTheAssignmentFace)
         EXPECT_EQ(b->isSelected(), k.checked) << k.controlId;
         EXPECT_EQ(b->toolTipText().toStdString(), k.toolTip) << k.controlId;
         if (k.overlayOn) {
-            EXPECT_EQ(b->borderValue(), std::min(k.overlayBlend, 100)) << k.controlId;
+            EXPECT_EQ(b->overlayBlend(), std::min(k.overlayBlend, 100)) << k.controlId;
         }
     }
     EXPECT_GT(compared, 100);
@@ -291,7 +291,7 @@ TEST_F(BoundWindow, TheFileQuestionIsAProfileFileDialogThatGivesTheChosenPath)
     WindowPrompts dialogs(window_.get(), texts_.get(), [] { return 0; });
     AnswerNextModal(type(existing));
     EXPECT_EQ(dialogs.ChooseFile(choice), std::optional<std::filesystem::path>(existing.toStdString()));
-    EXPECT_EQ(filters, (QStringList { "(*.vxl) (*.vxl)", "(*.*) (*.*)" }));
+    EXPECT_EQ(filters, (QStringList { "(*.vxl)", "(*.*)" }));
     EXPECT_EQ(suffix, "vxl");
 
     choice.kind = session::FileChoice::Kind::Save;

@@ -142,10 +142,10 @@ TEST_F(SkinTest, LookOrderAndClicks)
     }
     EXPECT_EQ(clicks.count(), 2);
 
-    button.SetBorderMode(Qt::red, 250, true);
-    EXPECT_EQ(button.borderValue(), 100);
-    button.SetBorderMode(Qt::red, 250, false);
-    EXPECT_EQ(button.borderValue(), 250);
+    button.SetOverlay(Qt::red, 250, true);
+    EXPECT_EQ(button.overlayBlend(), 100);
+    button.SetOverlay(Qt::red, 250, false);
+    EXPECT_EQ(button.overlayBlend(), 250);
 }
 
 TEST_F(SkinTest, ToolTipsShowNamesAsPlainText)
@@ -187,10 +187,10 @@ TEST_F(SkinTest, StatePicturesAreDrawnUnscaledAndAMissingOneLeavesItsLookEmpty)
 {
     const QImage picture = Gradient(300, 50);
     ASSERT_TRUE(picture.save(dir_.filePath("p.bmp"), "BMP"));
-    const QImage bitmap = LoadStatePicture(dir_.filePath("p.bmp"), QSize(120, 80));
-    EXPECT_EQ(bitmap.size(), QSize(220, 180));
-    EXPECT_EQ(bitmap.copy(0, 0, 220, 50), picture.copy(0, 0, 220, 50));
-    EXPECT_TRUE(LoadStatePicture(dir_.filePath("absent.jpg"), QSize(120, 80)).isNull());
+    const QImage bitmap = LoadStatePicture(dir_.filePath("p.bmp"));
+    EXPECT_EQ(bitmap.format(), QImage::Format_RGB32);
+    EXPECT_EQ(bitmap, picture.convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(LoadStatePicture(dir_.filePath("absent.jpg")).isNull());
 
     QWidget parent;
     CPngButton button(&parent);

@@ -1,6 +1,7 @@
 #include "UiTestMain.h"
 
 #include "ui/app/CommandLine.h"
+#include "ui/common/WindowPrompts.h"
 #include "ui/widgets/ColourButton.h"
 #include "ui/widgets/ImageSlider.h"
 #include "ui/widgets/LinkLabel.h"
@@ -35,6 +36,17 @@ TEST(CommandLineTest, SwitchesInAnyCaseAndOrder)
         EXPECT_EQ(line.switches, c.switches) << c.args.join(' ').toStdString();
         EXPECT_EQ(line.simulate, c.simulate);
     }
+}
+
+TEST(FileDialogFilter, EachFilterShowsItsPatternsOnce)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "(*.vxl)|*.vxl|(*.*)|*.*||", "(*.vxl);;(*.*)" },
+        { "Profiles|*.vxl;*.bak||", "Profiles (*.vxl *.bak)" },
+        { "|*.vxl|Damaged||", "" },
+    };
+    for (const auto& [filter, expected] : cases)
+        EXPECT_EQ(QtFileFilter(filter).toStdString(), expected) << filter;
 }
 
 TEST(ImageSliderTest, ReportsPositionOnEveryUserAction)

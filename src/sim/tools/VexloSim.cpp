@@ -3,11 +3,11 @@
 //                   [--state FILE] [--latency-us N] [--one-node]
 //   vexlo-sim ctl --root DIR ACTION [ARGS]
 #include "device/KeyboardIds.h"
+#include "device/TerminationSignals.h"
 #include "sim/SimKeyboard.h"
 #include "sim/tree/SimControl.h"
 #include "sim/tree/SimHidrawTree.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kExitUsage = 2;
 constexpr int kExitFailure = 1;
+// How often a changed memory is written to the state file while serving.
+constexpr int kStateSaveIntervalMs = 1000;
 
 void PrintUsage()
 {
@@ -77,13 +79,12 @@ int Serve(const ServeOptions& options)
     if (options.latencyUs > 0)
         keyboard->SetLatencyMs(static_cast<int>((options.latencyUs + 999) / 1000));
 
-    // Signals are taken synchronously below; threads started after this inherit the mask.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // SIGTERM, SIGINT and SIGHUP end the loop below, which writes the state and removes the tree.
+    vexlo::device::TerminationSignals signals;
+    if (!signals.Valid()) {
+        std::fprintf(stderr, "vexlo-sim: cannot wait for signals\n");
+        return kExitFailure;
+    }
 
     SimHidrawTree tree(options.root);
     tree.AddKeyboard(keyboard);
@@ -117,13 +118,8 @@ int Serve(const ServeOptions& options)
         }
     };
     save();
-    const timespec tick = { 1, 0 };
-    for (;;) {
-        const int sig = sigtimedwait(&signals, nullptr, &tick);
-        if (sig == SIGINT || sig == SIGTERM || sig == SIGHUP)
-            break;
+    while (signals.Wait(kStateSaveIntervalMs) == 0)
         save();
-    }
     tree.Stop();
     save();
     return saveFailed ? kExitFailure : 0;

@@ -96,7 +96,7 @@ std::string ApplyControlLine(SimKeyboard& keyboard, std::string_view line)
     if (action == "state") {
         char buf[128];
         std::snprintf(buf, sizeof buf, "ok plugged=%d profile=%d firmware=0x%04X macro-capacity=%u",
-            keyboard.IsPlugged() ? 1 : 0, keyboard.ActiveProfile(), keyboard.FirmwareVersion(),
+            keyboard.IsPlugged() ? 1 : 0, keyboard.ActiveProfile() + 1, keyboard.FirmwareVersion(),
             keyboard.MacroCapacity());
         return buf;
     }

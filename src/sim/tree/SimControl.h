@@ -11,7 +11,7 @@ namespace vexlo::sim {
 //   unplug | plug | profile-key | lighting-key | event CODE (hex, "0x" optional)
 //   drop-replies N | late-replies N [MS] | fail-status fe|ff N | state
 //   media-keys on|off (a media key pressed and released around every reply)
-// Replies: "ok" (state: "ok plugged=1 profile=0 firmware=0x0105 macro-capacity=16384") or
+// Replies: "ok" (state: "ok plugged=1 profile=1 firmware=0x0108 macro-capacity=16384") or
 // "error <reason>". Lines longer than kMaxControlLine are refused.
 inline constexpr std::size_t kMaxControlLine = 256;
 inline constexpr int kLateReplyDefaultMs = 500; // later than the program's 300 ms read

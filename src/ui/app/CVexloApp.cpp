@@ -5,6 +5,7 @@
 #include "device/KeyEventListener.h"
 #include "device/PresenceMonitor.h"
 #include "device/PresenceState.h"
+#include "device/TerminationSignals.h"
 #include "device/hidraw/HidrawBackend.h"
 #include "session/ConfigSession.h"
 #include "settings/AppPaths.h"
@@ -24,11 +25,13 @@
 #include "ui/keyeditor/Vexlo_DlgComposite.h"
 #include "ui/mainwindow/CVexloDlg.h"
 #include "ui/mainwindow/PresenceBridge.h"
+#include "ui/sdkserver/SdkServerView.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -37,13 +40,14 @@ namespace vexlo::ui {
 namespace {
 constexpr const char* kApplicationTitle = "Vexlo";
 constexpr const char* kSimulatorMemoryFile = "simulated-keyboard.mem";
-// The demonstration keyboard runs current firmware, so a demo is not met by the updater offer.
-constexpr uint16_t kSimulatorFirmwareVersion = 0x0108;
 // The KWin script inside the program folder (installed from packaging/kwin).
 constexpr const char* kKWinScriptMain = "kwin/vexlo-focus/contents/code/main.js";
 } // namespace
 
 struct CVexloApp::State {
+    // SIGTERM (logout), SIGINT and SIGHUP run the exit sequence as /Kill does.
+    std::unique_ptr<device::TerminationSignals> termination;
+    std::unique_ptr<QSocketNotifier> signalNotifier;
     settings::AppPaths paths;
     settings::RegistryKey programKey;
     std::unique_ptr<settings::LanguageSettings> language;
@@ -100,6 +104,8 @@ int CVexloApp::Run(QApplication& app)
 {
     State& s = *state_;
     const CommandLine line = CommandLine::Parse(options_.arguments);
+    // Taken from here on; the window's loop reads them once it runs.
+    s.termination = std::make_unique<device::TerminationSignals>();
 
     // Paths, the program's settings key, the language and the texts.
     std::filesystem::path exe = options_.executable.toStdString();
@@ -139,7 +145,6 @@ int CVexloApp::Run(QApplication& app)
         s.simFolder = std::make_unique<QTemporaryDir>();
         s.simKeyboard = sim::SimKeyboard::Create();
         s.simKeyboard->LoadState((s.userData.folder / kSimulatorMemoryFile).string());
-        s.simKeyboard->SetFirmwareVersion(kSimulatorFirmwareVersion);
         s.simTree = std::make_unique<sim::SimHidrawTree>(s.simFolder->path().toStdString());
         s.simTree->AddKeyboard(s.simKeyboard);
         std::string error;
@@ -166,7 +171,7 @@ int CVexloApp::Run(QApplication& app)
     env.chosenLanguage = [lang = s.language.get()] { return lang->ChosenLanguageId(); };
     env.chooseLanguage = [lang = s.language.get()](uint32_t id) { return lang->ChooseLanguage(id); };
     env.openHelp = [folder = env.helpFolder] { OpenHelpPage(folder); };
-    env.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    env.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     env.closeInstance = [instance = s.instance.get()] { instance->Close(); };
     s.window = std::make_unique<CVexloDlg>(std::move(env));
     s.window->SetMissingFileHandler([&paths = s.paths](const QString& file) {
@@ -179,9 +184,16 @@ int CVexloApp::Run(QApplication& app)
             const session::FocusedWindow& window) { w->autoProfile().Controller().OnFocus(window); });
     QObject::connect(s.window.get(), &CVexloDlg::exitRequested, &app,
         [&app, w = s.window.get()] { app.exit(w->exitCode()); });
+    if (s.termination->Valid()) {
+        s.signalNotifier = std::make_unique<QSocketNotifier>(s.termination->Fd(), QSocketNotifier::Read);
+        QObject::connect(s.signalNotifier.get(), &QSocketNotifier::activated, s.window.get(), [&s] {
+            if (s.termination->Take() != 0)
+                s.window->SendMessage(WM_EXIT_APP, kTagKill);
+        });
+    }
     s.session = std::make_unique<session::ConfigSession>(
         session::SessionEnvironment { *s.link, s.window->Prompts(), *s.texts, *s.store, s.userData, s.paths },
-        &s.window->keyEditor()->EventClock());
+        &s.window->EventClock());
     s.bridge = std::make_unique<PresenceBridge>(*s.window);
     s.keyEvents = std::make_unique<device::KeyEventListener>(*s.link, s.presence, *s.bridge);
     s.monitor = std::make_unique<device::PresenceMonitor>(*s.link, s.presence, *s.bridge);
@@ -190,6 +202,9 @@ int CVexloApp::Run(QApplication& app)
     s.window->OnInitDialog();
     s.window->AttachSession(s.session.get(), s.link.get());
     StartDesktopLinks();
+    if (s.simFolder)
+        s.window->sdkServer().SetHidrawRoot(s.simFolder->path());
+    s.window->sdkServer().StartIfEnabled();
     app.setQuitOnLastWindowClosed(false);
     return app.exec();
 }

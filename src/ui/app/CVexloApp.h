@@ -8,6 +8,9 @@ class QApplication;
 
 namespace vexlo::ui {
 
+// The program's one name, in every window title, message box and the menu entry.
+inline constexpr const char* kProgramDisplayName = "Vexlo";
+
 // The application object: owns everything the program keeps for its run (paths, settings
 // stores, texts, the device link and its threads, the single-instance socket, the main
 // window) and runs start-up, the message loop and the exit sequence.

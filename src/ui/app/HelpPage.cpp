@@ -11,6 +11,29 @@ void OpenHelpPage(const QString& helpFolder)
     QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(helpFolder).filePath("index.html")));
 }
 
+QPalette ProgramPalette()
+{
+    const QColor window(0x17, 0x1b, 0x22), base(0x16, 0x1a, 0x20), button(0x24, 0x29, 0x33);
+    const QColor text(0xe4, 0xe4, 0xe4), disabledText(0x6b, 0x72, 0x7e);
+    QPalette palette(button, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, QColor(0x1a, 0x1f, 0x26));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::ButtonText, QColor(0xe8, 0xeb, 0xf0));
+    palette.setColor(QPalette::BrightText, Qt::white);
+    palette.setColor(QPalette::Highlight, QColor(0x1f, 0x5b, 0x92));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, QColor(0x20, 0x25, 0x2e));
+    palette.setColor(QPalette::ToolTipText, QColor(0xe8, 0xeb, 0xf0));
+    palette.setColor(QPalette::PlaceholderText, QColor(0x8a, 0x92, 0xa0));
+    palette.setColor(QPalette::Link, QColor(0x3d, 0xa5, 0xff));
+    palette.setColor(QPalette::LinkVisited, QColor(0xb0, 0x7c, 0xff));
+    for (QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    return palette;
+}
+
 QString ProgramStyleSheet()
 {
     return QStringLiteral(R"(
@@ -31,6 +54,9 @@ QPushButton { background: #242933; border: 1px solid #38404c; border-radius: 7px
   padding: 5px 16px; color: #e8ebf0; }
 QPushButton:hover { border-color: #3da5ff; }
 QPushButton:pressed { background: #174a7a; }
+QToolButton#other { background: #242933; border: 1px solid #38404c; border-radius: 6px;
+  padding: 4px 10px; color: #e8ebf0; }
+QToolButton#other:hover { border-color: #3da5ff; }
 QTreeWidget, QListWidget { background: #161a20; alternate-background-color: #1a1f26;
   border: 1px solid #2f3642; border-radius: 6px; }
 QTableWidget { background: #161a20; alternate-background-color: #1a1f26; border: 1px solid #2f3642;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPalette>
 #include <QString>
 
 namespace vexlo::ui {
@@ -8,5 +9,7 @@ void OpenHelpPage(const QString& helpFolder);
 
 // The dark style sheet of the program's plain widgets (labels, lists, boxes, menus).
 QString ProgramStyleSheet();
+// The dark palette under it, which also the toolkit's own dialogs (files, colours) take.
+QPalette ProgramPalette();
 
 } // namespace vexlo::ui

@@ -16,8 +16,12 @@ int main(int argc, char** argv)
         return 0;
     }
     QApplication app(argc, argv);
+    // The name is the X11 class (the desktop entry's StartupWMClass); the display name is
+    // the one name every window and box shows.
     app.setApplicationName("vexlo");
+    app.setApplicationDisplayName(vexlo::ui::kProgramDisplayName);
     app.setDesktopFileName(VEXLO_APP_ID);
+    app.setPalette(vexlo::ui::ProgramPalette());
     app.setStyleSheet(vexlo::ui::ProgramStyleSheet());
     vexlo::ui::CVexloApp::Options options;
     options.arguments = app.arguments().mid(1);

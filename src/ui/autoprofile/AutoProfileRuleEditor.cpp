@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "device/Commands.h"
 
@@ -76,6 +77,20 @@ AutoProfileRuleEditor::AutoProfileRuleEditor(const session::AutoProfileRule& rul
     form->addRow(enabled_);
     form->addRow(error_);
     form->addRow(buttons);
+    // The reason a pattern cannot be used shows while it is typed, not only on OK.
+    connect(pattern_, &QLineEdit::textEdited, this, &AutoProfileRuleEditor::ShowProblem);
+    connect(match_, &QComboBox::currentIndexChanged, this, &AutoProfileRuleEditor::ShowProblem);
+}
+
+void AutoProfileRuleEditor::ShowProblem()
+{
+    std::string error;
+    if (!pattern_->text().isEmpty())
+        session::CheckPattern(Rule(), &error);
+    error_->setText(QString::fromStdString(error));
+    // The dialog grows to show a long reason whole.
+    if (const int wanted = std::max(sizeHint().height(), heightForWidth(width())); wanted > height())
+        resize(width(), wanted);
 }
 
 session::AutoProfileRule AutoProfileRuleEditor::Rule() const

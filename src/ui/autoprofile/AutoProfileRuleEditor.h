@@ -11,7 +11,8 @@ class QLineEdit;
 namespace vexlo::ui {
 
 // Edits one automatic-switching rule: what is matched, the pattern, the profile and whether
-// the rule is on. OK keeps the dialog open with the reason when the pattern is bad.
+// the rule is on. The reason a typed pattern cannot be used shows at once; OK keeps the
+// dialog open while it cannot.
 class AutoProfileRuleEditor : public QDialog {
     Q_OBJECT
 public:
@@ -26,6 +27,9 @@ public:
     void accept() override;
 
 private:
+    // Shows why the rule as typed cannot be used; nothing while the pattern is empty.
+    void ShowProblem();
+
     QComboBox* match_;
     QLineEdit* pattern_;
     QComboBox* profile_;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <xcb/xcb.h>
 
 namespace vexlo::ui {
@@ -134,7 +135,7 @@ session::FocusedWindow X11FocusSource::Describe(uint32_t window) const
     if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4)
         w.pid = long(*static_cast<const uint32_t*>(xcb_get_property_value(pid.get())));
     w.executable = ExecutableOf(w.pid);
-    return w;
+    return session::BoundFocusedWindow(std::move(w));
 }
 
 std::optional<session::FocusedWindow> X11FocusSource::Current() const

@@ -19,6 +19,8 @@ void SessionSignals::OnSessionChanged(session::ChangeSet changes)
         emit macrosChanged();
     if (changes.Has(SessionChange::KeyEditor))
         emit keyEditorChanged();
+    if (changes.Has(SessionChange::EditHistory))
+        emit editHistoryChanged();
 }
 
 } // namespace vexlo::ui

@@ -24,6 +24,7 @@ signals:
     void applyStateChanged();
     void macrosChanged();
     void keyEditorChanged();
+    void editHistoryChanged();
 };
 
 } // namespace vexlo::ui

@@ -1,6 +1,7 @@
 #include "ui/common/WindowPrompts.h"
 
 #include "settings/TextFormat.h"
+#include "settings/TextKeys.h"
 #include "settings/Texts.h"
 
 #include <QFileDialog>
@@ -15,18 +16,21 @@ namespace {
 // Longest decimal argument read as an integer; more digits would not fit a long long.
 constexpr std::size_t kMaxIntegerDigits = 18;
 
-// "(*.vxl)|*.vxl|(*.*)|*.*||" -> "(*.vxl) (*.vxl);;(*.*) (*.*)".
-QString QtFilter(const std::string& filter)
+} // namespace
+
+QString QtFileFilter(const std::string& filter)
 {
     const QStringList parts = QString::fromStdString(filter).split('|');
     QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        if (!parts[i].isEmpty() && !parts[i + 1].isEmpty())
-            out << QString("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(';', ' '));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty() || parts[i + 1].isEmpty())
+            continue;
+        const QString patterns = QString(parts[i + 1]).replace(';', ' ');
+        out << (parts[i].endsWith('(' + patterns + ')') ? parts[i]
+                                                        : QString("%1 (%2)").arg(parts[i], patterns));
+    }
     return out.join(";;");
 }
-
-} // namespace
 
 WindowPrompts::WindowPrompts(QWidget* owner, const settings::Texts* texts, std::function<int()> languageIndex)
     : owner_(owner)
@@ -52,6 +56,23 @@ bool WindowPrompts::AskYesNo(std::string_view textKey)
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+ExitChoice WindowPrompts::AskApplyBeforeExit()
+{
+    QMessageBox box(QMessageBox::Question, owner_ ? owner_->windowTitle() : QString(),
+        Text(settings::textkey::EXIT_PENDING_PROMPT),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, owner_);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return ExitChoice::ApplyFirst;
+    case QMessageBox::No:
+        return ExitChoice::Discard;
+    default:
+        return ExitChoice::Stay;
+    }
 }
 
 void WindowPrompts::ShowMessage(std::string_view textKey, std::string_view argument, bool topmost)
@@ -83,7 +104,7 @@ std::optional<std::filesystem::path> WindowPrompts::ChooseFile(const session::Fi
         choice.kind == session::FileChoice::Kind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(
         choice.kind == session::FileChoice::Kind::Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilter(QtFilter(choice.filter));
+    dialog.setNameFilter(QtFileFilter(choice.filter));
     dialog.setDefaultSuffix(QString::fromStdString(choice.defaultExtension));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !choice.overwritePrompt);
     const QString initial = QString::fromStdString(choice.initialName);

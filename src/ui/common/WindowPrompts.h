@@ -13,11 +13,23 @@ class Texts;
 
 namespace vexlo::ui {
 
+// The Qt name filter of a file dialog's filter "description|patterns|...||": a description
+// that shows its patterns already ("(*.vxl)") is taken as it is, others get them appended
+// ("Profiles|*.vxl" -> "Profiles (*.vxl)"); filters are joined by ";;".
+QString QtFileFilter(const std::string& filter);
+
 // What the window does on the session's requests that are not questions.
 struct PromptHandlers {
     std::function<void(int exitCode)> exitProgram;
     std::function<void(bool shown)> showProgress;
     std::function<void()> closeEditingDialogs;
+};
+
+// The answer to the question asked when the user ends the program with edits not applied.
+enum class ExitChoice {
+    ApplyFirst, // Yes
+    Discard, // No: exit without them
+    Stay, // Cancel: the program goes on
 };
 
 // The session's questions answered with modal message boxes and file dialogs over an owner
@@ -35,6 +47,9 @@ public:
     std::optional<std::filesystem::path> ChooseFile(const session::FileChoice& choice) override;
     bool AskOkCancel(std::string_view text, std::string_view caption) override;
     void StartProgram(const session::ProgramStart& program) override;
+    // The window's own question before tray Exit or the close button with edits not applied:
+    // a Yes/No/Cancel box with "EXIT_PENDING_PROMPT"; Cancel is the default button.
+    virtual ExitChoice AskApplyBeforeExit();
 
     void ExitProgram(int exitCode) final;
     void ShowProgress(bool shown) final;

@@ -75,6 +75,7 @@ const std::vector<CompositeControl>& CompositeControls()
         { "FUNC_MACRO_RECORD_DELAY2", id::kRecordDelayLabel, K::Label, P::Macro, S::Key, text::RECORD_DELAY },
         { "FUNC_MACRO_CYCLES_PROMPT", id::kRepeatCountLabel, K::Label, P::Macro, S::Key, text::MACRO_CYCLES },
         { "FUNC_MACRO_CYCLES", id::kRepeatCount, K::NumberEdit, P::Macro },
+        { "MACRO_KEY_NOTE", id::kMacroKeyNote, K::Label, P::MacroOnly, S::Key, text::MACRO_G9_NOTE },
     };
     return controls;
 }

@@ -30,6 +30,7 @@ inline constexpr int kHeading = 1199;
 inline constexpr int kSingleKeyHint = 1201;
 inline constexpr int kMediaHint = 1202;
 inline constexpr int kFunctionHint = 1203;
+inline constexpr int kMacroKeyNote = 1204; // macro-only mode: the chosen macro goes to G9
 // The macro page.
 inline constexpr int kMacroAdd = 1017;
 inline constexpr int kMacroDelete = 1018;
@@ -69,8 +70,9 @@ enum class CompositeKind {
     NumberEdit, // digits only
 };
 
-// The page a control belongs to; Always: shown on every page.
-enum class PageOf { Always, SingleKey, Macro, Media, Function };
+// The page a control belongs to; Always: shown on every page; MacroOnly: shown only in
+// macro-only mode.
+enum class PageOf { Always, SingleKey, Macro, Media, Function, MacroOnly };
 
 // One control of the key editor: its key in section BUTTONINFO of the composite skin file,
 // its id, kind and page; image buttons name their picture set; captions and tool tips are

@@ -67,11 +67,10 @@ void CompositeWidgets::Build(const QString& programFolder)
     if (built_)
         return;
     const QDir skins(QDir(programFolder).filePath("Skins"));
-    const QSize client = dialog_.background().isNull() ? dialog_.size() : dialog_.background().size();
     for (int s = 0; s < kPictureSetCount; ++s) {
         const auto files = PictureSetFiles(PictureSet(s));
         for (std::size_t look = 0; look < files.size(); ++look)
-            pictures_[std::size_t(s)][look] = LoadStatePicture(skins.filePath(files[look]), client);
+            pictures_[std::size_t(s)][look] = LoadStatePicture(skins.filePath(files[look]));
     }
     for (const CompositeControl& c : CompositeControls()) {
         QWidget* w = MakeControl(c);

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <utility>
 
 namespace vexlo::ui {
 
@@ -90,11 +91,12 @@ void MacroPageView::Build()
         list->setEditable(true);
         // The typed text names the shown macro; it never becomes an item of its own.
         list->setInsertPolicy(QComboBox::NoInsert);
+        // Completing a typed name to a longer one would make renaming to a prefix impossible.
+        list->setCompleter(nullptr);
         list->lineEdit()->setMaxLength(int(settings::kTextBufferChars) - 1);
-        connect(list->lineEdit(), &QLineEdit::editingFinished, this, [this, list] {
-            if (session::ConfigSession* s = session_())
-                s->Macros().Rename(session::Utf8ToUtf16(list->lineEdit()->text().toStdString()));
-        });
+        connect(list->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString& text) { typedName_ = text; });
+        connect(list->lineEdit(), &QLineEdit::editingFinished, this, &MacroPageView::CommitTypedName);
     }
     if (auto* count = qobject_cast<QLineEdit*>(find_(id::kRepeatCount))) {
         count->setReadOnly(false);
@@ -103,6 +105,19 @@ void MacroPageView::Build()
         connect(
             count, &QLineEdit::editingFinished, this, [this, count] { OnRepeatEdited(count->text(), true); });
     }
+}
+
+void MacroPageView::CommitTypedName()
+{
+    if (!typedName_)
+        return;
+    const QString name = *std::exchange(typedName_, std::nullopt);
+    session::ConfigSession* s = session_();
+    if (!s)
+        return;
+    s->Macros().Rename(session::Utf8ToUtf16(name.toStdString()));
+    // The field shows the name the macro got, also when it is unchanged or a default one.
+    ShowMacroList();
 }
 
 void MacroPageView::OnRepeatEdited(const QString& text, bool finished)
@@ -156,7 +171,8 @@ void MacroPageView::ShowMacroList()
     if (list->currentIndex() != editor.Selected())
         list->setCurrentIndex(editor.Selected());
     const QString shownName = editor.Selected() >= 0 ? names[editor.Selected()] : QString();
-    if (!list->lineEdit()->hasFocus() && list->lineEdit()->text() != shownName)
+    // What the user is typing stays until the macro editor has taken it.
+    if (!typedName_ && list->lineEdit()->text() != shownName)
         list->lineEdit()->setText(shownName);
 }
 
@@ -278,8 +294,9 @@ bool MacroPageView::OnListChosen(int controlId, int index)
 {
     if (controlId != id::kMacroList)
         return false;
+    CommitTypedName();
     if (session::ConfigSession* s = session_())
-        s->Macros().Select(index);
+        s->Editor().PickMacro(index);
     return true;
 }
 

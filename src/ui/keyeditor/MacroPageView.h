@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -41,8 +42,13 @@ public:
     void ApplyTexts(int index);
     // A click on a page control (buttons and the check box); false when the id is not one.
     bool OnButton(int controlId);
-    // A macro chosen in the list; false when the id is not the macro list.
+    // A macro chosen in the list; false when the id is not the macro list. A name typed
+    // before names the macro shown until then.
     bool OnListChosen(int controlId, int index);
+    // Hands a name typed into the list's field to the macro editor when the field has not
+    // finished editing yet: run before every action that reads the macros or ends the edit,
+    // as the image buttons take no focus from the field.
+    void CommitTypedName();
 
 private:
     QString Text(std::string_view key, int index) const;
@@ -58,6 +64,8 @@ private:
     // What the action list shows, to rebuild it only on a change.
     std::vector<macros::MacroEvent> shownRows_;
     int shownMacro_ = -2;
+    // Text the user typed into the name field and the macro editor has not taken yet.
+    std::optional<QString> typedName_;
 };
 
 } // namespace vexlo::ui

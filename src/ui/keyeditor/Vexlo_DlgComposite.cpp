@@ -50,6 +50,8 @@ bool OnPage(PageOf page, EditorPage shown)
         return shown == EditorPage::Media;
     case PageOf::Function:
         return shown == EditorPage::Function;
+    case PageOf::MacroOnly:
+        return false;
     }
     return false;
 }
@@ -102,7 +104,7 @@ Vexlo_DlgComposite::Vexlo_DlgComposite(CompositeEnv env, SessionSignals& changes
               return session_ ? session_->Recorder().OnKeyEvent(code, press, autoRepeat, stamp)
                               : session::RecordVerdict::PassOn;
           }))
-    , clock_(new InputEventClock(this))
+    , clock_(env_.clock ? env_.clock : new InputEventClock(this))
 {
     setObjectName("KeyEditor");
     setStyleSheet(CompositeWidgets::DialogStyle());
@@ -274,7 +276,10 @@ void Vexlo_DlgComposite::Refresh()
     for (const CompositeControl& c : CompositeControls()) {
         const bool hint = c.controlId == id::kSingleKeyHint || c.controlId == id::kMediaHint
             || c.controlId == id::kFunctionHint;
-        Control(c.controlId)->setVisible(OnPage(c.page, page) && !(hint && editor.MacroOnly()));
+        const bool shown = c.page == PageOf::MacroOnly
+            ? editor.MacroOnly()
+            : OnPage(c.page, page) && !(hint && editor.MacroOnly());
+        Control(c.controlId)->setVisible(shown);
     }
     for (const PageFacts& facts : kPages)
         Button(facts.button)->SetSelected(facts.page == page);
@@ -319,6 +324,8 @@ void Vexlo_DlgComposite::OnButton(int controlId)
     if (!session_ || !session_->Editor().IsOpen())
         return;
     session::KeyEditor& editor = session_->Editor();
+    if (controlId != id::kCancel)
+        macroPage_->CommitTypedName();
     if (macroPage_->OnButton(controlId)) {
         Refresh();
         return;
@@ -388,6 +395,7 @@ void Vexlo_DlgComposite::StartOnScreenKeyboard()
 
 void Vexlo_DlgComposite::OnOK()
 {
+    macroPage_->CommitTypedName();
     if (session_ && session_->Editor().IsOpen())
         session_->Editor().Apply();
     Finish(true);

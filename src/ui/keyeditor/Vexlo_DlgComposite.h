@@ -35,6 +35,8 @@ struct CompositeEnv {
     const settings::FrameworkStore* store = nullptr; // the on-screen keyboard setting; null: defaults
     std::function<int()> languageIndex;
     std::function<void()> openHelp; // F1
+    // The program's input-event clock, which must outlive the editor; null: the editor's own.
+    InputEventClock* clock = nullptr;
 };
 
 // The composite key editor (dialog 134): a skinned dialog modal to the main window that shows
@@ -66,7 +68,7 @@ public:
     CPngButton* Button(int controlId) const;
     QWidget* Control(int controlId) const;
     // The time line of the program's input events, on which the session's macro recorder
-    // measures pauses; it lives as long as the editor.
+    // measures pauses: the clock it was given, or its own, which lives as long as the editor.
     const session::RecorderClock& EventClock() const;
     // The on-screen keyboard program found at the last opening; nullopt when none is installed.
     const std::optional<std::filesystem::path>& OnScreenKeyboard() const { return onScreenKeyboard_; }

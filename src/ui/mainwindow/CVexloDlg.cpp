@@ -1,8 +1,10 @@
 #include "ui/mainwindow/CVexloDlg.h"
 
+#include "keys/KeyTables.h"
 #include "session/ConfigSession.h"
 #include "session/FirmwareCheck.h"
 #include "session/KeyEditor.h"
+#include "session/NoKeyboardText.h"
 #include "settings/AppPaths.h"
 #include "settings/Language.h"
 #include "settings/SettingsStore.h"
@@ -13,15 +15,19 @@
 #include "ui/common/LanguageMenu.h"
 #include "ui/common/WindowMessages.h"
 #include "ui/idle/IdleLightsView.h"
+#include "ui/keyeditor/InputEventClock.h"
 #include "ui/keyeditor/Vexlo_DlgComposite.h"
+#include "ui/mainwindow/EditHistoryView.h"
 #include "ui/mainwindow/FirmwareNotice.h"
 #include "ui/mainwindow/FlipView.h"
 #include "ui/mainwindow/KeyButtonsView.h"
 #include "ui/mainwindow/LightingPanelView.h"
 #include "ui/mainwindow/MainControls.h"
 #include "ui/mainwindow/MainWidgets.h"
+#include "ui/mainwindow/NoKeyboardPanel.h"
 #include "ui/mainwindow/ProfileBarView.h"
 #include "ui/mainwindow/ProfileManagerView.h"
+#include "ui/sdkserver/SdkServerView.h"
 #include "ui/skin/SkinReaders.h"
 #include "ui/skin/StatePicture.h"
 #include "ui/tray/CAboutDlg.h"
@@ -36,6 +42,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QSystemTrayIcon>
+#include <cstdio>
 
 namespace vexlo::ui {
 namespace {
@@ -44,6 +52,9 @@ struct TextOf {
     int controlId;
     const char* key;
 };
+// G1-G5 are the macro keys this window edits; G6 (index 5) to G9 are disabled.
+constexpr int kFirstDisabledMacroKey = 5;
+
 constexpr TextOf kButtonTexts[] = { { IDC_PROFILE1, "PROFILE_1" }, { IDC_PROFILE1 + 1, "PROFILE_2" },
     { IDC_PROFILE1 + 2, "PROFILE_3" }, { IDC_MACRO, "PROFILE_MACRO" }, { IDC_DEFAULT, "PROFILE_DEFAULT" },
     { IDC_OK, "PROFILE_OK" }, { IDC_CANCEL, "PROFILE_CANCLE" }, { IDC_APPLY, "PROFILE_APPLY" } };
@@ -63,10 +74,23 @@ constexpr TextOf kLightLabels[]
           { lighting::LightingControlId::ColourAToggleLabel, "DC" },
           { lighting::UserModeControlId::ToolLabel, "Tool" } };
 
-// The seller's pages behind the web buttons 1219-1221.
-constexpr const char* kWebAddresses[] = { "https://vexlo.example.org/", "https://vexlo.example.org/community",
-    "https://vexlo.example.org/news" };
+// The seller's pages behind the web buttons 1219-1221, with the names their tool tips give.
+struct WebPage {
+    const char* address;
+    std::string_view name;
+};
+constexpr WebPage kWebPages[] = { { "https://vexlo.example.org/", settings::textkey::WEB_TIP_HOME },
+    { "https://vexlo.example.org/community", settings::textkey::WEB_TIP_COMMUNITY },
+    { "https://vexlo.example.org/news", settings::textkey::WEB_TIP_NEWS } };
 constexpr int kWebButtonCount = 3;
+// The window's own buttons stay usable above the no-keyboard panel.
+constexpr int kButtonsAboveNoKeyboard[] = { IDC_HELP, IDC_MINIMIZE, IDC_CLOSE };
+
+// "0x0108" -> "1.08": the version as the maker writes it.
+QString FirmwareVersionText(uint16_t version)
+{
+    return QString("%1.%2").arg(version >> 8).arg(version & 0xFF, 2, 16, QChar('0'));
+}
 
 } // namespace
 
@@ -79,10 +103,7 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     , lightingPanel_(new LightingPanelView(*widgets_, signals_, this))
     , keyButtons_(new KeyButtonsView(*widgets_, signals_, pictures_, this))
     , flip_(new FlipView(*this, skinFile(), *widgets_, env_.store))
-    , keyEditor_(new Vexlo_DlgComposite(
-          { env_.programFolder, QDir(env_.skinFolder).filePath(settings::kCompositeSkinFileName),
-              env_.skinFolder, env_.texts, env_.store, env_.languageIndex, env_.openHelp },
-          signals_, this))
+    , eventClock_(new InputEventClock(this))
 {
     setObjectName("MainWindow");
     // Hidden tool window (no task-bar button) until the first Open.
@@ -91,19 +112,22 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     SetEnterAndEscapeDropped(true);
     connect(widgets_, &MainWidgets::clicked, this, &CVexloDlg::OnCommand);
     firmwareNotice_ = new FirmwareNotice(this);
+    noKeyboard_ = new NoKeyboardPanel(this);
     profileManager_ = new ProfileManagerView(*widgets_, signals_, *this,
         ProfileDialogEnv { env_.programFolder, QDir(env_.skinFolder).filePath(settings::kProfileSkinFileName),
             env_.skinFolder, env_.texts, env_.languageIndex, env_.openHelp });
-    dialogs_.Join(profileManager_->Dialog(), DialogRank::ProfileManager);
+    profileManager_->SetDialogMadeHandler(
+        [this](CVexlo_DlgProfile& dialog) { dialogs_.Join(dialog, DialogRank::ProfileManager); });
     autoProfile_ = new AutoProfileView(signals_, *this);
     idleLights_ = new IdleLightsView(env_.store, this);
     languageMenu_ = new LanguageMenu(env_.texts, { env_.chosenLanguage, env_.chooseLanguage }, this);
     connect(languageMenu_, &LanguageMenu::languageChosen, this,
         [this] { SendMessage(WM_LANGUAGE_CHANGED, kTagLang, LanguageIndex()); });
+    editHistory_ = new EditHistoryView(*this, signals_);
+    sdkServer_ = new SdkServerView(env_.store, this);
     connect(profileManager_, &ProfileManagerView::rulesRequested, autoProfile_, &AutoProfileView::OpenRules);
     connect(keyButtons_, &KeyButtonsView::editorRequested, this,
         [this](int controlId) { OpenKeyEditor(controlId, controlId); });
-    dialogs_.Join(*keyEditor_, DialogRank::KeyEditor);
     SetPrompts(std::make_unique<WindowPrompts>(this, env_.texts, env_.languageIndex));
 }
 
@@ -112,7 +136,24 @@ CVexloDlg::~CVexloDlg()
     if (session_)
         session_->SetObserver(nullptr);
     delete about_;
-    delete noDevicePrompt_;
+}
+
+Vexlo_DlgComposite* CVexloDlg::keyEditor()
+{
+    if (!keyEditor_) {
+        keyEditor_ = new Vexlo_DlgComposite(
+            { env_.programFolder, QDir(env_.skinFolder).filePath(settings::kCompositeSkinFileName),
+                env_.skinFolder, env_.texts, env_.store, env_.languageIndex, env_.openHelp, eventClock_ },
+            signals_, this);
+        keyEditor_->SetSession(session_);
+        dialogs_.Join(*keyEditor_, DialogRank::KeyEditor);
+    }
+    return keyEditor_;
+}
+
+const session::RecorderClock& CVexloDlg::EventClock() const
+{
+    return *eventClock_;
 }
 
 void CVexloDlg::SetPrompts(std::unique_ptr<WindowPrompts> prompts)
@@ -178,6 +219,8 @@ void CVexloDlg::OnInitDialog()
     PlaceButtons();
     widgets_->BuildControls(pictures_);
     PlaceSkinControl(*firmwareNotice_, skinFile(), "BUTTONINFO", "FIRMWARE_NOTICE");
+    noKeyboard_->setGeometry(rect());
+    noKeyboard_->setMask(mask()); // its veil keeps to the window's shape
     lightingPanel_->Bind();
     flip_->ShowSetting();
     const int index = env_.languageIndex ? env_.languageIndex() : 0;
@@ -187,11 +230,16 @@ void CVexloDlg::OnInitDialog()
     tray_->AddItem(&autoProfile_->TrayAction());
     idleLights_->TrayAction().setText(Text("TRAY_IDLE_LIGHTS", index));
     tray_->AddItem(&idleLights_->TrayAction());
+    tray_->AddItem(&sdkServer_->TrayAction());
     tray_->AddItem(languageMenu_->menuAction());
     tray_->Create(
         env_.texts ? QString::fromStdString(env_.texts->GetText("KEYBOARD_TRAY_DESC", index)) : QString(),
         device::kTrayIconDisconnected);
     shownTrayIcon_ = device::kTrayIconDisconnected;
+    if (!TrayAvailable())
+        std::fputs("vexlo: no notification area (neither a StatusNotifier host nor an X11 tray) runs "
+                   "on this desktop: the window minimises instead of hiding, so it stays reachable.\n",
+            stderr);
     PostMessage(WM_INIT_DONE, kTagInit);
     SendMessage(WM_LANGUAGE_CHANGED, kTagLang, index);
     keyButtons_->SetWindowShown(isVisible() && !isMinimized());
@@ -212,10 +260,9 @@ void CVexloDlg::hideEvent(QHideEvent* event)
 void CVexloDlg::LoadPictures()
 {
     const QDir folder(env_.programFolder);
-    const QSize client = background().isNull() ? size() : background().size();
     for (int i = 0; i < kMainPictureCount; ++i)
-        pictures_[size_t(i)] = LoadStatePicture(folder.filePath(kMainPictureFiles[size_t(i)]), client);
-    arrowPicture_ = LoadStatePicture(folder.filePath("Skins/Arrow.jpg"), client);
+        pictures_[size_t(i)] = LoadStatePicture(folder.filePath(kMainPictureFiles[size_t(i)]));
+    arrowPicture_ = LoadStatePicture(folder.filePath("Skins/Arrow.jpg"));
 }
 
 void CVexloDlg::PlaceButtons()
@@ -225,7 +272,7 @@ void CVexloDlg::PlaceButtons()
     if (CPngButton* profiles = Button(IDC_PROFILES)) {
         profiles->SetText(true, MainWidgets::kButtonTextSize, MainWidgets::kButtonFace,
             MainWidgets::ButtonTextColours(), Qt::AlignLeft | Qt::AlignBottom);
-        profiles->SetTextMargins(10, 0, 10, 6);
+        profiles->SetTextMargins(10, 0, 28, 6); // the right end holds the menu arrow
     }
     if (CPngButton* version = Button(IDC_VERSION)) {
         version->SetText(true, 8, "Verdana Unicode MS", MainWidgets::ButtonTextColours(),
@@ -235,6 +282,11 @@ void CVexloDlg::PlaceButtons()
     }
     for (int id : { IDC_FLIP0, IDC_LOCK_CAPS, IDC_LOCK_CAPS + 1, IDC_LOCK_CAPS + 2, IDC_LOCK_CAPS + 3 })
         if (CPngButton* b = Button(id))
+            b->setEnabled(false);
+    // G6-G9 are drawn but not offered: their entries are carried as they are, and G9's macro
+    // is chosen through the macro button.
+    for (int j = kFirstDisabledMacroKey; j < keys::kMacroKeyButtons; ++j)
+        if (CPngButton* b = Button(keys::MacroKeyList[std::size_t(j)]))
             b->setEnabled(false);
     if (CPngButton* sw = Button(IDC_SWITCH))
         sw->hide();
@@ -261,6 +313,7 @@ void CVexloDlg::OnLanguageChanged(int index)
         session_->Keys().RefreshToolTips(session_->Context().ShownProfile());
         session_->Switching().RebuildProfileMenu();
     }
+    sdkServer_->TrayAction().setText(Text(settings::textkey::TRAY_SDK_SERVER.data(), index));
     for (const TextOf& t : kButtonTexts)
         if (CPngButton* b = Button(t.controlId))
             b->setText(Text(t.key, index));
@@ -272,6 +325,10 @@ void CVexloDlg::OnLanguageChanged(int index)
             if (auto* label = qobject_cast<QLabel*>(found.widget))
                 label->setText(env_.texts ? QString::fromStdString(env_.texts->GetLightText(t.key, index))
                                           : QString("#Error"));
+    for (int i = 0; i < kWebButtonCount; ++i)
+        if (CPngButton* b = Button(IDC_WEB_FIRST + i))
+            b->SetToolTip(Text(kWebPages[i].name) + '\n' + kWebPages[i].address, true);
+    ShowNoKeyboardState();
     for (const MainWidgets::Found& found : widgets_->ControlsOf(IDC_RGB_LABEL))
         if (auto* rgb = qobject_cast<QLabel*>(found.widget)) {
             rgb->setText("RGB");
@@ -287,12 +344,15 @@ bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam)
             return false;
         initialised_ = true;
         hide();
+        if (openWhenInitialised_)
+            OpenMain();
         return true;
     case WM_SHOW_MAIN:
         if (wParam != kTagOpen)
             return false;
         OpenMain();
-        RunFirmwareCheck();
+        // After the window has shown: its question or note then comes over a painted window.
+        QTimer::singleShot(0, this, &CVexloDlg::RunFirmwareCheck);
         return true;
     case WM_EXIT_APP:
         if (wParam != kTagKill)
@@ -309,14 +369,20 @@ bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam)
         if (session_)
             session_->OnKeyboardRemoved();
         return true;
-    case WM_PROFILE_SYNC:
+    case WM_PROFILE_SYNC: {
         if (wParam != kTagProf)
             return false;
+        // A window opened without the keyboard checks its firmware when it arrives, as the
+        // opening at its first attach does.
+        const bool arrivedWhileShown = !keyboardPresent_.load() && isVisible();
         ReportKeyboardPresence(true);
         if (session_)
             session_->OnProfileSync();
         idleLights_->Restore();
+        if (arrivedWhileShown)
+            RunFirmwareCheck();
         return true;
+    }
     default:
         return false;
     }
@@ -341,7 +407,7 @@ void CVexloDlg::OnCommand(int id)
         break;
     case ID_TRAY_EXIT:
     case IDC_CLOSE:
-        ExitSequence();
+        ExitAsked();
         break;
     case IDC_OK:
         OnOK();
@@ -357,8 +423,7 @@ void CVexloDlg::OnCommand(int id)
             env_.openHelp();
         break;
     case IDC_LINK:
-        if (env_.openUrl)
-            env_.openUrl(link_);
+        OpenWebAddress(link_);
         break;
     case IDC_MENU:
         OpenButtonMenu();
@@ -378,10 +443,17 @@ void CVexloDlg::OnCommand(int id)
                 prompts_->ShowMessage(settings::textkey::MAIN_PROMPT_RESTORE_PENDING);
         }
         break;
+    case ID_MENU_EXPORT_TEXT:
+        if (session_)
+            session_->TextTransfer().ExportText();
+        break;
+    case ID_MENU_IMPORT_TEXT:
+        if (session_)
+            session_->TextTransfer().ImportText();
+        break;
     default:
         if (id >= IDC_WEB_FIRST && id < IDC_WEB_FIRST + kWebButtonCount) {
-            if (env_.openUrl)
-                env_.openUrl(QUrl(kWebAddresses[id - IDC_WEB_FIRST]));
+            OpenWebAddress(QUrl(kWebPages[id - IDC_WEB_FIRST].address));
             break;
         }
         if (!flip_->OnCommand(id) && !profileBar_->OnCommand(id) && !profileManager_->OnCommand(id)
@@ -393,19 +465,13 @@ void CVexloDlg::OnCommand(int id)
 
 void CVexloDlg::OpenMain()
 {
-    if (!keyboardPresent_.load()) {
-        // No owner, empty caption, OK; the window stays hidden.
-        if (!noDevicePrompt_) {
-            noDevicePrompt_ = new QMessageBox(QMessageBox::NoIcon, QString(),
-                Text("MAIN_NO_DEVICE_PROMPT", env_.languageIndex ? env_.languageIndex() : 0),
-                QMessageBox::Ok);
-            noDevicePrompt_->setTextFormat(Qt::PlainText);
-            noDevicePrompt_->setAttribute(Qt::WA_DeleteOnClose);
-        }
-        noDevicePrompt_->show();
-        noDevicePrompt_->raise();
+    // The presence thread may ask before the window has hidden itself at start.
+    if (!initialised_) {
+        openWhenInitialised_ = true;
         return;
     }
+    // Without a keyboard the window opens too, and tells what is missing.
+    ShowNoKeyboardState();
     if (windowType() == Qt::Tool)
         setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     showNormal();
@@ -423,8 +489,28 @@ void CVexloDlg::OpenAbout()
     about_ = new CAboutDlg(*env_.texts, link_);
     about_->SetHelpHandler(env_.openHelp);
     dialogs_.Join(*about_, DialogRank::About);
-    about_->show();
     about_->OnLanguageChanged(env_.languageIndex ? env_.languageIndex() : 0);
+    about_->show();
+}
+
+void CVexloDlg::ExitAsked()
+{
+    if (session_ && !exiting_ && session_->HasUnappliedEdits()) {
+        switch (prompts_->AskApplyBeforeExit()) {
+        case ExitChoice::Stay:
+            return;
+        case ExitChoice::ApplyFirst:
+            // Edits the keyboard did not take stay pending, and the program with them.
+            if (!session_->ApplyBeforeExit()) {
+                OpenMain();
+                return;
+            }
+            break;
+        case ExitChoice::Discard:
+            break;
+        }
+    }
+    ExitSequence();
 }
 
 void CVexloDlg::ExitSequence()
@@ -435,12 +521,11 @@ void CVexloDlg::ExitSequence()
     hide();
     dialogs_.CloseAll();
     delete about_;
-    if (noDevicePrompt_)
-        noDevicePrompt_->close();
     previewTimer().stop();
     profileBar_->StopProgress();
     // Never leave the keyboard dark: the lights put out for an idle desktop come back first.
     idleLights_->Restore();
+    sdkServer_->Stop();
     if (env_.closeInstance)
         env_.closeInstance();
     if (tray_)
@@ -451,8 +536,62 @@ void CVexloDlg::ExitSequence()
 void CVexloDlg::ReportKeyboardPresence(bool attached)
 {
     keyboardPresent_.store(attached);
+    if (attached)
+        notFoundReason_ = device::OpenFailure::Absent;
+    ShowNoKeyboardState();
     if (!attached)
+        HideForRemoval();
+}
+
+void CVexloDlg::ReportKeyboardNotFound(device::OpenFailure reason, const QString& path)
+{
+    notFoundReason_ = reason;
+    notFoundPath_ = path;
+    ShowNoKeyboardState();
+}
+
+void CVexloDlg::ShowNoKeyboardState()
+{
+    if (!env_.texts)
+        return;
+    noKeyboard_->SetTexts(Text(settings::textkey::NO_KEYBOARD_TITLE),
+        QString::fromStdString(
+            session::NoKeyboardText(*env_.texts, notFoundReason_, notFoundPath_.toStdString())));
+    noKeyboard_->setVisible(!keyboardPresent_.load());
+    if (keyboardPresent_.load())
+        return;
+    noKeyboard_->raise();
+    for (int id : kButtonsAboveNoKeyboard)
+        if (CPngButton* b = Button(id))
+            b->raise();
+}
+
+bool CVexloDlg::TrayAvailable() const
+{
+    if (env_.trayAvailable)
+        return env_.trayAvailable();
+    return tray_ && tray_->IsAdded() && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void CVexloDlg::HideToTray()
+{
+    if (TrayAvailable())
         hide();
+    else if (isVisible())
+        showMinimized();
+}
+
+void CVexloDlg::HideForRemoval()
+{
+    if (TrayAvailable())
+        hide();
+}
+
+void CVexloDlg::OpenWebAddress(const QUrl& address)
+{
+    if (!env_.openUrl || env_.openUrl(address))
+        return;
+    prompts_->ShowMessage(settings::textkey::BROWSER_FAILED, address.toString().toStdString());
 }
 
 void CVexloDlg::RequestTrayIcon(int iconId)
@@ -495,19 +634,19 @@ void CVexloDlg::closeEvent(QCloseEvent* event)
     // Alt+F4 and the system close request hide the window; the program stays in the tray.
     event->ignore();
     if (!exiting_)
-        hide();
+        HideToTray();
 }
 
 void CVexloDlg::OnOK()
 {
     if (session_)
         session_->Transfer().ApplyChanges();
-    hide();
+    HideToTray();
 }
 
 void CVexloDlg::OnCancel()
 {
-    hide();
+    HideToTray();
 }
 
 // --- Session bindings -----------------------------------------------------------------------
@@ -531,14 +670,25 @@ void CVexloDlg::RefreshFromSession()
     profileBar_->SetSession(session_);
     lightingPanel_->SetSession(session_);
     keyButtons_->SetSession(session_);
-    keyEditor_->SetSession(session_);
+    if (keyEditor_)
+        keyEditor_->SetSession(session_);
+    editHistory_->SetSession(session_);
 }
 
 void CVexloDlg::OpenButtonMenu()
 {
     QMenu menu(this);
+    menu.setToolTipsVisible(true);
     menu.addAction(Text("MENU_1"), this, [this] { OnCommand(ID_MENU_RESTORE); });
     menu.addAction(Text("MENU_2"), this, [this] { OnCommand(ID_MENU_BACKUP); });
+    menu.addAction(
+        Text(settings::textkey::MENU_IMPORT_TEXT), this, [this] { OnCommand(ID_MENU_IMPORT_TEXT); });
+    menu.addAction(
+        Text(settings::textkey::MENU_EXPORT_TEXT), this, [this] { OnCommand(ID_MENU_EXPORT_TEXT); });
+    menu.addSeparator();
+    editHistory_->Refresh();
+    menu.addAction(editHistory_->UndoAction());
+    menu.addAction(editHistory_->RedoAction());
     menu.addSeparator();
     menu.addMenu(languageMenu_);
     menu.exec(QCursor::pos());
@@ -549,12 +699,12 @@ void CVexloDlg::OpenKeyEditor(int controlId, int anchorControlId)
     // The editor opens beside the button that asked for it.
     const CPngButton* anchor = Button(anchorControlId);
     const QRect rect = anchor ? QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()) : geometry();
-    keyEditor_->OpenForControl(controlId, rect);
+    keyEditor()->OpenForControl(controlId, rect);
 }
 
 void CVexloDlg::RunFirmwareCheck()
 {
-    if (!deviceLink_)
+    if (!deviceLink_ || exiting_)
         return;
     const std::filesystem::path helpFolder = env_.helpFolder.toStdString();
     session::FirmwareCheckSettings settings;
@@ -566,13 +716,10 @@ void CVexloDlg::RunFirmwareCheck()
         firmwareNotice_->hide();
         return;
     }
-    // Where the updater is set up: the entry, its section and the store file.
-    std::string where = std::string("\"") + session::kUpdaterEntry + "\"";
-    if (env_.store)
-        where += " in [" + env_.store->SectionPath(session::kFirmwareSection) + "] of "
-            + env_.store->StoreFile().string();
+    // The manual page tells where the updater is set up.
     firmwareNotice_->Show(QString::fromStdString(
-        settings::FormatWithString(Text(settings::textkey::FIRMWARE_NO_UPDATER).toStdString(), where)));
+        settings::FormatWithString(Text(settings::textkey::FIRMWARE_NO_UPDATER).toStdString(),
+            FirmwareVersionText(settings.versionBound).toStdString())));
 }
 
 } // namespace vexlo::ui

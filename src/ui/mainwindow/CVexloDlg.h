@@ -1,4 +1,5 @@
 #pragma once
+#include "device/HidBackend.h"
 #include "ui/common/OpenDialogs.h"
 #include "ui/common/SessionSignals.h"
 #include "ui/common/WindowPrompts.h"
@@ -7,7 +8,6 @@
 #include "ui/tray/CAboutDlg.h"
 
 #include <QImage>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -22,7 +22,8 @@ class DeviceLink;
 }
 namespace vexlo::session {
 class ConfigSession;
-}
+class RecorderClock;
+} // namespace vexlo::session
 namespace vexlo::settings {
 class Texts;
 class FrameworkStore;
@@ -32,15 +33,19 @@ namespace vexlo::ui {
 
 class AutoProfileView;
 class IdleLightsView;
+class SdkServerView;
 class CTrayIcon;
 class FirmwareNotice;
 class FlipView;
 class LanguageMenu;
+class InputEventClock;
 class Vexlo_DlgComposite;
 class KeyButtonsView;
 class LightingPanelView;
 class MainWidgets;
+class NoKeyboardPanel;
 class ProfileBarView;
+class EditHistoryView;
 class ProfileManagerView;
 
 // What the main window needs from the application object.
@@ -57,18 +62,23 @@ struct MainWindowEnv {
     std::function<bool(uint32_t)> chooseLanguage;
     // Opens the help page (F1, the Help control, the About box).
     std::function<void()> openHelp;
-    // Opens a web address.
-    std::function<void(const QUrl&)> openUrl;
+    // Opens a web address; false when no browser could be started.
+    std::function<bool(const QUrl&)> openUrl;
+    // Whether a tray shows the program's icon now; empty: the desktop is asked.
+    std::function<bool()> trayAvailable;
     // Called by the exit sequence after the window is hidden and the dialogs are closed:
     // closes the single-instance socket. The process then ends with exit code 0.
     std::function<void()> closeInstance;
 };
 
 // The program's one main window: a skinned dialog, hidden at start (a tool window until
-// first shown), shown by the tray's Open, by WM_SHOW_MAIN and by the first keyboard attach,
-// hidden by Cancel, OK, the system close request and the keyboard's removal. It owns the
-// tray icon, the About box and the list of open dialogs, and runs the exit sequence. Every
-// WM_SHOW_MAIN checks the keyboard's firmware.
+// first shown), shown by the tray's Open and left click, by WM_SHOW_MAIN (a second start, the
+// first keyboard attach, or a start by the user that finds no keyboard), hidden by Cancel,
+// OK, the system close request and the keyboard's removal. While no keyboard is attached it
+// shows why and what to do instead of its controls. Without a tray it never hides into
+// nothing: it minimises instead and stays shown at the keyboard's removal. It owns the tray
+// icon, the About box and the list of open dialogs, and runs the exit sequence. Every
+// WM_SHOW_MAIN checks the keyboard's firmware, on the next pass of the event loop.
 //
 // The shell builds its controls from MainControls(), handles window messages and its own
 // commands, and hands the rest to its views (profile bar, lighting panel, key buttons),
@@ -80,6 +90,8 @@ public:
     // Commands of the button menu (button 1139).
     static constexpr int ID_MENU_RESTORE = 32776;
     static constexpr int ID_MENU_BACKUP = 32777;
+    static constexpr int ID_MENU_EXPORT_TEXT = 32778;
+    static constexpr int ID_MENU_IMPORT_TEXT = 32779;
 
     explicit CVexloDlg(MainWindowEnv env, QWidget* parent = nullptr);
     ~CVexloDlg() override;
@@ -100,6 +112,13 @@ public:
     // presence, the tray icon to show, the keyboard's own event timers, and the box about
     // an unreadable factory key map.
     void ReportKeyboardPresence(bool attached);
+    // Why the last scan attached no keyboard (device/PresenceSink.h), shown while none is.
+    void ReportKeyboardNotFound(device::OpenFailure reason, const QString& path);
+    // After the keyboard's removal: hides the window when a tray can bring it back.
+    void HideForRemoval();
+    // Hides the window when a tray shows the icon, else minimises it.
+    void HideToTray();
+    bool TrayAvailable() const;
     void RequestTrayIcon(int iconId);
     void OnKeyboardTimer(int timerId);
     void AskDefaultMatrix();
@@ -129,13 +148,17 @@ public:
     int flipSetting() const;
     CTrayIcon* tray() const { return tray_; }
     CAboutDlg* aboutBox() const { return about_; }
-    Vexlo_DlgComposite* keyEditor() const { return keyEditor_; }
-    QMessageBox* noDevicePrompt() const { return noDevicePrompt_; }
+    // The key editor, made at its first use.
+    Vexlo_DlgComposite* keyEditor();
+    // The time line of the program's input events, for the session's macro recorder.
+    const session::RecorderClock& EventClock() const;
+    NoKeyboardPanel* noKeyboardPanel() const { return noKeyboard_; }
     ProfileManagerView& profileManager() const { return *profileManager_; }
     AutoProfileView& autoProfile() const { return *autoProfile_; }
     IdleLightsView& idleLights() const { return *idleLights_; }
     // The "Language" submenu of the button menu and of the tray menu.
     LanguageMenu& languageMenu() const { return *languageMenu_; }
+    SdkServerView& sdkServer() const { return *sdkServer_; }
     FirmwareNotice* firmwareNotice() const { return firmwareNotice_; }
     // The dialogs closed at exit and on the keyboard's removal, told of language changes.
     OpenDialogs& dialogs() { return dialogs_; }
@@ -160,6 +183,9 @@ private:
     void OnLanguageChanged(int index);
     void OpenMain();
     void OpenAbout();
+    // Tray Exit and the close button: edits not applied are asked about first (Yes applies
+    // them, Cancel stays). /Kill, a second start's exit request and signals do not ask.
+    void ExitAsked();
     void ExitSequence();
     void SetTrayIcon(int iconId);
     QString Text(std::string_view key, int index) const;
@@ -168,6 +194,8 @@ private:
     void OpenButtonMenu();
     void RunFirmwareCheck();
     void OpenKeyEditor(int controlId, int anchorControlId);
+    void OpenWebAddress(const QUrl& address);
+    void ShowNoKeyboardState();
 
     MainWindowEnv env_;
     std::array<QImage, 4> pictures_;
@@ -177,21 +205,27 @@ private:
     std::unique_ptr<WindowPrompts> prompts_;
     OpenDialogs dialogs_;
     ProfileBarView* profileBar_ = nullptr;
+    EditHistoryView* editHistory_ = nullptr;
     ProfileManagerView* profileManager_ = nullptr;
     AutoProfileView* autoProfile_ = nullptr;
     IdleLightsView* idleLights_ = nullptr;
     LanguageMenu* languageMenu_ = nullptr;
+    SdkServerView* sdkServer_ = nullptr;
     FirmwareNotice* firmwareNotice_ = nullptr;
     LightingPanelView* lightingPanel_ = nullptr;
     KeyButtonsView* keyButtons_ = nullptr;
     FlipView* flip_ = nullptr;
-    Vexlo_DlgComposite* keyEditor_ = nullptr;
+    InputEventClock* eventClock_ = nullptr;
+    Vexlo_DlgComposite* keyEditor_ = nullptr; // made at its first use
     CTrayIcon* tray_ = nullptr;
     QPointer<CAboutDlg> about_;
-    QPointer<QMessageBox> noDevicePrompt_;
+    NoKeyboardPanel* noKeyboard_ = nullptr;
+    device::OpenFailure notFoundReason_ = device::OpenFailure::Absent;
+    QString notFoundPath_;
     QUrl link_;
     int shownTrayIcon_ = 0;
     bool initialised_ = false;
+    bool openWhenInitialised_ = false;
     bool exiting_ = false;
     std::atomic<bool> keyboardPresent_ { false };
 

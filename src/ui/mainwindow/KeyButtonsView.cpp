@@ -60,6 +60,8 @@ void KeyButtonsView::ShowEditedKey(int controlId)
         const auto& l = id == controlId ? kEditedKeyLooks : entry->looks;
         b->SetStateImages(
             pictures_[l[0]], pictures_[l[1]], pictures_[l[2]], pictures_[l[3]], pictures_[l[4]]);
+        if (colourLayer_)
+            colourLayer_->RefreshUnder(b->geometry());
     }
     editedKey_ = controlId;
 }
@@ -104,14 +106,14 @@ void KeyButtonsView::Refresh()
             || shown.overlayColour != k.overlayColour || shown.overlayBlend != k.overlayBlend) {
             const QColor colour(lighting::RedOf(k.overlayColour), lighting::GreenOf(k.overlayColour),
                 lighting::BlueOf(k.overlayColour));
-            // Only a switch between picture and frame changes the button itself; a new
-            // colour is the layer's to draw.
+            // The button repaints itself only when its colour is switched on or off; a new
+            // colour is the layer's to show.
             const bool redraw = shown.controlId != k.controlId || shown.overlayOn != k.overlayOn;
-            b->SetBorderMode(colour, k.overlayBlend, k.overlayOn, redraw);
+            b->SetOverlay(colour, k.overlayBlend, k.overlayOn, redraw);
             if (!colourLayer_ && b->parentWidget())
                 colourLayer_ = new KeyColourLayer(b->parentWidget());
             if (colourLayer_)
-                colourLayer_->SetKey(i, b->geometry(), colour, k.overlayOn);
+                colourLayer_->SetKey(i, b, colour, b->overlayBlend(), k.overlayOn);
         }
         if (shown.controlId != k.controlId || shown.checked != k.checked)
             b->SetSelected(k.checked);

@@ -21,10 +21,10 @@ class SessionSignals;
 // The buttons of the on-screen keyboard: shows the session's key-button views (colour
 // overlays, assignment face, tool tips) when the session names them changed, setting only
 // what differs from what is shown, and runs the lighting preview timer while the window is
-// shown (hidden, nobody sees it; it goes on from the same animation state). Colour frames are
-// drawn by one KeyColourLayer above the buttons. A click that asks for the key editor is
-// passed on as editorRequested; the clicked key stays lit while the editor is open. The
-// window's thread only.
+// shown (hidden, nobody sees it; it goes on from the same animation state). Key colours are
+// shown by one KeyColourLayer above the buttons, blended over the keys' pictures. A click
+// that asks for the key editor is passed on as editorRequested; the clicked key stays lit
+// while the editor is open. The window's thread only.
 class KeyButtonsView : public QObject {
     Q_OBJECT
 public:

@@ -1,153 +1,239 @@
 #include "ui/mainwindow/KeyColourLayer.h"
 
+#include "ui/skin/CPngButton.h"
+#include "ui/skin/ColourBlend.h"
+
+#include <QEvent>
+#include <QMetaObject>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
-#include <utility>
-#include <vector>
+#include <unordered_map>
 
 namespace vexlo::ui {
 
 KeyColourLayer::KeyColourLayer(QWidget* window)
     : QWidget(window)
 {
-    // Every pixel of the layer is a frame pixel and painted in full: nothing behind it needs
-    // to be drawn first.
+    // Every pixel of the layer comes from its picture: nothing behind it is drawn first.
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     setAttribute(Qt::WA_NoSystemBackground, true);
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    setGeometry(window->rect());
+    window->installEventFilter(this);
     hide();
 }
 
-void KeyColourLayer::DrawFrame(QPainter& painter, const QRect& rect, const QColor& colour)
-{
-    // The same pen and rectangle as a key button's border mode, so the look is the same.
-    painter.setPen(QPen(colour, kFrameWidth));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
-}
-
-namespace {
-
-// The painted pixels of an image as few rectangles: rows with the same runs of painted pixels
-// are joined (a region made from a bitmap keeps one band per row, which makes every fill and
-// every repaint request of a frame cost dozens of rectangles).
-QRegion PaintedPixels(const QImage& image)
-{
-    using Runs = std::vector<std::pair<int, int>>; // [from, to) in x
-    const auto runsOf = [&image](int y) {
-        Runs runs;
-        for (int x = 0; x < image.width();) {
-            if (qAlpha(image.pixel(x, y)) == 0) {
-                ++x;
-                continue;
-            }
-            const int from = x;
-            while (x < image.width() && qAlpha(image.pixel(x, y)) != 0)
-                ++x;
-            runs.emplace_back(from, x);
-        }
-        return runs;
-    };
-    std::vector<QRect> rects;
-    for (int y = 0; y < image.height();) {
-        const Runs runs = runsOf(y);
-        int rows = 1;
-        while (y + rows < image.height() && runsOf(y + rows) == runs)
-            ++rows;
-        for (const auto& [from, to] : runs)
-            rects.emplace_back(from, y, to - from, rows);
-        y += rows;
-    }
-    QRegion region;
-    region.setRects(rects.data(), int(rects.size()));
-    return region;
-}
-
-} // namespace
-
-QRegion KeyColourLayer::Frame(const QRect& rect)
-{
-    // Exactly the pixels the frame paints (its corners are not all painted), found once per
-    // key size.
-    if (rect.isEmpty())
-        return {};
-    auto known = frameShapes_.find(rect.size());
-    if (known == frameShapes_.end()) {
-        QImage shape(rect.size(), QImage::Format_ARGB32_Premultiplied);
-        shape.fill(Qt::transparent);
-        QPainter painter(&shape);
-        DrawFrame(painter, shape.rect(), Qt::black);
-        painter.end();
-        known = frameShapes_.emplace(rect.size(), PaintedPixels(shape)).first;
-    }
-    return known->second.translated(rect.topLeft());
-}
-
-void KeyColourLayer::SetKey(std::size_t index, const QRect& rect, const QColor& colour, bool on)
+void KeyColourLayer::SetKey(std::size_t index, CPngButton* button, const QColor& colour, int blend, bool on)
 {
     if (keys_.size() <= index)
         keys_.resize(index + 1);
     Key& key = keys_[index];
-    if (key.on == on && key.rect == rect && (!on || key.colour == colour))
-        return;
-    if (key.on != on || key.rect != rect) {
-        framesOn_ += int(on) - int(key.on);
-        maskStale_ = true;
-        // The old frame's pixels go back to what lies under the layer.
-        if (key.on && parentWidget())
-            parentWidget()->update(key.rect);
-    } else {
+    if (key.button != button) {
+        key.button = button;
+        stale_ = true;
+    }
+    if (key.on != on) {
+        keysOn_ += int(on) - int(key.on);
+        if (button)
+            switched_ += button->geometry();
+    } else if (on && (key.colour != colour || key.blend != blend)) {
         recoloured_.push_back(index);
     }
-    if (key.rect != rect || key.frame.isEmpty())
-        key.frame = Frame(rect);
-    key.rect = rect;
     key.colour = colour;
+    key.blend = blend;
     key.on = on;
 }
 
 void KeyColourLayer::Commit()
 {
-    // Only frame pixels are asked for: a request beyond them would repaint the window and
-    // the buttons behind. Many small requests cost more to merge than one for every frame.
-    if (recoloured_.size() > kFewFrames)
-        update(frames_);
-    else
-        for (std::size_t index : recoloured_)
-            update(keys_[index].frame);
-    recoloured_.clear();
-    if (!maskStale_)
-        return;
-    maskStale_ = false;
-    if (framesOn_ == 0) {
-        hide();
+    if (keysOn_ == 0 || stale_ || isHidden()) {
+        recoloured_.clear();
+        switched_ = QRegion();
+        stale_ = true;
+        if (keysOn_ == 0) {
+            hide();
+            return;
+        }
+        if (isHidden()) {
+            raise();
+            show();
+        }
+        // A hidden window's widgets are taken when it shows.
+        if (parentWidget()->isVisible()) {
+            Rebuild();
+            update();
+        }
         return;
     }
-    frames_ = QRegion();
+    QRect dirty;
+    for (std::size_t index : recoloured_) {
+        const Key& key = keys_[index];
+        if (!key.on || !key.button)
+            continue;
+        ShowKey(key);
+        dirty |= key.button->geometry();
+    }
+    recoloured_.clear();
+    // A key turned on or off paints itself with or without its colour.
+    for (const QRect& area : switched_)
+        RenderUnder(area);
+    dirty |= switched_.boundingRect();
+    switched_ = QRegion();
+    if (!dirty.isEmpty())
+        update(dirty.translated(-pos()));
+}
+
+void KeyColourLayer::ShowKey(const Key& key)
+{
+    const QRect at = key.button->geometry();
+    if (key.coveredByOther) {
+        RenderUnder(at);
+        return;
+    }
+    // The same pixels the button paints for itself, without a paint of the button; an image
+    // button above it keeps its own pixels.
+    const QImage image = key.button->CurrentImage();
+    const QPoint source = key.button->SourceRect().topLeft();
+    for (const QRect& part : key.shown)
+        BlendColourOver(picture_, part.topLeft() - pos(), image,
+            QRect(source + (part.topLeft() - at.topLeft()), part.size()), key.colour, key.blend);
+}
+
+void KeyColourLayer::Rebuild()
+{
+    stale_ = false;
+    keysArea_ = QRect();
     for (const Key& key : keys_)
-        if (key.on)
-            frames_ += key.frame;
-    if (parentWidget() && geometry() != parentWidget()->rect())
-        setGeometry(parentWidget()->rect());
-    setMask(frames_);
-    raise();
-    show();
-    update(frames_);
+        if (key.button)
+            keysArea_ |= key.button->geometry();
+    setGeometry(keysArea_);
+    picture_ = QImage(keysArea_.size(), QImage::Format_RGB32);
+    picture_.fill(Qt::black);
+
+    // Every widget under the layer is watched for changes of its look. Of a key under an
+    // image button (which paints all its pixels) only the rest is blended; a key under
+    // another widget is taken from the window as a whole.
+    std::unordered_map<const QWidget*, int> stacking;
+    std::vector<const QWidget*> above;
+    int place = 0;
+    for (QObject* child : parentWidget()->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || widget == this || widget->isWindow() || !widget->geometry().intersects(keysArea_))
+            continue;
+        widget->installEventFilter(this);
+        stacking[widget] = place++;
+        above.push_back(widget);
+    }
+    for (Key& key : keys_) {
+        key.coveredByOther = false;
+        key.shown = QRegion();
+        if (!key.button)
+            continue;
+        const QRect at = key.button->geometry();
+        key.shown = at;
+        const auto found = stacking.find(key.button);
+        const int own = found == stacking.end() ? -1 : found->second;
+        for (std::size_t i = std::size_t(own + 1); i < above.size(); ++i) {
+            const QWidget* widget = above[i];
+            if (!widget->isVisible() || !widget->geometry().intersects(at))
+                continue;
+            const auto* image = qobject_cast<const CPngButton*>(widget);
+            if (image && !image->CurrentImage().isNull())
+                key.shown -= widget->geometry();
+            else
+                key.coveredByOther = true;
+        }
+    }
+    RenderUnder(keysArea_);
+}
+
+void KeyColourLayer::RenderUnder(const QRect& area)
+{
+    const QRect part = area & keysArea_;
+    if (part.isEmpty() || !parentWidget())
+        return;
+    const QPoint origin = keysArea_.topLeft();
+    QPainter painter(&picture_);
+    painter.setClipRect(part.translated(-origin));
+    parentWidget()->render(&painter, part.topLeft() - origin, QRegion(part), QWidget::DrawWindowBackground);
+    for (QObject* child : parentWidget()->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (!widget || widget == this || widget->isWindow() || !widget->isVisible())
+            continue;
+        const QRect covered = widget->geometry() & part;
+        if (covered.isEmpty())
+            continue;
+        widget->render(&painter, covered.topLeft() - origin, QRegion(covered.translated(-widget->pos())),
+            QWidget::DrawChildren);
+    }
+}
+
+void KeyColourLayer::RefreshUnder(const QRect& area)
+{
+    if (!isVisible() || stale_)
+        return;
+    const bool queued = !pending_.isEmpty();
+    pending_ += area;
+    if (!queued)
+        QMetaObject::invokeMethod(this, &KeyColourLayer::FlushPending, Qt::QueuedConnection);
+}
+
+void KeyColourLayer::FlushPending()
+{
+    const QRegion pending = pending_;
+    pending_ = QRegion();
+    if (!isVisible() || stale_)
+        return;
+    for (const QRect& area : pending) {
+        RenderUnder(area);
+        update(area.translated(-pos()));
+    }
+}
+
+bool KeyColourLayer::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    if (widget == parentWidget()) {
+        // While the window was hidden, what lies under the layer was not followed.
+        if (event->type() == QEvent::Show && keysOn_ > 0 && !isHidden())
+            Rebuild();
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+        // A click may change any widget here (the flip buttons change the top row).
+        RefreshUnder(keysArea_);
+        break;
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::EnabledChange:
+    case QEvent::Show:
+    case QEvent::Hide:
+        RefreshUnder(widget->geometry());
+        break;
+    case QEvent::Move:
+        RefreshUnder(widget->geometry() | QRect(static_cast<QMoveEvent*>(event)->oldPos(), widget->size()));
+        break;
+    case QEvent::Resize:
+        RefreshUnder(widget->geometry() | QRect(widget->pos(), static_cast<QResizeEvent*>(event)->oldSize()));
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 void KeyColourLayer::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QRect dirty = event->rect();
-    for (const Key& key : keys_) {
-        if (!key.on || !dirty.intersects(key.rect))
-            continue;
-        // The frame's own pixels, filled: the same pixels the pen draws, without stroking.
-        for (const QRect& part : key.frame)
-            painter.fillRect(part, key.colour);
-    }
+    for (const QRect& area : event->region())
+        painter.drawImage(area.topLeft(), picture_, area);
 }
 
 } // namespace vexlo::ui

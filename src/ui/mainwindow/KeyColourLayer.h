@@ -1,61 +1,65 @@
 #pragma once
 #include <QColor>
-#include <QPainter>
+#include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QRegion>
 #include <QWidget>
-#include <map>
 #include <vector>
 
 namespace vexlo::ui {
 
-// Draws the colour frames of the key buttons in the lighting face, all in one pass, above
-// the buttons. It covers only the pixels of the 2-pixel frame of each key whose colour is on
-// and paints them fully, so a colour change repaints just that frame: neither the button
-// nor the window behind it. Transparent for the mouse. The window's thread only.
+class CPngButton;
+
+// Shows the keys of the lighting face above the key buttons: a key whose colour is on shows
+// its button's picture in the button's look with the colour blended over it, so its legend
+// stays readable. The layer covers the rectangle around the keys and paints it from one
+// picture of what the window shows there. A frame's recoloured keys are blended into that
+// picture and shown by one repaint of the rectangle around them: one update, and nothing
+// under the layer is painted. What changes under it (a key's hover or pressed look, a widget
+// shown, hidden or moved) is copied into the picture on the next pass of the event loop.
+// Transparent for the mouse. The window's thread only.
 class KeyColourLayer : public QWidget {
 public:
-    // Width of a key's colour frame, as a key button in border mode draws it.
-    static constexpr int kFrameWidth = 2;
-    // Up to this many recoloured keys are repainted one by one, more as one region.
-    static constexpr std::size_t kFewFrames = 16;
-
     explicit KeyColourLayer(QWidget* window);
 
-    // Key `index` at `rect` (window coordinates) shows `colour` when on. A colour change
-    // repaints that frame; a key turned on or off or moved takes effect at Commit.
-    void SetKey(std::size_t index, const QRect& rect, const QColor& colour, bool on);
-    // Covers the frames of the keys that are on, and shows the layer while any is.
+    // Key `index` is `button`, which shows `colour` blended at `blend` percent when on (the
+    // button's own overlay is set by the caller). Takes effect at Commit.
+    void SetKey(std::size_t index, CPngButton* button, const QColor& colour, int blend, bool on);
+    // Blends the recoloured keys into the picture and asks for one repaint of the rectangle
+    // around them; shows the layer while any key is on and hides it when none is.
     void Commit();
-    // Number of keys whose frame is drawn.
-    int FramesOn() const { return framesOn_; }
+    // Number of keys whose colour is shown.
+    int KeysOn() const { return keysOn_; }
+    // Takes what the window shows under `area` (window coordinates) into the picture again.
+    void RefreshUnder(const QRect& area);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Key {
-        QRect rect;
-        QRegion frame; // the pixels of its frame, window coordinates
+        QPointer<CPngButton> button;
         QColor colour;
+        int blend = 0;
         bool on = false;
+        QRegion shown; // its part not under an image button above it, window coordinates
+        bool coveredByOther = false; // a widget that may let it show through lies above it
     };
-    static void DrawFrame(QPainter& painter, const QRect& rect, const QColor& colour);
-    QRegion Frame(const QRect& rect);
-
-    struct SizeOrder {
-        bool operator()(const QSize& a, const QSize& b) const
-        {
-            return a.width() != b.width() ? a.width() < b.width() : a.height() < b.height();
-        }
-    };
+    void Rebuild();
+    void RenderUnder(const QRect& area);
+    void ShowKey(const Key& key);
+    void FlushPending();
 
     std::vector<Key> keys_;
-    std::map<QSize, QRegion, SizeOrder> frameShapes_;
-    std::vector<std::size_t> recoloured_; // keys to repaint at Commit
-    QRegion frames_; // the frames of the keys that are on: the layer's mask
-    int framesOn_ = 0;
-    bool maskStale_ = false;
+    std::vector<std::size_t> recoloured_; // keys to blend again at Commit
+    QRegion switched_; // keys turned on or off since the last Commit, window coordinates
+    QImage picture_; // what the layer shows, layer coordinates
+    QRect keysArea_; // the rectangle around every key, window coordinates
+    QRegion pending_; // window areas to take again from what lies under the layer
+    int keysOn_ = 0;
+    bool stale_ = true; // the whole picture must be taken again before it is shown
 };
 
 } // namespace vexlo::ui

@@ -71,7 +71,7 @@ void PresenceBridge::HideMain()
     Run(
         [w = window_] {
             if (w)
-                w->hide();
+                w->HideForRemoval();
         },
         false);
 }
@@ -82,6 +82,16 @@ void PresenceBridge::ShowMain()
         [w = window_] {
             if (w)
                 w->SendMessage(WM_SHOW_MAIN, kTagOpen);
+        },
+        false);
+}
+
+void PresenceBridge::KeyboardNotFound(device::OpenFailure reason, const std::string& path)
+{
+    Run(
+        [w = window_, reason, path = QString::fromStdString(path)] {
+            if (w)
+                w->ReportKeyboardNotFound(reason, path);
         },
         false);
 }

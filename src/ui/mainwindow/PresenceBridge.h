@@ -25,6 +25,7 @@ public:
     void StartTimer(int timerId) override;
     void SetTrayIcon(int icon) override;
     void AskDefaultMatrix() override;
+    void KeyboardNotFound(device::OpenFailure reason, const std::string& path) override;
 
 private:
     template <typename F> void Run(F&& f, bool wait);

@@ -6,6 +6,8 @@
 #include "ui/skin/CPngButton.h"
 
 #include <QCursor>
+#include <QToolButton>
+#include <QToolTip>
 
 namespace vexlo::ui {
 
@@ -14,6 +16,8 @@ namespace {
 constexpr const char* kMenuTitle = "Profiles"; // as a submenu of the tray menu
 constexpr const char* kRulesItem = "Automatic switching rules…";
 constexpr qsizetype kItemsAfterProfiles = 2; // a separator and the rules item
+constexpr int kArrowSide = 18;
+constexpr int kArrowMargin = 4;
 
 } // namespace
 
@@ -21,16 +25,21 @@ ProfileManagerView::ProfileManagerView(
     MainWidgets& widgets, SessionSignals& changes, QWidget& window, ProfileDialogEnv dialogEnv)
     : QObject(&window)
     , widgets_(widgets)
-    , dialog_(new CVexlo_DlgProfile(std::move(dialogEnv), changes, &window))
+    , changes_(changes)
+    , window_(window)
+    , dialogEnv_(std::move(dialogEnv))
 {
     menu_.setTitle(kMenuTitle);
+    // A tool tip that is up, or comes up, would cover the menu.
+    connect(&menu_, &QMenu::aboutToShow, this, [] { QToolTip::hideText(); });
     connect(&changes, &SessionSignals::profilesChanged, this, &ProfileManagerView::RefreshMenu);
 }
 
 void ProfileManagerView::SetSession(session::ConfigSession* session)
 {
     session_ = session;
-    dialog_->SetManager(session_ ? &session_->Profiles() : nullptr);
+    if (dialog_)
+        dialog_->SetManager(session_ ? &session_->Profiles() : nullptr);
     RefreshMenu();
     // The button exists once the window has placed its buttons.
     if (CPngButton* button = widgets_.Button(IDC_PROFILES);
@@ -38,7 +47,31 @@ void ProfileManagerView::SetSession(session::ConfigSession* session)
         button->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(button, &QWidget::customContextMenuRequested, this,
             [this, button](const QPoint& at) { menu_.popup(button->mapToGlobal(at)); });
+        // The arrow tells that the button has a menu, and opens it below the button.
+        auto* arrow = new QToolButton(button);
+        arrow->setObjectName("ProfileMenuArrow");
+        arrow->setArrowType(Qt::DownArrow);
+        arrow->setAutoRaise(true);
+        arrow->setCursor(Qt::PointingHandCursor);
+        arrow->setStyleSheet("QToolButton { background: transparent; border: none; padding: 0; }"
+                             "QToolButton:hover { background: rgba(61, 165, 255, 60); border-radius: 4px; }");
+        arrow->setGeometry(button->width() - kArrowSide - kArrowMargin, (button->height() - kArrowSide) / 2,
+            kArrowSide, kArrowSide);
+        arrow->show();
+        connect(arrow, &QToolButton::clicked, this,
+            [this, button] { menu_.popup(button->mapToGlobal(QPoint(0, button->height()))); });
     }
+}
+
+CVexlo_DlgProfile& ProfileManagerView::Dialog()
+{
+    if (!dialog_) {
+        dialog_ = new CVexlo_DlgProfile(dialogEnv_, changes_, &window_);
+        dialog_->SetManager(session_ ? &session_->Profiles() : nullptr);
+        if (dialogMade_)
+            dialogMade_(*dialog_);
+    }
+    return *dialog_;
 }
 
 void ProfileManagerView::RefreshMenu()
@@ -76,8 +109,8 @@ void ProfileManagerView::RefreshMenu()
 bool ProfileManagerView::OnCommand(int id)
 {
     if (id == IDC_PROFILES) {
-        if (!dialog_->isVisible())
-            dialog_->OpenModal();
+        if (!Dialog().isVisible())
+            Dialog().OpenModal();
         return true;
     }
     if (id == IDC_PROFILE_MENU) {

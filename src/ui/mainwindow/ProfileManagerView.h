@@ -3,6 +3,7 @@
 
 #include <QMenu>
 #include <QObject>
+#include <functional>
 
 namespace vexlo::session {
 class ConfigSession;
@@ -14,12 +15,12 @@ class MainWidgets;
 class SessionSignals;
 
 // The profile manager button (1005) and what hangs on it: a click opens the profile
-// manager modally; a right click, command 1009 and the tray's "Profiles" submenu show the
-// profile popup menu (default profile, separator, the three profiles, the active one
-// checked), whose commands 9000..9200 switch the keyboard's profile through the session,
-// and after them the item that asks for the automatic switching rules.
-// The menu exists from the start and follows the session's profile notices. The window's
-// thread only.
+// manager modally; its drop-down arrow, a right click, command 1009 and the tray's
+// "Profiles" submenu show the profile popup menu (default profile, separator, the three
+// profiles, the active one checked), whose commands 9000..9200 switch the keyboard's profile
+// through the session, and after them the item that asks for the automatic switching rules.
+// The menu exists from the start and follows the session's profile notices; the dialog is
+// made at its first use. The window's thread only.
 class ProfileManagerView : public QObject {
     Q_OBJECT
 public:
@@ -37,7 +38,13 @@ public:
     bool OnCommand(int id);
 
     QMenu& Menu() { return menu_; }
-    CVexlo_DlgProfile& Dialog() { return *dialog_; }
+    // The profile manager dialog, made at the first call.
+    CVexlo_DlgProfile& Dialog();
+    // Called with the dialog once it is made (the window joins it to its open dialogs).
+    void SetDialogMadeHandler(std::function<void(CVexlo_DlgProfile&)> handler)
+    {
+        dialogMade_ = std::move(handler);
+    }
 
 signals:
     // The menu's "Automatic switching rules…" item was chosen.
@@ -47,7 +54,11 @@ private:
     MainWidgets& widgets_;
     session::ConfigSession* session_ = nullptr;
     QMenu menu_;
-    CVexlo_DlgProfile* dialog_;
+    SessionSignals& changes_;
+    QWidget& window_;
+    ProfileDialogEnv dialogEnv_;
+    CVexlo_DlgProfile* dialog_ = nullptr;
+    std::function<void(CVexlo_DlgProfile&)> dialogMade_;
 };
 
 } // namespace vexlo::ui

@@ -41,8 +41,9 @@ constexpr const char* kSection = "BUTTONINFO";
 constexpr std::array<const char*, 3> kPictureFiles
     = { "Skins/Profile_normal.jpg", "Skins/Profile_over.jpg", "Skins/Profile_down.jpg" };
 
-// Columns: the check mark of the active profile, the file name, its folder.
-const QStringList kColumnTitles = { QStringLiteral("激活"), QStringLiteral("名称"), QStringLiteral("路径") };
+// Columns: the check mark of the active profile, the profile's name, its file's folder.
+constexpr std::array<std::string_view, 3> kColumnTitles
+    = { textkey::PROFILE_COLUMN_ACTIVE, textkey::PROFILE_COLUMN_NAME, textkey::PROFILE_COLUMN_FOLDER };
 const QList<int> kColumnWidths = { 60, 120, 230 };
 
 constexpr const char* kButtonFace = "DejaVu Sans";
@@ -60,7 +61,7 @@ CVexlo_DlgProfile::CVexlo_DlgProfile(ProfileDialogEnv env, SessionSignals& chang
 {
     setObjectName("ProfileManager");
     SetHelpHandler(env_.openHelp);
-    list_->SetColumns(kColumnTitles, kColumnWidths);
+    list_->SetColumns(QStringList(kColumnTitles.size(), QString()), kColumnWidths);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setShowGrid(true);
     list_->SetSingleCheck(true);
@@ -128,9 +129,8 @@ void CVexlo_DlgProfile::OpenModal()
 void CVexlo_DlgProfile::LoadPictures()
 {
     const QDir folder(env_.programFolder);
-    const QSize client = background().isNull() ? size() : background().size();
     for (std::size_t i = 0; i < kPictureFiles.size(); ++i)
-        pictures_[i] = LoadStatePicture(folder.filePath(kPictureFiles[i]), client);
+        pictures_[i] = LoadStatePicture(folder.filePath(kPictureFiles[i]));
     picturesLoaded_ = true;
 }
 
@@ -150,6 +150,10 @@ void CVexlo_DlgProfile::PlaceControls()
 void CVexlo_DlgProfile::OnLanguageChanged(int languageIndex)
 {
     setWindowTitle(Text(textkey::PROFILE_MANAGER_TITLE, languageIndex));
+    QStringList titles;
+    for (std::string_view key : kColumnTitles)
+        titles << Text(key, languageIndex);
+    list_->setHorizontalHeaderLabels(titles);
     for (std::size_t i = 0; i < kButtons.size(); ++i)
         if (!kButtons[i].textKey.empty())
             buttons_[i]->setText(Text(kButtons[i].textKey, languageIndex));
@@ -162,7 +166,7 @@ void CVexlo_DlgProfile::Refresh()
     list_->setRowCount(rows);
     for (int i = 0; i < rows; ++i) {
         const session::ProfileRow& row = manager_->Rows()[std::size_t(i)];
-        list_->SetRow(i, { QString(), QString::fromStdString(row.name), QString::fromStdString(row.folder) },
+        list_->SetRow(i, { QString(), QString::fromStdString(row.shown), QString::fromStdString(row.folder) },
             row.checked);
     }
     list_->SelectRow(manager_ ? manager_->SelectedRow() : -1);

@@ -2,6 +2,7 @@
 
 #include "settings/SkinValues.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,10 +15,15 @@ namespace vexlo::ui {
 CBaseDialog::CBaseDialog(int dialogId, QWidget* parent, QString skinIniPath, QString skinFolder)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
     , dialogId_(dialogId)
-    , skin_(skinIniPath.toStdString())
+    , skin_(settings::IniFile::ReadOnce(skinIniPath.toStdString()))
     , skinFolder_(std::move(skinFolder))
 {
     setAttribute(Qt::WA_NoSystemBackground, true);
+    // Wayland has no window shapes but always an alpha channel.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        paintsShape_ = true;
+        setAttribute(Qt::WA_TranslucentBackground, true);
+    }
     if (const auto* owner = qobject_cast<const CBaseDialog*>(parent))
         missingFileHandler_ = owner->missingFileHandler_;
 }
@@ -31,20 +37,24 @@ bool CBaseDialog::ApplySkin()
     const auto mainPath = screen.MainPath(folder);
     const auto maskPath = screen.MaskPath(folder);
     QImage background, shape;
+    missingFile_.clear();
     if (!mainPath || !maskPath)
         missingFile_ = QString::fromStdString(skin_.path().string());
     else if (!background.load(QString::fromStdString(mainPath->string())))
         missingFile_ = QString::fromStdString(mainPath->string());
+    else if (*maskPath == *mainPath)
+        shape = background;
     else if (!shape.load(QString::fromStdString(maskPath->string())))
         missingFile_ = QString::fromStdString(maskPath->string());
-    else
-        missingFile_.clear();
     const bool ok = missingFile_.isEmpty();
     if (ok) {
-        background_ = background;
-        mask_ = shape;
+        // Painted at every repaint: kept in the format the painter copies without converting.
+        background_ = background.convertToFormat(
+            background.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         resize(background_.size());
-        setMask(RegionFromMask(mask_));
+        // The mask picture is needed only for the shape.
+        shape_ = RegionFromMask(shape);
+        setMask(shape_);
     }
     loading_ = false;
     return ok;
@@ -63,7 +73,6 @@ void CBaseDialog::OnInitDialog()
 void CBaseDialog::ReleasePictures()
 {
     background_ = QImage();
-    mask_ = QImage();
 }
 
 void CBaseDialog::OnOK()
@@ -103,6 +112,8 @@ QRegion CBaseDialog::RegionFromMask(const QImage& mask)
 void CBaseDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (paintsShape_ && !shape_.isEmpty())
+        painter.setClipRegion(shape_);
     if (!background_.isNull())
         painter.drawImage(QPoint(0, 0), background_);
     else

@@ -67,7 +67,10 @@ private:
     settings::IniFile skin_;
     QString skinFolder_;
     QImage background_;
-    QImage mask_;
+    // Where the platform shapes no window (Wayland), the window is translucent and only the
+    // mask's region is painted, so its rounded corners show what is behind them.
+    bool paintsShape_ = false;
+    QRegion shape_;
     bool dragging_ = false;
     QPoint dragOffset_;
     std::function<void()> helpHandler_;

@@ -1,6 +1,9 @@
 #include "ui/skin/CPngButton.h"
 
+#include "ui/skin/ColourBlend.h"
 #include "ui/widgets/FittedText.h"
+
+#include <QApplication>
 
 #include <QCursor>
 #include <QEnterEvent>
@@ -9,6 +12,8 @@
 
 namespace vexlo::ui {
 namespace {
+
+constexpr int kMaxBlend = 100;
 
 // A tool tip reads text that looks like markup as rich text; a button's tip (a macro name,
 // a profile file's name) is shown as the very text it is.
@@ -108,7 +113,8 @@ void CPngButton::EnsureToolTipTimer()
     toolTipTimer_->setInterval(300);
     connect(toolTipTimer_, &QTimer::timeout, this, [this] {
         const QString tip = ShownToolTip();
-        if (hover_ && !tip.isEmpty())
+        // Never over an open menu.
+        if (hover_ && !tip.isEmpty() && !QApplication::activePopupWidget())
             QToolTip::showText(QCursor::pos(), PlainToolTip(tip), this, rect());
     });
 }
@@ -121,11 +127,11 @@ QString CPngButton::ShownToolTip() const
     return own.isEmpty() ? text() : text() + "\n" + own;
 }
 
-void CPngButton::SetBorderMode(const QColor& colour, int value, bool on, bool redraw)
+void CPngButton::SetOverlay(const QColor& colour, int blend, bool on, bool redraw)
 {
-    borderMode_ = on;
-    borderColour_ = colour;
-    borderValue_ = on ? std::min(value, 100) : value;
+    overlayOn_ = on;
+    overlayColour_ = colour;
+    overlayBlend_ = on ? std::min(blend, kMaxBlend) : blend;
     if (redraw)
         update();
 }
@@ -175,14 +181,14 @@ void CPngButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const Look look = CurrentLook();
-    if (borderMode_) {
-        painter.setPen(QPen(borderColour_, 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-    } else {
-        const QImage image = CurrentImage();
-        if (!image.isNull())
-            painter.drawImage(rect(), image, SourceRect());
+    const QImage image = CurrentImage();
+    if (overlayOn_) {
+        QImage blended(size(), QImage::Format_RGB32);
+        blended.fill(Qt::black);
+        BlendColourOver(blended, QPoint(0, 0), image, SourceRect(), overlayColour_, overlayBlend_);
+        painter.drawImage(QPoint(0, 0), blended);
+    } else if (!image.isNull()) {
+        painter.drawImage(rect(), image, SourceRect());
     }
     if (textOn_ && !text().isEmpty()) {
         int colour = 0;

@@ -12,8 +12,8 @@ namespace vexlo::ui {
 // Image button drawn from five state pictures (normal, hover, pressed, disabled, fifth
 // look): it shows the part of the chosen picture that lies under it, cut at
 // (offset.x - 1, offset.y - 1). Optional text with a colour per look, a tool tip shown
-// after 300 ms, a border mode, a toggle pair and a draw callback. A double click counts as
-// a second click.
+// after 300 ms, a colour overlay, a toggle pair and a draw callback. A double click counts
+// as a second click.
 class CPngButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -55,13 +55,13 @@ public:
     // Whether the last paint had to cut the text to fit the button.
     bool textElided() const { return textElided_; }
 
-    // While on, a 2-pixel frame in `colour` is drawn instead of the picture; the value is
-    // kept for the owner, capped at 100 while the mode is on. redraw false: the owner draws
-    // the frame's new colour over the button itself.
-    void SetBorderMode(const QColor& colour, int value, bool on, bool redraw = true);
-    bool borderMode() const { return borderMode_; }
-    QColor borderColour() const { return borderColour_; }
-    int borderValue() const { return borderValue_; }
+    // While on, `colour` is blended over the picture at `blend` percent (capped at 100 while
+    // on), so what the picture shows (a key's legend) stays readable under it. redraw false:
+    // the owner draws the new colour over the button itself.
+    void SetOverlay(const QColor& colour, int blend, bool on, bool redraw = true);
+    bool overlayOn() const { return overlayOn_; }
+    QColor overlayColour() const { return overlayColour_; }
+    int overlayBlend() const { return overlayBlend_; }
 
     void SetDrawCallback(DrawCallback callback) { drawCallback_ = std::move(callback); }
 
@@ -103,9 +103,9 @@ private:
     bool toolTipActive_ = false;
     QTimer* toolTipTimer_ = nullptr;
 
-    bool borderMode_ = false;
-    QColor borderColour_;
-    int borderValue_ = 0;
+    bool overlayOn_ = false;
+    QColor overlayColour_;
+    int overlayBlend_ = 0;
 
     DrawCallback drawCallback_;
 };

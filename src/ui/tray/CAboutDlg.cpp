@@ -53,6 +53,9 @@ void CAboutDlg::OnLanguageChanged(int index)
     about_->setText(QString::fromStdString(texts_.GetText("GUANYU_JIESHAO", index)));
     copyright_->setText(QString::fromStdString(texts_.GetText("GUANYU_BANQUAN", index)));
     ok_->setText(QString::fromStdString(texts_.GetText("LANG_ABOUT_OK", index)));
+    // Wrapped texts need the height they take at the box's width, which the layout's minimum
+    // size does not tell: without it they are cut at top and bottom.
+    adjustSize();
 }
 
 void CAboutDlg::keyPressEvent(QKeyEvent* event)

@@ -3,6 +3,7 @@
 #include "ui/common/WindowMessages.h"
 #include "ui/tray/TrayIcons.h"
 
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -31,15 +32,18 @@ bool CTrayIcon::Create(const QString& tip, int iconId)
         return QSystemTrayIcon::isSystemTrayAvailable();
     iconId_ = iconId;
     tip_ = tip;
+    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    if (!available && QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
     tray_ = new QSystemTrayIcon(TrayIconFor(iconId), this);
     tray_->setToolTip(tip);
     tray_->setContextMenu(menu_);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick)
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             emit command(ID_TRAY_OPEN);
     });
     tray_->show();
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return available;
 }
 
 void CTrayIcon::SetTexts(const QString& open, const QString& about, const QString& exit)

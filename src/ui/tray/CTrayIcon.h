@@ -9,18 +9,19 @@ class QSystemTrayIcon;
 namespace vexlo::ui {
 
 // The program's notification-area icon: an icon, a tip, and the menu Open / About / Exit
-// (Open the default item), with an optional submenu and items after Open. A chosen item, and a double
-// click (Open), reach the owner as command(id). A single left click does nothing. When the
-// shell's tray comes back after a restart, Qt adds the icon again with the icon and tip it had.
+// (Open the default item), with an optional submenu and items after Open. A chosen item, and
+// a left click or double click (Open), reach the owner as command(id). When the shell's tray
+// comes back after a restart, Qt adds the icon again with the icon and tip it had.
 class CTrayIcon : public QObject {
     Q_OBJECT
 public:
     explicit CTrayIcon(QObject* parent = nullptr);
     ~CTrayIcon() override;
 
-    // Adds the icon, also when the desktop has no tray yet: on X11 the icon docks as soon
-    // as a tray appears (a panel started after the program). Returns whether a tray shows
-    // it now.
+    // Adds the icon. On X11 also when the desktop has no tray yet: the icon docks as soon as
+    // a tray appears (a panel started after the program). Elsewhere (Wayland) only when a
+    // StatusNotifier host runs: Qt's fall-back there is the X11 tray, which does not exist.
+    // Returns whether a tray shows it now.
     bool Create(const QString& tip, int iconId);
     // The texts of Open, About and Exit, and the tip.
     void SetTexts(const QString& open, const QString& about, const QString& exit);

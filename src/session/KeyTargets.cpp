@@ -1,4 +1,4 @@
-#include "cli/Assignments.h"
+#include "session/KeyTargets.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include "session/TextConversion.h"
 #include "settings/Texts.h"
 
-namespace vexlo::cli {
+namespace vexlo::session {
 
 namespace {
 
@@ -34,16 +34,6 @@ std::optional<int> ParseNumber(std::string_view text, int low, int high)
     if (ec != std::errc {} || end != text.data() + text.size() || value < low || value > high)
         return std::nullopt;
     return value;
-}
-
-std::optional<keys::KeyIndex> FindMacroKey(std::string_view name)
-{
-    if (name.size() < 2 || (name[0] != 'G' && name[0] != 'g'))
-        return std::nullopt;
-    const std::optional<int> n = ParseNumber(name.substr(1), 1, keys::kMacroKeyCount);
-    if (!n || name[1] == '0')
-        return std::nullopt;
-    return keys::kFirstMacroKeyIndex + *n - 1;
 }
 
 const MouseTarget* MouseTargetOf(keys::KeyCode code)
@@ -76,9 +66,19 @@ std::string KeyNameOfIndex(keys::KeyIndex index, const settings::Texts& texts)
     return keys::KeyName(keys::KeyCodeOf(index), texts);
 }
 
+std::optional<keys::KeyIndex> FindMacroKeyByName(std::string_view name)
+{
+    if (name.size() < 2 || (name[0] != 'G' && name[0] != 'g'))
+        return std::nullopt;
+    const std::optional<int> n = ParseNumber(name.substr(1), 1, keys::kMacroKeyCount);
+    if (!n || name[1] == '0')
+        return std::nullopt;
+    return keys::kFirstMacroKeyIndex + *n - 1;
+}
+
 std::optional<keys::KeyIndex> FindAssignableKey(std::string_view name, const settings::Texts& texts)
 {
-    if (const std::optional<keys::KeyIndex> macroKey = FindMacroKey(name))
+    if (const std::optional<keys::KeyIndex> macroKey = FindMacroKeyByName(name))
         return macroKey;
     return keys::FindMainKeyByName(name, texts);
 }
@@ -203,7 +203,7 @@ std::string DescribeTarget(
         return keys::KeyName(keys::KeyCode(entry.value), texts);
     case keys::KIND_MACRO:
         if (const macros::MacroRecord* macro = MacroWithId(macroList, entry.value))
-            return session::Utf16ToUtf8(macro->name);
+            return Utf16ToUtf8(macro->name);
         return {};
     case keys::KIND_MEDIA:
         if (entry.value >= 0 && entry.value < keys::kMediaCount)
@@ -218,4 +218,4 @@ std::string DescribeTarget(
     }
 }
 
-} // namespace vexlo::cli
+} // namespace vexlo::session

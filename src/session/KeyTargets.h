@@ -12,15 +12,19 @@ namespace vexlo::settings {
 class Texts;
 }
 
-namespace vexlo::cli {
+namespace vexlo::session {
 
-// Names of keys and assignment targets on the command line. Key names are the display names
-// of the language file (what the window's tool tips show); the macro keys are "G1".."G9"
-// (entries 256..264) and "G10".."G18" for the nine entries of the second bank that no
-// window button edits. Names are matched without regard to case.
+// Names of keys and assignment targets in the words of the command line and of profiles kept
+// as text (JSON). Key names are the display names of the language file (what the window's
+// tool tips show); the macro keys are "G1".."G9" (entries 256..264) and "G10".."G18" for the
+// nine entries of the second bank that no window button edits. Names are matched without
+// regard to case.
 
 // The name of entry `index` of a key table: a key's display name, "G<n>" for a macro key.
 std::string KeyNameOfIndex(keys::KeyIndex index, const settings::Texts& texts);
+
+// The entry of a macro key's name ("G1".."G18"); nullopt for every other name.
+std::optional<keys::KeyIndex> FindMacroKeyByName(std::string_view name);
 
 // The entry a name stands for: one of the window's 105 key buttons or a macro key. nullopt
 // when no such key is named so (Fn is not assignable and has no entry).
@@ -46,4 +50,4 @@ std::string FormatTarget(const keys::KeyEntry& entry, const settings::Texts& tex
 std::string DescribeTarget(const keys::KeyEntry& entry, std::span<const macros::MacroRecord> macroList,
     const settings::Texts& texts);
 
-} // namespace vexlo::cli
+} // namespace vexlo::session

@@ -1,0 +1,205 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <mutex>
+
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "profiles/KeyboardProfiles.h"
+#include "profiles/ProfileFile.h"
+#include "session/ConfigSession.h"
+#include "session/TextConversion.h"
+#include "session/profiletext/ProfileText.h"
+#include "session/profiletext/ProfileTextTransfer.h"
+#include "settings/AtomicFile.h"
+#include "settings/TextKeys.h"
+#include "settings/Texts.h"
+
+namespace vexlo::cli {
+
+namespace {
+
+constexpr std::string_view kStandardStream = "-";
+constexpr std::string_view kJsonFormat = "json";
+
+const std::array<OptionSpec, 2> kExportOptions { { { "--format" }, { "--from" } } };
+const std::array<OptionSpec, 1> kImportOptions { { { "--to" } } };
+
+// A file of its own in the temporary folder, removed when it goes out of scope.
+class TemporaryFile {
+public:
+    TemporaryFile()
+    {
+        std::string name = (std::filesystem::temp_directory_path() / "vexloctl-XXXXXX").string();
+        const int fd = ::mkstemp(name.data());
+        if (fd >= 0) {
+            ::close(fd);
+            path_ = name;
+        }
+    }
+    ~TemporaryFile()
+    {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove(path_, ignored);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The key maps and macros of the keyboard as `backup` writes them, with the lighting of
+// its three profiles.
+int ReadKeyboard(CliContext& cli, session::ProfileTextContent& content)
+{
+    if (const int attached = cli.Attach(); attached != kExitDone)
+        return attached;
+    if (const int read = cli.ReadFactoryKeymap(); read != kExitDone)
+        return read;
+    int active = -1;
+    if (const int read = cli.ActiveProfile(&active); read != kExitDone)
+        return read;
+    const TemporaryFile file;
+    if (file.path().empty())
+        return cli.Fail(kExitBadFile, "cannot make a temporary file");
+    const int failedBefore = cli.FailedExchanges();
+    const std::u16string prefix
+        = session::Utf8ToUtf16(cli.Texts().GetText(settings::textkey::MACRO_NEW_PREFIX));
+    if (profiles::ExportKeyboardProfiles(cli.Link(), file.path(), prefix) != 1) {
+        if (cli.FailedExchanges() > failedBefore)
+            return kExitKeyboardFailed;
+        return cli.Fail(kExitBadFile, "cannot write a temporary file");
+    }
+    std::lock_guard lock(content.image.CfgLock);
+    content.image.ReleaseAll();
+    if (profiles::LoadProfileFile(content.image, file.path()) != 1)
+        return cli.Fail(kExitBadFile, "cannot read the keyboard's profiles back");
+    session::ReadKeyboardLighting(cli.Link(), content);
+    session::ReadUserModeColours(cli.Session().Context().UserData(), content);
+    if (cli.FailedExchanges() > failedBefore)
+        return kExitKeyboardFailed;
+    return kExitDone;
+}
+
+int WriteOut(CliContext& cli, const std::string& target, const std::string& text)
+{
+    if (target == kStandardStream) {
+        cli.Out() << text;
+        return kExitDone;
+    }
+    settings::AtomicFile file;
+    if (!file.Open(target) || !file.Write(text) || !file.Commit())
+        return cli.Fail(kExitBadFile, "cannot write '" + target + "'");
+    return kExitDone;
+}
+
+std::optional<std::string> ReadIn(const std::string& source)
+{
+    if (source == kStandardStream)
+        return session::ReadProfileTextStream(std::cin);
+    std::ifstream in(source, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return session::ReadProfileTextStream(in);
+}
+
+std::optional<std::string> OneTarget(
+    CliContext& cli, std::string_view command, const CommandArgs& parsed, int* code)
+{
+    if (parsed.positionals.size() != 1 || parsed.positionals[0].empty()) {
+        *code = UsageError(cli, command,
+            "needs one FILE (- for standard " + std::string(command == "export" ? "output" : "input") + ")");
+        return std::nullopt;
+    }
+    return parsed.positionals[0];
+}
+
+} // namespace
+
+int RunExport(CliContext& cli, std::span<const std::string> args)
+{
+    std::string error;
+    const std::optional<CommandArgs> parsed = ParseCommandArgs(args, kExportOptions, &error);
+    if (!parsed)
+        return UsageError(cli, "export", error);
+    int code = kExitDone;
+    const std::optional<std::string> target = OneTarget(cli, "export", *parsed, &code);
+    if (!target)
+        return code;
+    const std::optional<std::string> format = parsed->Last("--format");
+    if (format != kJsonFormat)
+        return UsageError(cli, "export", "needs --format json (the only text format)");
+    if (const int language = cli.RequireLanguageFile(); language != kExitDone)
+        return language;
+
+    session::ProfileTextContent content;
+    const std::optional<std::string> from = parsed->Last("--from");
+    const int read = from ? CheckProfileFile(cli, *from, content.image) : ReadKeyboard(cli, content);
+    if (read != kExitDone)
+        return read;
+    std::string text;
+    {
+        std::lock_guard lock(content.image.CfgLock);
+        text = session::WriteProfileText(content, cli.ProgramFolder());
+    }
+    return WriteOut(cli, *target, text);
+}
+
+int RunImport(CliContext& cli, std::span<const std::string> args)
+{
+    std::string error;
+    const std::optional<CommandArgs> parsed = ParseCommandArgs(args, kImportOptions, &error);
+    if (!parsed)
+        return UsageError(cli, "import", error);
+    int code = kExitDone;
+    const std::optional<std::string> source = OneTarget(cli, "import", *parsed, &code);
+    if (!source)
+        return code;
+    if (const int language = cli.RequireLanguageFile(); language != kExitDone)
+        return language;
+
+    // The whole document is checked before the keyboard (or the target file) is touched.
+    const std::optional<std::string> text = ReadIn(*source);
+    if (!text)
+        return cli.Fail(kExitBadFile, "cannot read '" + *source + "'");
+    session::ProfileTextError refused;
+    std::optional<session::ProfileTextContent> content
+        = session::ReadProfileText(*text, cli.ProgramFolder(), &refused);
+    if (!content)
+        return cli.Fail(kExitBadFile, "'" + *source + "' refused: " + refused.Describe());
+
+    if (const std::optional<std::string> to = parsed->Last("--to")) {
+        std::lock_guard lock(content->image.CfgLock);
+        if (profiles::SaveProfileFile(content->image, *to) != 1)
+            return cli.Fail(kExitBadFile, "cannot write '" + *to + "'");
+        return kExitDone;
+    }
+
+    if (const int attached = cli.Attach(); attached != kExitDone)
+        return attached;
+    // As restore: the document replaces the whole image.
+    if (const int read = cli.ReadFactoryKeymap(); read != kExitDone)
+        return read;
+    int active = -1;
+    if (const int read = cli.ActiveProfile(&active); read != kExitDone)
+        return read;
+    switch (cli.Session().TextTransfer().ImportContent(*content, &refused)) {
+    case session::TextImportResult::Done:
+    case session::TextImportResult::Cancelled:
+        return kExitDone;
+    case session::TextImportResult::Refused:
+        return cli.Fail(kExitBadFile, "'" + *source + "' refused: " + refused.Describe());
+    case session::TextImportResult::MacrosTooLong:
+    case session::TextImportResult::KeyboardFailed:
+        break;
+    }
+    return kExitKeyboardFailed;
+}
+
+} // namespace vexlo::cli

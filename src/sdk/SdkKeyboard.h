@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "device/CommandStatus.h"
+#include "device/Commands.h"
+#include "lighting/LightingRecord.h"
+#include "sdk/ControllerSource.h"
+#include "sdk/FrameCoalescer.h"
+#include "sdk/KeyboardController.h"
+
+namespace vexlo::device {
+class DeviceLink;
+}
+
+namespace vexlo::sdk {
+
+// The keyboard behind the link as controller 0. Every operation reads the active profile
+// and its lighting record anew (the window or the keyboard's own keys may have changed
+// them), and writes through the window's lighting code: mode writes as one transaction,
+// key colours as frames of changed chunks at most framesPerSecond times a second. The
+// keyboard is held for one read-and-write at a time, never between frames, so the window
+// and vexloctl take their turns in between.
+class SdkKeyboard : public ControllerSource {
+public:
+    SdkKeyboard(device::DeviceLink& link, std::vector<LedSlot> leds, int framesPerSecond);
+    ~SdkKeyboard() override;
+
+    // The key colours clients start from (what the window last painted), before any frame.
+    void SeedColours(const KeyColourPage& page);
+    // The keyboard's ids and place, taken on each attach (on the presence thread).
+    void OnAttached(std::uint16_t vendorId, std::uint16_t productId, std::string location);
+    // Writes the frame still waiting and stops writing frames.
+    void Stop();
+    FrameCoalescer::Counts FrameCounts() const { return frames_.GetCounts(); }
+
+    std::uint32_t ControllerCount() override;
+    std::optional<ControllerDescription> Describe() override;
+    bool UpdateMode(std::int32_t modeIndex, const ModeData& mode, bool withBrightness) override;
+    bool SetCustomMode() override;
+    void SetLedColours(std::size_t first, std::span<const Rgb> colours) override;
+
+private:
+    struct ActiveLighting {
+        std::array<std::uint8_t, device::kStatusBlockSize> status {};
+        int profile = 0;
+        lighting::LightingRecord record {};
+    };
+    // Reads the status block and the active profile's record (the keyboard is held).
+    bool ReadActive(ActiveLighting& active);
+    // Writes mode modeIndex with request's values, or selects the per-key mode (no request).
+    bool WriteMode(std::int32_t modeIndex, const ModeData* request, bool withBrightness);
+    bool WriteFrame(const KeyColourPage& frame);
+
+    device::DeviceLink& link_;
+    const std::vector<LedSlot> leds_;
+    std::mutex mutex_;
+    KeyColourPage colours_ {};
+    std::uint16_t vendorId_ = 0;
+    std::uint16_t productId_ = 0;
+    std::string location_;
+    // Touched by the frame writer only.
+    KeyColourPage lastWritten_ {};
+    int lastWrittenProfile_ = -1;
+    FrameCoalescer frames_;
+};
+
+} // namespace vexlo::sdk

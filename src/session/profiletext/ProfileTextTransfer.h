@@ -1,0 +1,79 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lighting/LightingEdits.h"
+#include "session/profiletext/ProfileText.h"
+#include "settings/UserDataFolder.h"
+
+namespace vexlo::device {
+class DeviceLink;
+}
+
+namespace vexlo::session {
+
+class ImageTransfer;
+class LightingPanel;
+class SessionContext;
+class UserModes;
+
+enum class TextExportResult { Done, Cancelled, WriteFailed };
+enum class TextImportResult {
+    Done,
+    Cancelled, // the file dialog was cancelled
+    Refused, // unreadable or not a valid document: nothing written
+    MacrosTooLong, // the image is the document's, its macros do not fit (restore pending)
+    KeyboardFailed, // the image is the document's, a write failed (restore pending)
+};
+
+// The lighting of the three profiles as the keyboard holds it now, into content.lighting;
+// left empty when it cannot be read. Blocks for the reads.
+void ReadKeyboardLighting(device::DeviceLink& link, ProfileTextContent& content);
+
+// The key colours of each profile's chosen user mode, from the user colour files in data,
+// into content.keyColours.
+void ReadUserModeColours(const settings::UserDataFolder& data, ProfileTextContent& content);
+// Stores the colours content gives into each profile's chosen user mode in its colour file.
+// Returns false when a file cannot be written.
+bool WriteUserModeColours(const settings::UserDataFolder& data, const ProfileTextContent& content);
+
+// The writes that give a profile's record the state's mode, brightness, speed, direction,
+// colour, multicolour, report rate and four-colour choice (bytes 0-7, 15, 17).
+lighting::LightingWrites LightingWritesOf(const lighting::LightingState& state);
+
+// The window's "Export as text..." and "Import text...": profiles kept as JSON beside
+// backup and restore. An import is checked whole before anything is written and then goes
+// through the restore's upload. Blocks for the file and keyboard transfers.
+class ProfileTextTransfer {
+public:
+    ProfileTextTransfer(
+        SessionContext& context, ImageTransfer& transfer, LightingPanel& lighting, UserModes& userModes);
+
+    // With a file dialog; a failed write or a refused document is said in a message box.
+    TextExportResult ExportText();
+    TextImportResult ImportText();
+
+    // The document of the image, the keyboard's lighting (read now) and the user modes' key
+    // colours.
+    std::string DocumentText();
+    TextExportResult ExportText(const std::filesystem::path& path);
+    // Reads the file (at most kMaxProfileTextBytes) and checks it. nullopt with *error set
+    // when it cannot be read or is no valid document.
+    std::optional<ProfileTextContent> ReadText(
+        const std::filesystem::path& path, ProfileTextError* error) const;
+    // Checks the lighting modes against the keyboard's list (refused: *error set, nothing
+    // written), then restores the image (RestoreImage), writes each profile's lighting, and
+    // stores the user-mode key colours (written to the keyboard when it has the user mode).
+    TextImportResult ImportContent(const ProfileTextContent& content, ProfileTextError* error);
+
+private:
+    SessionContext& context_;
+    ImageTransfer& transfer_;
+    LightingPanel& lighting_;
+    UserModes& userModes_;
+};
+
+} // namespace vexlo::session
