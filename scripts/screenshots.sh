@@ -73,6 +73,7 @@ else
 fi
 export DISPLAY=$display
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+kill -0 "${pids[0]}" 2>/dev/null || { echo "screenshots.sh: Xvfb $display did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 1
