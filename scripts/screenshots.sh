@@ -83,6 +83,7 @@ sleep 1
 "$vexloctl" auto-profile add exe 3 'steam' >/dev/null
 "$vexloctl" auto-profile add title-glob 1 '*LibreOffice Writer*' >/dev/null
 "$vexloctl" auto-profile fallback 1 >/dev/null
+"$vexloctl" auto-profile on >/dev/null
 
 "$vexlo" --simulate >"$work/vexlo.log" 2>&1 &
 vexlo_pid=$!
