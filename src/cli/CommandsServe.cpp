@@ -5,12 +5,12 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "cli/TerminationSignals.h"
 #include "device/CommandSet.h"
 #include "device/DeviceLink.h"
 #include "device/HidBackend.h"
 #include "device/PresenceMonitor.h"
 #include "device/PresenceSink.h"
+#include "device/TerminationSignals.h"
 #include "lighting/UserColourFile.h"
 #include "sdk/KeyboardController.h"
 #include "sdk/SdkKeyboard.h"
@@ -100,9 +100,9 @@ int RunServe(CliContext& cli, std::span<const std::string> args)
         return ready;
     if (const int opened = cli.OpenLink(); opened != kExitDone)
         return opened;
-    // Before any thread starts, so that only the signal descriptor sees the signals.
-    const TerminationSignals signals;
-    if (signals.Fd() < 0)
+    // SIGINT, SIGTERM and SIGHUP end the server's loop, which then writes what must be kept.
+    const device::TerminationSignals signals;
+    if (!signals.Valid())
         return cli.Fail(kExitNoKeyboard, "cannot wait for signals");
 
     const int frameRate = sdk::FrameRateSetting(cli.Store());

@@ -1,4 +1,5 @@
 #include "desktop/DesktopBus.h"
+#include "session/FocusedWindow.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -11,7 +12,8 @@ session::FocusedWindow ReportedWindow(const QString& appId, const QString& title
     session::FocusedWindow window;
     window.appId = appId.toStdString();
     window.title = title.toStdString();
-    return window;
+    // Any program on the session bus may call: its texts are bounded before anything else.
+    return session::BoundFocusedWindow(std::move(window));
 }
 
 DesktopBus::DesktopBus(QObject* parent)

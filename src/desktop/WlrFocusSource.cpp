@@ -1,6 +1,7 @@
 #include "desktop/WlrFocusSource.h"
 
 #include "desktop/WaylandConnection.h"
+#include "session/FocusedWindow.h"
 
 #include <algorithm>
 #include <string>
@@ -27,16 +28,16 @@ struct WlrFocusSource::Toplevel {
         session::FocusedWindow window;
         window.appId = appId;
         window.title = title;
-        return window;
+        return session::BoundFocusedWindow(std::move(window));
     }
 
     static void OnTitle(void* data, zwlr_foreign_toplevel_handle_v1*, const char* title)
     {
-        static_cast<Toplevel*>(data)->title = title ? title : "";
+        static_cast<Toplevel*>(data)->title = session::BoundFocusText(title ? title : "");
     }
     static void OnAppId(void* data, zwlr_foreign_toplevel_handle_v1*, const char* appId)
     {
-        static_cast<Toplevel*>(data)->appId = appId ? appId : "";
+        static_cast<Toplevel*>(data)->appId = session::BoundFocusText(appId ? appId : "");
     }
     static void OnOutputEnter(void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) { }
     static void OnOutputLeave(void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) { }
