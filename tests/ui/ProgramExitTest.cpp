@@ -83,8 +83,9 @@ TEST_P(ExitAnswers, TheQuestionDecidesWhatBecomesOfTheEdits)
     Exit(c.route);
     EXPECT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 5000));
     EXPECT_EQ(exits.count(), c.exits ? 1 : 0);
-    if (!c.exits)
+    if (!c.exits) {
         EXPECT_TRUE(window_->Button(IDC_APPLY)->isEnabled());
+    }
     EXPECT_EQ(TargetOfAAfterExit(), c.targetOfA);
 }
 
