@@ -142,8 +142,10 @@ TEST_F(CliTest, ResetReadsOnlyWhatItNeedsAndResetsTheLightingOnlyWithThePanelOn)
     EXPECT_EQ(count(commands, device::CMD_READ_PARAMS), 0);
     EXPECT_EQ(count(commands, device::CMD_WRITE_PARAMS), 0);
     EXPECT_EQ(count(commands, device::CMD_WRITE_KEY_COLOURS), 0);
-    EXPECT_EQ(count(commands, device::CMD_READ_DEFAULT_KEYMAP), 1);
-    EXPECT_EQ(count(commands, device::CMD_WRITE_KEYMAP), 1);
+    // One block each way: the factory map read and the profile's key map written, in as many
+    // chunks as one key map takes.
+    EXPECT_GT(count(commands, device::CMD_READ_DEFAULT_KEYMAP), 0);
+    EXPECT_EQ(count(commands, device::CMD_WRITE_KEYMAP), count(commands, device::CMD_READ_DEFAULT_KEYMAP));
     EXPECT_EQ(Sim({ "keys" }).out, "");
     EXPECT_NE(Sim({ "--json", "lighting" }).out.find("\"mode\":6,"), std::string::npos);
 

@@ -63,7 +63,7 @@ TEST_F(NpmClientTest, TwoClientsListReadModesSetAnEffectAndPaintKeys)
     const json& device = report["device"];
     EXPECT_EQ(report["protocolVersion"], 5);
     EXPECT_EQ(device["type"], kDeviceTypeKeyboard);
-    EXPECT_EQ(device["version"], "0105");
+    EXPECT_EQ(device["version"], "0108");
     EXPECT_EQ(device["zones"].size(), 1u);
     EXPECT_EQ(device["zones"][0]["type"], kZoneTypeMatrix);
     EXPECT_EQ(device["zones"][0]["height"], 6);

@@ -242,6 +242,11 @@ TEST(LanguageFile, FormatArgumentsAreExactlyThoseTheCallersPass)
         { textkey::NO_KEYBOARD_NO_ACCESS, "s" },
         { textkey::NO_KEYBOARD_NOT_SUPPORTED, "s" },
         { textkey::NO_KEYBOARD_FAILED, "s" },
+        { textkey::MAIN_UNDO_STEP, "s" },
+        { textkey::MAIN_REDO_STEP, "s" },
+        { textkey::UNDO_STEP_CLEAR, "s" },
+        { textkey::UNDO_STEP_DEFAULTS, "d" },
+        { textkey::MAIN_PROMPT_TEXT_IMPORT_REFUSED, "s" },
     };
     const IniDocument doc = IniFile(kDataFolder / "Lang0409.ini").Load();
     for (const auto& section : doc.SectionNames())
