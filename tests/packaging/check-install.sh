@@ -33,7 +33,12 @@ expected=(bin/vexlo bin/vexloctl bin/vexlo-sim share/vexlo/Lang0409.ini share/ve
   share/gnome-shell/extensions/vexlo-focus@vexlo.github.io/metadata.json
   share/gnome-shell/extensions/vexlo-focus@vexlo.github.io/extension.js
   share/doc/vexlo/profile-text.schema.json)
-[ "$autostart" = OFF ] || expected+=(etc/xdg/autostart/vexlo-autostart.desktop)
+# Only the package (prefix /usr) puts the autostart entry in /etc/xdg/autostart; under any
+# other prefix it is left out, since no desktop reads <prefix>/etc/xdg/autostart.
+[ ! -e "$prefix/etc/xdg/autostart/vexlo-autostart.desktop" ] ||
+  fail "an installation under a prefix wrote the autostart entry there"
+[ "$autostart" = OFF ] || grep -q "Autostart entry left out" "$work/install.log" ||
+  fail "the installation does not say where the autostart entry went"
 for file in "${expected[@]}"; do
   [ -e "$prefix/$file" ] || fail "the installation has no $file"
 done

@@ -85,7 +85,7 @@ TEST_F(LanguageWindow, AChosenLanguageShowsAtOnceIsKeptAndSystemLanguageFollowsT
     Attach();
     Choose("Deutsch");
     EXPECT_EQ(key_.QueryDword(settings::kLanguageIdValue), 0x0407u);
-    EXPECT_EQ(window_->windowTitle(), "Tastatur-Konfiguration");
+    EXPECT_EQ(window_->windowTitle(), "Vexlo"); // one program name in every language
     EXPECT_EQ(window_->Button(IDC_APPLY)->text(), "Anwenden");
     EXPECT_EQ(TrayItem(0), "Öffnen");
     EXPECT_EQ(window_->languageMenu().title(), "Sprache");
@@ -98,7 +98,7 @@ TEST_F(LanguageWindow, AChosenLanguageShowsAtOnceIsKeptAndSystemLanguageFollowsT
     desktop_ = 0x0419;
     Choose("Systemsprache");
     EXPECT_EQ(key_.QueryDword(settings::kLanguageIdValue), 0u);
-    EXPECT_EQ(window_->windowTitle(), "Настройка клавиатуры");
+    EXPECT_EQ(window_->windowTitle(), "Vexlo");
     EXPECT_EQ(TrayItem(0), "Открыть");
     EXPECT_TRUE(Items().contains("Язык системы *"));
 }

@@ -117,7 +117,11 @@ TEST_F(ExitWithEdits, WithNothingStagedTheCloseButtonEndsAtOnce)
 // The program itself with a simulated keyboard, ended by a signal as at logout.
 class SimulatedProgram : public ::testing::TestWithParam<int> {
 protected:
-    void SetUp() override { ASSERT_TRUE(home_.isValid() && temp_.isValid()); }
+    void SetUp() override
+    {
+        TestApp(); // the program's output is read on the event loop
+        ASSERT_TRUE(home_.isValid() && temp_.isValid());
+    }
 
     QProcessEnvironment Environment() const
     {

@@ -45,6 +45,7 @@ int ControllerCount(QTcpSocket& socket)
 
 TEST(SdkServerViewTest, TheTrayItemStartsAndStopsTheServerAndKeepsTheChoice)
 {
+    TestApp();
     QTemporaryDir folder;
     const settings::FrameworkStore store((folder.path() + "/registry.ini").toStdString(), "Vexlo");
     const int port = FreeTestPort();
