@@ -109,6 +109,9 @@ inline constexpr std::string_view MACRO_EDIT_TISHI = "MACRO_EDIT_TISHI";
 // The macro button's editor: which key the chosen macro goes to.
 inline constexpr std::string_view MACRO_G9_NOTE = "MACRO_G9_NOTE";
 inline constexpr std::string_view SINGLE_STATIC = "SINGLE_STATIC";
+// The key field's hint while it waits for a key, and once it has taken one.
+inline constexpr std::string_view KEY_CAPTURE_ARMED = "KEY_CAPTURE_ARMED";
+inline constexpr std::string_view KEY_CAPTURE_IDLE = "KEY_CAPTURE_IDLE";
 inline constexpr std::string_view IDS_MACRO_KB_KEY = "IDS_MACRO_KB_KEY";
 inline constexpr std::string_view IDS_MACRO_MOU_KEY = "IDS_MACRO_MOU_KEY";
 inline constexpr std::string_view MEDIA_EDIT_TISHI = "MEDIA_EDIT_TISHI";
@@ -154,7 +157,7 @@ inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 } // namespace textkey
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 119> kTextKeys = {
+inline constexpr std::array<std::string_view, 121> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -238,6 +241,8 @@ inline constexpr std::array<std::string_view, 119> kTextKeys = {
     textkey::MACRO_EDIT_TISHI,
     textkey::MACRO_G9_NOTE,
     textkey::SINGLE_STATIC,
+    textkey::KEY_CAPTURE_ARMED,
+    textkey::KEY_CAPTURE_IDLE,
     textkey::IDS_MACRO_KB_KEY,
     textkey::IDS_MACRO_MOU_KEY,
     textkey::MEDIA_EDIT_TISHI,
