@@ -86,6 +86,10 @@ inline constexpr std::string_view DEFAULT_PROFILE_NAME = "DEFAULT_PROFILE_NAME";
 inline constexpr std::string_view PROFILE_NEW = "PROFILE_NEW";
 inline constexpr std::string_view PROFILE_TIP = "PROFILE_TIP";
 inline constexpr std::string_view PROFILE_MANAGER_TITLE = "PROFILE_MANAGER_TITLE";
+// The profile manager's heading beside its title, and the names of the main window's cards.
+inline constexpr std::string_view PROFILE_MANAGER_SUBTITLE = "PROFILE_MANAGER_SUBTITLE";
+inline constexpr std::string_view CARD_KEYBOARD = "CARD_KEYBOARD";
+inline constexpr std::string_view CARD_LIGHTING = "CARD_LIGHTING";
 inline constexpr std::string_view PROFILE_COLUMN_ACTIVE = "PROFILE_COLUMN_ACTIVE";
 inline constexpr std::string_view PROFILE_COLUMN_NAME = "PROFILE_COLUMN_NAME";
 inline constexpr std::string_view PROFILE_COLUMN_FOLDER = "PROFILE_COLUMN_FOLDER";
@@ -157,7 +161,7 @@ inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 } // namespace textkey
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 121> kTextKeys = {
+inline constexpr std::array<std::string_view, 124> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -225,6 +229,9 @@ inline constexpr std::array<std::string_view, 121> kTextKeys = {
     textkey::PROFILE_NEW,
     textkey::PROFILE_TIP,
     textkey::PROFILE_MANAGER_TITLE,
+    textkey::PROFILE_MANAGER_SUBTITLE,
+    textkey::CARD_KEYBOARD,
+    textkey::CARD_LIGHTING,
     textkey::PROFILE_COLUMN_ACTIVE,
     textkey::PROFILE_COLUMN_NAME,
     textkey::PROFILE_COLUMN_FOLDER,

@@ -8,6 +8,7 @@
 #include "ui/mainwindow/ProfileManagerView.h"
 #include "ui/profiles/CVexlo_DlgProfile.h"
 #include "ui/skin/CPngButton.h"
+#include "ui/skin/SkinCaptions.h"
 #include "ui/tray/CTrayIcon.h"
 #include "ui/widgets/FittedText.h"
 
@@ -94,6 +95,10 @@ TEST_F(LanguageWindow, AChosenLanguageShowsAtOnceIsKeptAndSystemLanguageFollowsT
     ASSERT_NE(modes, nullptr);
     EXPECT_NE(modes->findText("Statisch"), -1) << "the session's mode names follow";
     EXPECT_EQ(modes->findText("Static"), -1);
+    // The cards' names are texts of the language, not of the pictures.
+    ASSERT_NE(window_->captions(), nullptr);
+    EXPECT_EQ(window_->captions()->Caption("CARD_KEYBOARD")->text(), "TASTATUR");
+    EXPECT_EQ(window_->captions()->Caption("CARD_LIGHTING")->text(), "BELEUCHTUNG");
 
     desktop_ = 0x0419;
     Choose("Systemsprache");
@@ -127,6 +132,12 @@ QStringList CutTexts(QWidget& root)
 TEST_F(LanguageWindow, EverySkinnedTextFitsItsControlInEveryLanguage)
 {
     Attach();
+    // The profile manager once, for its heading; then the key editor, which stays open.
+    window_->OnCommand(IDC_PROFILES);
+    ASSERT_TRUE(window_->profileManager().Dialog().isVisible());
+    CVexlo_DlgProfile& manager = window_->profileManager().Dialog();
+    QTest::mouseClick(manager.Button(CVexlo_DlgProfile::IDC_CANCEL), Qt::LeftButton);
+    ASSERT_FALSE(manager.isVisible());
     constexpr int kKeyAButton = 1058;
     QTest::mouseClick(window_->Button(kKeyAButton), Qt::LeftButton);
     ASSERT_TRUE(window_->keyEditor()->isVisible());

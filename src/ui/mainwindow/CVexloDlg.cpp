@@ -28,6 +28,7 @@
 #include "ui/mainwindow/ProfileBarView.h"
 #include "ui/mainwindow/ProfileManagerView.h"
 #include "ui/sdkserver/SdkServerView.h"
+#include "ui/skin/SkinCaptions.h"
 #include "ui/skin/SkinReaders.h"
 #include "ui/skin/StatePicture.h"
 #include "ui/tray/CAboutDlg.h"
@@ -219,6 +220,8 @@ void CVexloDlg::OnInitDialog()
     PlaceButtons();
     widgets_->BuildControls(pictures_);
     PlaceSkinControl(*firmwareNotice_, skinFile(), "BUTTONINFO", "FIRMWARE_NOTICE");
+    if (!captions_)
+        captions_ = new SkinCaptions(*this);
     noKeyboard_->setGeometry(rect());
     noKeyboard_->setMask(mask()); // its veil keeps to the window's shape
     lightingPanel_->Bind();
@@ -300,6 +303,8 @@ void CVexloDlg::OnLanguageChanged(int index)
     if (CPngButton* help = Button(IDC_HELP))
         help->SetToolTip(Text("MAIN_HELP_PROMPT", index), true);
     languageMenu_->OnLanguageChanged(index);
+    if (captions_)
+        captions_->ApplyTexts([this, index](std::string_view key) { return Text(key, index); });
     profileManager_->Menu().setTitle(Text(settings::textkey::TRAY_PROFILES, index));
     if (tray_) {
         tray_->SetTexts(Text(settings::textkey::TRAY_OPEN, index), Text(settings::textkey::TRAY_ABOUT, index),

@@ -36,6 +36,7 @@ class IdleLightsView;
 class SdkServerView;
 class CTrayIcon;
 class FirmwareNotice;
+class SkinCaptions;
 class FlipView;
 class LanguageMenu;
 class InputEventClock;
@@ -154,6 +155,8 @@ public:
     const session::RecorderClock& EventClock() const;
     NoKeyboardPanel* noKeyboardPanel() const { return noKeyboard_; }
     ProfileManagerView& profileManager() const { return *profileManager_; }
+    // The cards' names over the background; null before the window is made.
+    const SkinCaptions* captions() const { return captions_; }
     AutoProfileView& autoProfile() const { return *autoProfile_; }
     IdleLightsView& idleLights() const { return *idleLights_; }
     // The "Language" submenu of the button menu and of the tray menu.
@@ -212,6 +215,7 @@ private:
     LanguageMenu* languageMenu_ = nullptr;
     SdkServerView* sdkServer_ = nullptr;
     FirmwareNotice* firmwareNotice_ = nullptr;
+    SkinCaptions* captions_ = nullptr; // the cards' names, made with the controls
     LightingPanelView* lightingPanel_ = nullptr;
     KeyButtonsView* keyButtons_ = nullptr;
     FlipView* flip_ = nullptr;
