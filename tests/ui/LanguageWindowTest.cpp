@@ -3,6 +3,7 @@
 
 #include "settings/Language.h"
 #include "settings/SettingsStore.h"
+#include "ui/autoprofile/AutoProfileView.h"
 #include "ui/common/LanguageMenu.h"
 #include "ui/keyeditor/CompositeControls.h"
 #include "ui/mainwindow/ProfileManagerView.h"
@@ -99,6 +100,14 @@ TEST_F(LanguageWindow, AChosenLanguageShowsAtOnceIsKeptAndSystemLanguageFollowsT
     ASSERT_NE(window_->captions(), nullptr);
     EXPECT_EQ(window_->captions()->Caption("CARD_KEYBOARD")->text(), "TASTATUR");
     EXPECT_EQ(window_->captions()->Caption("CARD_LIGHTING")->text(), "BELEUCHTUNG");
+    EXPECT_EQ(window_->autoProfile().TrayAction().text(), "Automatischer Profilwechsel");
+    // Qt's own texts (the buttons of the window's questions) follow too.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Ja");
+    window_->autoProfile().OpenRules();
+    ASSERT_NE(window_->autoProfile().Dialog(), nullptr);
+    EXPECT_EQ(window_->autoProfile().Dialog()->windowTitle(), "Automatischer Profilwechsel");
+    EXPECT_EQ(window_->autoProfile().Dialog()->SwitchingBox().text(),
+        "Profil der Tastatur je nach Anwendung im Fokus wechseln");
 
     desktop_ = 0x0419;
     Choose("Systemsprache");
@@ -106,6 +115,7 @@ TEST_F(LanguageWindow, AChosenLanguageShowsAtOnceIsKeptAndSystemLanguageFollowsT
     EXPECT_EQ(window_->windowTitle(), "Vexlo");
     EXPECT_EQ(TrayItem(0), "Открыть");
     EXPECT_TRUE(Items().contains("Язык системы *"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Отмена");
 }
 
 // The controls of `root` whose text had to be cut to fit, as "text (size)".

@@ -13,6 +13,7 @@
 #include "settings/Texts.h"
 #include "ui/autoprofile/AutoProfileView.h"
 #include "ui/common/LanguageMenu.h"
+#include "ui/common/QtTextsLanguage.h"
 #include "ui/common/WindowMessages.h"
 #include "ui/idle/IdleLightsView.h"
 #include "ui/keyeditor/InputEventClock.h"
@@ -113,13 +114,14 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     SetEnterAndEscapeDropped(true);
     connect(widgets_, &MainWidgets::clicked, this, &CVexloDlg::OnCommand);
     firmwareNotice_ = new FirmwareNotice(this);
+    qtTexts_ = new QtTextsLanguage(this);
     noKeyboard_ = new NoKeyboardPanel(this);
     profileManager_ = new ProfileManagerView(*widgets_, signals_, *this,
         ProfileDialogEnv { env_.programFolder, QDir(env_.skinFolder).filePath(settings::kProfileSkinFileName),
             env_.skinFolder, env_.texts, env_.languageIndex, env_.openHelp });
     profileManager_->SetDialogMadeHandler(
         [this](CVexlo_DlgProfile& dialog) { dialogs_.Join(dialog, DialogRank::ProfileManager); });
-    autoProfile_ = new AutoProfileView(signals_, *this);
+    autoProfile_ = new AutoProfileView(signals_, *this, [this](std::string_view key) { return Text(key); });
     idleLights_ = new IdleLightsView(env_.store, this);
     languageMenu_ = new LanguageMenu(env_.texts, { env_.chosenLanguage, env_.chooseLanguage }, this);
     connect(languageMenu_, &LanguageMenu::languageChosen, this,
@@ -137,6 +139,8 @@ CVexloDlg::~CVexloDlg()
     if (session_)
         session_->SetObserver(nullptr);
     delete about_;
+    // Qt's texts go back to English while every window can still take the language change.
+    delete qtTexts_;
 }
 
 Vexlo_DlgComposite* CVexloDlg::keyEditor()
@@ -298,6 +302,8 @@ void CVexloDlg::PlaceButtons()
 
 void CVexloDlg::OnLanguageChanged(int index)
 {
+    if (index >= 0 && index < settings::kSupportedLanguageCount)
+        qtTexts_->Follow(settings::kSupportedLanguages[index]);
     dialogs_.ForwardLanguage(index);
     setWindowTitle(Text("MAIN_CAPTION", index));
     if (CPngButton* help = Button(IDC_HELP))
@@ -306,6 +312,8 @@ void CVexloDlg::OnLanguageChanged(int index)
     if (captions_)
         captions_->ApplyTexts([this, index](std::string_view key) { return Text(key, index); });
     profileManager_->Menu().setTitle(Text(settings::textkey::TRAY_PROFILES, index));
+    profileManager_->SetRulesItemText(Text(settings::textkey::AUTO_RULES_ITEM, index));
+    autoProfile_->ApplyTexts();
     if (tray_) {
         tray_->SetTexts(Text(settings::textkey::TRAY_OPEN, index), Text(settings::textkey::TRAY_ABOUT, index),
             Text(settings::textkey::TRAY_EXIT, index));

@@ -36,6 +36,7 @@ class IdleLightsView;
 class SdkServerView;
 class CTrayIcon;
 class FirmwareNotice;
+class QtTextsLanguage;
 class SkinCaptions;
 class FlipView;
 class LanguageMenu;
@@ -215,6 +216,7 @@ private:
     LanguageMenu* languageMenu_ = nullptr;
     SdkServerView* sdkServer_ = nullptr;
     FirmwareNotice* firmwareNotice_ = nullptr;
+    QtTextsLanguage* qtTexts_ = nullptr; // Qt's own texts in the window's language
     SkinCaptions* captions_ = nullptr; // the cards' names, made with the controls
     LightingPanelView* lightingPanel_ = nullptr;
     KeyButtonsView* keyButtons_ = nullptr;

@@ -74,7 +74,7 @@ SkinCaptions::SkinCaptions(CBaseDialog& dialog)
     }
 }
 
-void SkinCaptions::ApplyTexts(const std::function<QString(std::string_view key)>& text)
+void SkinCaptions::ApplyTexts(const TextLookup& text)
 {
     const QLabel* title = nullptr;
     for (Entry& entry : entries_) {

@@ -2,7 +2,8 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
-#include <functional>
+
+#include "ui/common/TextLookup.h"
 #include <string_view>
 #include <vector>
 
@@ -23,7 +24,7 @@ public:
     explicit SkinCaptions(CBaseDialog& dialog);
 
     // Sets every caption's text: `text` gives the language text of a key.
-    void ApplyTexts(const std::function<QString(std::string_view key)>& text);
+    void ApplyTexts(const TextLookup& text);
     // The label of a text key, for the window tests; null when the skin has none.
     QLabel* Caption(std::string_view key) const;
 
