@@ -247,6 +247,19 @@ TEST(LanguageFile, FormatArgumentsAreExactlyThoseTheCallersPass)
         { textkey::UNDO_STEP_CLEAR, "s" },
         { textkey::UNDO_STEP_DEFAULTS, "d" },
         { textkey::MAIN_PROMPT_TEXT_IMPORT_REFUSED, "s" },
+        { textkey::AUTO_FOCUS_SOURCE, "s" },
+        { textkey::AUTO_SOURCE_KWIN, "s" },
+        { textkey::AUTO_SOURCE_KWIN_FAILED, "s" },
+        { textkey::AUTO_SOURCE_GNOME_FAILED, "s" },
+        { textkey::AUTO_STATUS_SWITCHED, "ds" },
+        { textkey::AUTO_STATUS_ALREADY, "ds" },
+        { textkey::AUTO_STATUS_FAILED, "ds" },
+        { textkey::AUTO_STATUS_LEFT, "s" },
+        { textkey::AUTO_STATUS_NO_KEYBOARD, "s" },
+        { textkey::AUTO_STATUS_PENDING, "s" },
+        { textkey::AUTO_STATUS_EDITOR, "s" },
+        { textkey::AUTO_STATUS_MANAGER, "s" },
+        { textkey::AUTO_STATUS_BUSY, "s" },
     };
     const IniDocument doc = IniFile(kDataFolder / "Lang0409.ini").Load();
     for (const auto& section : doc.SectionNames())
