@@ -4,6 +4,7 @@
 #include "ui/skin/CPngButton.h"
 #include "ui/skin/StatePicture.h"
 #include "ui/widgets/FittedText.h"
+#include "ui/widgets/KeyboardFocus.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,8 +85,10 @@ void CompositeWidgets::Build(const QString& programFolder)
             w->resize(w->width(), std::min(w->height(), w->sizeHint().height()));
         controls_.insert(c.controlId, w);
     }
-    for (int disabled : { composite::kTitle, composite::kPageMask })
+    for (int disabled : { composite::kTitle, composite::kPageMask }) {
+        SetDecorative(*Button(disabled));
         Button(disabled)->setEnabled(false);
+    }
     built_ = true;
 }
 

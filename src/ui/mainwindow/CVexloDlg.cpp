@@ -21,7 +21,9 @@
 #include "ui/mainwindow/FirmwareNotice.h"
 #include "ui/mainwindow/FlipView.h"
 #include "ui/mainwindow/KeyButtonsView.h"
+#include "ui/mainwindow/KeyGridNavigation.h"
 #include "ui/mainwindow/LightingPanelView.h"
+#include "ui/mainwindow/MainAccessibleNames.h"
 #include "ui/mainwindow/MainControls.h"
 #include "ui/mainwindow/MainWidgets.h"
 #include "ui/mainwindow/NoKeyboardPanel.h"
@@ -33,6 +35,7 @@
 #include "ui/tray/CAboutDlg.h"
 #include "ui/tray/CTrayIcon.h"
 #include "ui/tray/TrayIcons.h"
+#include "ui/widgets/KeyboardFocus.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -109,7 +112,8 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     // Hidden tool window (no task-bar button) until the first Open.
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     SetHelpHandler(env_.openHelp);
-    SetEnterAndEscapeDropped(true);
+    SetEnterDropped(true);
+    SetEscapeDropped(true);
     connect(widgets_, &MainWidgets::clicked, this, &CVexloDlg::OnCommand);
     firmwareNotice_ = new FirmwareNotice(this);
     noKeyboard_ = new NoKeyboardPanel(this);
@@ -278,11 +282,15 @@ void CVexloDlg::PlaceButtons()
         version->SetText(true, 8, "Verdana Unicode MS", MainWidgets::ButtonTextColours(),
             Qt::AlignLeft | Qt::AlignVCenter);
         version->setText(QString());
+        SetDecorative(*version);
         version->setEnabled(false);
     }
+    // Indicators: they show a state and take no click.
     for (int id : { IDC_FLIP0, IDC_LOCK_CAPS, IDC_LOCK_CAPS + 1, IDC_LOCK_CAPS + 2, IDC_LOCK_CAPS + 3 })
-        if (CPngButton* b = Button(id))
+        if (CPngButton* b = Button(id)) {
+            SetDecorative(*b);
             b->setEnabled(false);
+        }
     // G6-G9 are drawn but not offered: their entries are carried as they are, and G9's macro
     // is chosen through the macro button.
     for (int j = kFirstDisabledMacroKey; j < keys::kMacroKeyButtons; ++j)
@@ -291,6 +299,16 @@ void CVexloDlg::PlaceButtons()
     if (CPngButton* sw = Button(IDC_SWITCH))
         sw->hide();
     flip_->Build(pictures_, arrowPicture_);
+    std::vector<CPngButton*> keyButtons;
+    for (const keys::MainKey& key : keys::MainKeyList)
+        keyButtons.push_back(Button(key.controlId));
+    for (int id : keys::MacroKeyList)
+        keyButtons.push_back(Button(id));
+    keyButtons.push_back(Button(keys::kFnControlId));
+    for (int d = 0; d < kDKeyCount; ++d)
+        keyButtons.push_back(Button(IDC_D1 + d));
+    std::erase(keyButtons, nullptr);
+    new KeyGridNavigation(std::move(keyButtons), this);
 }
 
 void CVexloDlg::OnLanguageChanged(int index)
@@ -301,6 +319,8 @@ void CVexloDlg::OnLanguageChanged(int index)
         help->SetToolTip(Text("MAIN_HELP_PROMPT", index), true);
     languageMenu_->OnLanguageChanged(index);
     profileManager_->Menu().setTitle(Text(settings::textkey::TRAY_PROFILES, index));
+    if (auto* arrow = findChild<QWidget*>("ProfileMenuArrow"))
+        arrow->setAccessibleName(profileManager_->Menu().title());
     if (tray_) {
         tray_->SetTexts(Text(settings::textkey::TRAY_OPEN, index), Text(settings::textkey::TRAY_ABOUT, index),
             Text(settings::textkey::TRAY_EXIT, index));
@@ -328,6 +348,8 @@ void CVexloDlg::OnLanguageChanged(int index)
     for (int i = 0; i < kWebButtonCount; ++i)
         if (CPngButton* b = Button(IDC_WEB_FIRST + i))
             b->SetToolTip(Text(kWebPages[i].name) + '\n' + kWebPages[i].address, true);
+    if (env_.texts)
+        NameMainControls(*widgets_, *env_.texts, index);
     ShowNoKeyboardState();
     for (const MainWidgets::Found& found : widgets_->ControlsOf(IDC_RGB_LABEL))
         if (auto* rgb = qobject_cast<QLabel*>(found.widget)) {

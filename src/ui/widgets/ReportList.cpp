@@ -62,6 +62,8 @@ public:
 ReportList::ReportList(QWidget* parent)
     : QTableWidget(parent)
 {
+    // Tab goes on to the next control; the arrow keys walk the rows.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(kRowHeight);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
