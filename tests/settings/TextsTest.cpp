@@ -247,6 +247,11 @@ TEST(LanguageFile, FormatArgumentsAreExactlyThoseTheCallersPass)
         { textkey::UNDO_STEP_CLEAR, "s" },
         { textkey::UNDO_STEP_DEFAULTS, "d" },
         { textkey::MAIN_PROMPT_TEXT_IMPORT_REFUSED, "s" },
+        { textkey::ACCESSIBLE_KEY_BUTTON, "ss" },
+        { textkey::ACCESSIBLE_KEY_FACTORY, "s" },
+        { textkey::ACCESSIBLE_SENDS_MACRO, "s" },
+        { textkey::ACCESSIBLE_SLIDER, "sdd" },
+        { textkey::ACCESSIBLE_REPORT_RATE, "sd" },
     };
     const IniDocument doc = IniFile(kDataFolder / "Lang0409.ini").Load();
     for (const auto& section : doc.SectionNames())

@@ -2,6 +2,7 @@
 
 #include "ui/autoprofile/AutoProfileDialog.h"
 #include "ui/autoprofile/AutoProfileView.h"
+#include "ui/mainwindow/NoKeyboardPanel.h"
 #include "ui/mainwindow/ProfileManagerView.h"
 #include "ui/profiles/CVexlo_DlgProfile.h"
 #include "ui/tray/CAboutDlg.h"
@@ -178,6 +179,19 @@ TEST_F(AccessibleWindows, EveryControlOfTheMainWindowHasANameAndTabReachesIt)
     ExpectAccessible(*window_, "lighting panel off");
     PanelOn();
     ExpectAccessible(*window_, "lighting panel on");
+}
+
+TEST_F(AccessibleWindows, WithoutAKeyboardTabGoesRoundTheButtonsAboveThePanelOnly)
+{
+    ASSERT_TRUE(window_->SendMessage(WM_KEYBOARD_REMOVED, 0));
+    Activate(*window_);
+    ASSERT_TRUE(window_->noKeyboardPanel()->isVisible());
+    QTest::keyClick(window_.get(), Qt::Key_Tab);
+    std::vector<QWidget*> chain = TabChain(*window_);
+    const std::set<QWidget*> reached(chain.begin(), chain.end());
+    EXPECT_EQ(reached,
+        (std::set<QWidget*> { window_->Button(IDC_HELP), window_->Button(IDC_MINIMIZE), window_->Button(IDC_CLOSE) }));
+    EXPECT_EQ(chain.size(), reached.size());
 }
 
 TEST_F(AccessibleWindows, EveryPageOfTheKeyEditorHasNamesAndATabChain)

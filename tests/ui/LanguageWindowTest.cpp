@@ -94,6 +94,10 @@ TEST_F(LanguageWindow, AChosenLanguageShowsAtOnceIsKeptAndSystemLanguageFollowsT
     ASSERT_NE(modes, nullptr);
     EXPECT_NE(modes->findText("Statisch"), -1) << "the session's mode names follow";
     EXPECT_EQ(modes->findText("Static"), -1);
+    // Names read out by screen readers follow too.
+    EXPECT_EQ(window_->Button(IDC_HELP)->accessibleName(), "Hilfe");
+    EXPECT_EQ(window_->Button(1058)->accessibleName(), "A, Werksfunktion"); // the A key
+    EXPECT_EQ(modes->accessibleName(), "Beleuchtungsmodus");
 
     desktop_ = 0x0419;
     Choose("Systemsprache");

@@ -46,6 +46,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QSystemTrayIcon>
+#include <algorithm>
 #include <cstdio>
 
 namespace vexlo::ui {
@@ -586,6 +587,24 @@ void CVexloDlg::ShowNoKeyboardState()
     for (int id : kButtonsAboveNoKeyboard)
         if (CPngButton* b = Button(id))
             b->raise();
+}
+
+bool CVexloDlg::focusNextPrevChild(bool next)
+{
+    if (!noKeyboard_->isVisible())
+        return CBaseDialog::focusNextPrevChild(next);
+    std::vector<CPngButton*> above;
+    for (int id : kButtonsAboveNoKeyboard)
+        if (CPngButton* b = Button(id); b && b->isVisible() && b->isEnabled())
+            above.push_back(b);
+    if (above.empty())
+        return false;
+    const auto at = std::find(above.begin(), above.end(), focusWidget());
+    const std::ptrdiff_t count = std::ssize(above);
+    const std::ptrdiff_t from = at == above.end() ? (next ? -1 : 0) : at - above.begin();
+    above[std::size_t(((from + (next ? 1 : -1)) % count + count) % count)]->setFocus(
+        next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 bool CVexloDlg::TrayAvailable() const

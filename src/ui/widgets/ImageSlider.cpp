@@ -55,7 +55,8 @@ void ImageSlider::PositionShown()
         if (shown != accessibleName())
             setAccessibleName(shown);
     }
-    if (QAccessible::isActive()) {
+    if (QAccessible::isActive() && position_ != announced_) {
+        announced_ = position_;
         QAccessibleValueChangeEvent event(this, position_);
         QAccessible::updateAccessibility(&event);
     }

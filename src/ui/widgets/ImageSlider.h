@@ -51,6 +51,7 @@ private:
     bool dragging_ = false;
     QString label_;
     QString nameFormat_;
+    int announced_ = -1; // the position assistive tools were last told
 };
 
 } // namespace vexlo::ui
