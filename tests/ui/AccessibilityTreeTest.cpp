@@ -41,10 +41,11 @@ bool Interactive(QAccessible::Role role)
 QString Describe(QAccessibleInterface* item)
 {
     QObject* object = item->object();
-    QString where = object ? QString("%1 \"%2\"").arg(object->metaObject()->className(), object->objectName())
-                           : QString("item of %1").arg(item->parent() && item->parent()->object()
-                                     ? item->parent()->object()->objectName()
-                                     : QString("?"));
+    QString where = object
+        ? QString("%1 \"%2\"").arg(object->metaObject()->className(), object->objectName())
+        : QString("item of %1")
+              .arg(item->parent() && item->parent()->object() ? item->parent()->object()->objectName()
+                                                              : QString("?"));
     return QString("role %1, %2").arg(int(item->role())).arg(where);
 }
 
@@ -190,7 +191,8 @@ TEST_F(AccessibleWindows, WithoutAKeyboardTabGoesRoundTheButtonsAboveThePanelOnl
     std::vector<QWidget*> chain = TabChain(*window_);
     const std::set<QWidget*> reached(chain.begin(), chain.end());
     EXPECT_EQ(reached,
-        (std::set<QWidget*> { window_->Button(IDC_HELP), window_->Button(IDC_MINIMIZE), window_->Button(IDC_CLOSE) }));
+        (std::set<QWidget*> {
+            window_->Button(IDC_HELP), window_->Button(IDC_MINIMIZE), window_->Button(IDC_CLOSE) }));
     EXPECT_EQ(chain.size(), reached.size());
 }
 
@@ -325,8 +327,9 @@ TEST_F(AccessibleWindows, EscapeLeavesACellEditThenClosesEveryDialogAsCancelDoes
     window_->OnCommand(IDC_PROFILES);
     window_->autoProfile().OpenRules();
     window_->OnCommand(ID_TRAY_ABOUT);
-    for (QWidget* dialog : { static_cast<QWidget*>(window_->aboutBox()), static_cast<QWidget*>(window_->autoProfile().Dialog()),
-             static_cast<QWidget*>(&window_->profileManager().Dialog()) }) {
+    for (QWidget* dialog :
+        { static_cast<QWidget*>(window_->aboutBox()), static_cast<QWidget*>(window_->autoProfile().Dialog()),
+            static_cast<QWidget*>(&window_->profileManager().Dialog()) }) {
         SCOPED_TRACE(dialog->objectName().toStdString());
         Activate(*dialog);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

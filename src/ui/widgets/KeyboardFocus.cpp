@@ -30,8 +30,8 @@ bool TabStop(const QWidget& window, const QWidget& w)
 
 void DrawFocusMark(QPainter& painter, const QRect& controlRect)
 {
-    const QRect mark = controlRect.adjusted(kFocusMarkInset, kFocusMarkInset, -kFocusMarkInset - 1,
-        -kFocusMarkInset - 1);
+    const QRect mark
+        = controlRect.adjusted(kFocusMarkInset, kFocusMarkInset, -kFocusMarkInset - 1, -kFocusMarkInset - 1);
     if (mark.width() < 2 || mark.height() < 2)
         return;
     painter.save();
