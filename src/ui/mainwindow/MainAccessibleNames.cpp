@@ -73,8 +73,9 @@ constexpr SliderOf kSliders[] = { { Id::BrightnessSlider, light::Light }, { Id::
 void NameMainControls(MainWidgets& widgets, const settings::Texts& texts, int index)
 {
     for (const NameOf& name : kNames) {
-        const QString shown = QString::fromStdString(
-            name.section == Section::Text ? texts.GetText(name.key, index) : texts.GetLightText(name.key, index));
+        const QString shown
+            = QString::fromStdString(name.section == Section::Text ? texts.GetText(name.key, index)
+                                                                   : texts.GetLightText(name.key, index));
         for (const MainWidgets::Found& found : widgets.ControlsOf(name.controlId))
             found.widget->setAccessibleName(shown);
         if (CPngButton* button = widgets.Button(name.controlId))
@@ -84,7 +85,8 @@ void NameMainControls(MainWidgets& widgets, const settings::Texts& texts, int in
     for (const SliderOf& slider : kSliders)
         for (const MainWidgets::Found& found : widgets.ControlsOf(slider.controlId))
             if (auto* control = qobject_cast<ImageSlider*>(found.widget))
-                control->SetAccessibleLabel(QString::fromStdString(texts.GetLightText(slider.label, index)), sliderFormat);
+                control->SetAccessibleLabel(
+                    QString::fromStdString(texts.GetLightText(slider.label, index)), sliderFormat);
     const std::string rateFormat = texts.GetText(text::ACCESSIBLE_REPORT_RATE, index);
     const std::string rateLabel = texts.GetLightText(light::Usb, index);
     for (std::size_t k = 0; k < kReportRateButtons.size(); ++k)
