@@ -153,7 +153,8 @@ inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 
 // Names read out by screen readers. ACCESSIBLE_KEY_BUTTON: the key and what it sends (%s, %s);
 // ACCESSIBLE_KEY_FACTORY and ACCESSIBLE_SENDS_MACRO: one %s; ACCESSIBLE_SLIDER: the caption,
-// the position and the highest position (%s, %d, %d); ACCESSIBLE_REPORT_RATE: %s, %d.
+// the position and the highest position (%s, %d, %d); ACCESSIBLE_REPORT_RATE: the caption and the rate in Hz
+// (%s, %d).
 inline constexpr std::string_view ACCESSIBLE_KEY_BUTTON = "ACCESSIBLE_KEY_BUTTON";
 inline constexpr std::string_view ACCESSIBLE_KEY_FACTORY = "ACCESSIBLE_KEY_FACTORY";
 inline constexpr std::string_view ACCESSIBLE_SENDS_MACRO = "ACCESSIBLE_SENDS_MACRO";

@@ -29,6 +29,7 @@ bool Interactive(QAccessible::Role role)
     case QAccessible::SpinBox:
     case QAccessible::MenuItem:
     case QAccessible::ListItem:
+    case QAccessible::Cell:
     case QAccessible::TreeItem:
     case QAccessible::PageTab:
     case QAccessible::Link:
@@ -256,7 +257,10 @@ TEST_F(AccessibleWindows, ArrowKeysWalkTheKeyGridAndSpaceOpensTheKey)
         const char* lands;
     } walk[] = { { Qt::Key_Right, "S" }, { Qt::Key_Right, "D" }, { Qt::Key_Up, "E" }, { Qt::Key_Up, "3" },
         { Qt::Key_Down, "W" }, { Qt::Key_Down, "S" }, { Qt::Key_Down, "Z" }, { Qt::Key_Right, "X" },
-        { Qt::Key_Up, "S" }, { Qt::Key_Left, "A" } }; // between two keys above or below: the left one
+        { Qt::Key_Up, "S" }, { Qt::Key_Left, "A" }, { Qt::Key_Up, "Q" }, { Qt::Key_Up, "1" },
+        { Qt::Key_Right, "2" }, { Qt::Key_Up, "F1" }, { Qt::Key_Down, "2" }, { Qt::Key_Left, "1" },
+        { Qt::Key_Down, "Q" }, { Qt::Key_Down, "A" } };
+    // Between two keys above or below: the left one; Up from 2 is F1, not a G key beside the rows.
     for (const auto& step : walk) {
         QTest::keyClick(QApplication::focusWidget(), step.arrow);
         EXPECT_EQ(FocusName().section(',', 0, 0).toStdString(), step.lands)
@@ -274,6 +278,7 @@ TEST_F(AccessibleWindows, NamesFollowTheKeysAssignmentAndTheSlidersPosition)
     Click(id::kOk);
     EXPECT_EQ(window_->Button(kKeyA)->accessibleName(), "A, sends B");
     EXPECT_EQ(window_->Button(kKeyA)->accessibleDescription(), "A - assigned (key: B)");
+    EXPECT_EQ(window_->Button(IDC_REPORT1)->accessibleName(), "Report rate, 1000 Hz");
 
     PanelOn();
     auto* brightness = qobject_cast<ImageSlider*>(window_->Control("CONTROL_LightSlider"));

@@ -13,6 +13,7 @@
 #include "ui/keyeditor/KeyCaptureGrab.h"
 #include "ui/keyeditor/MacroRecordGrab.h"
 #include "ui/skin/CPngButton.h"
+#include "ui/widgets/AccessibleWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -280,7 +281,7 @@ void Vexlo_DlgComposite::ApplyTexts(int index)
     }
     for (const NamedBy& named : kNamedByCaption)
         if (QWidget* w = Control(named.controlId))
-            w->setAccessibleName(Text(named.textKey, index));
+            SetAccessibleCaption(*w, Text(named.textKey, index));
     if (auto* list = qobject_cast<QComboBox*>(Control(id::kMacroList)); list && list->lineEdit())
         list->lineEdit()->setAccessibleName(Text(settings::textkey::MACRO_NAME_SETTING, index));
     if (!onScreenKeyboard_)

@@ -46,7 +46,14 @@ CPngButton* KeyGridNavigation::Next(const CPngButton& from, int arrowKey) const
         return std::min_element(candidates.begin(), candidates.end(),
             [](const Candidate& a, const Candidate& b) { return a.along < b.along; })
             ->key;
-    // Up and Down: the nearest row, then the key nearest across within it.
+    // Up and Down: keys that lie above or below this one (the G keys' column has rows of
+    // its own), else any; of them the nearest row, then the key nearest across within it.
+    const auto overlaps = [&at](const Candidate& c) {
+        const QRect other = c.key->geometry();
+        return other.right() >= at.left() && other.left() <= at.right();
+    };
+    if (std::any_of(candidates.begin(), candidates.end(), overlaps))
+        std::erase_if(candidates, [&overlaps](const Candidate& c) { return !overlaps(c); });
     int nearestRow = std::numeric_limits<int>::max();
     for (const Candidate& c : candidates)
         nearestRow = std::min(nearestRow, c.along);

@@ -8,9 +8,11 @@
 #include "ui/mainwindow/MainControls.h"
 #include "ui/mainwindow/MainWidgets.h"
 #include "ui/skin/CPngButton.h"
+#include "ui/widgets/AccessibleWidgets.h"
 #include "ui/widgets/ImageSlider.h"
 
 #include <QComboBox>
+#include <array>
 #include <string_view>
 
 namespace vexlo::ui {
@@ -66,6 +68,10 @@ struct SliderOf {
     int controlId;
     std::string_view label;
 };
+// The report rates the four buttons' pictures show.
+constexpr std::array<long, 4> kReportRatesHz = { 1000, 500, 250, 125 };
+static_assert(kReportRatesHz.size() == kReportRateButtons.size());
+
 constexpr SliderOf kSliders[] = { { Id::BrightnessSlider, light::Light }, { Id::SpeedSlider, light::Speed } };
 
 } // namespace
@@ -77,7 +83,7 @@ void NameMainControls(MainWidgets& widgets, const settings::Texts& texts, int in
             = QString::fromStdString(name.section == Section::Text ? texts.GetText(name.key, index)
                                                                    : texts.GetLightText(name.key, index));
         for (const MainWidgets::Found& found : widgets.ControlsOf(name.controlId))
-            found.widget->setAccessibleName(shown);
+            SetAccessibleCaption(*found.widget, shown);
         if (CPngButton* button = widgets.Button(name.controlId))
             button->setAccessibleName(shown);
     }
@@ -91,8 +97,8 @@ void NameMainControls(MainWidgets& widgets, const settings::Texts& texts, int in
     const std::string rateLabel = texts.GetLightText(light::Usb, index);
     for (std::size_t k = 0; k < kReportRateButtons.size(); ++k)
         if (CPngButton* button = widgets.Button(kReportRateButtons[k]))
-            button->setAccessibleName(QString::fromStdString(
-                settings::FormatWithString(settings::FormatWithInteger(rateFormat, long(k + 1)), rateLabel)));
+            button->setAccessibleName(QString::fromStdString(settings::FormatWithString(
+                settings::FormatWithInteger(rateFormat, kReportRatesHz[k]), rateLabel)));
     if (CPngButton* fn = widgets.Button(keys::kFnControlId))
         fn->setAccessibleName("Fn");
     for (int d = 0; d < kDKeyCount; ++d)

@@ -150,6 +150,7 @@ void CVexlo_DlgProfile::PlaceControls()
 void CVexlo_DlgProfile::OnLanguageChanged(int languageIndex)
 {
     setWindowTitle(Text(textkey::PROFILE_MANAGER_TITLE, languageIndex));
+    list_->setAccessibleName(windowTitle());
     QStringList titles;
     for (std::string_view key : kColumnTitles)
         titles << Text(key, languageIndex);

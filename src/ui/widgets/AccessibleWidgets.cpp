@@ -5,6 +5,8 @@
 #include "ui/widgets/PictureButton.h"
 
 #include <QAccessibleWidget>
+#include <QComboBox>
+#include <QLabel>
 
 namespace vexlo::ui {
 namespace {
@@ -86,6 +88,22 @@ QAccessibleInterface* MakeInterface(const QString& className, QObject* object)
 }
 
 } // namespace
+
+void SetAccessibleCaption(QWidget& control, const QString& caption)
+{
+    control.setAccessibleName(caption);
+    if (!qobject_cast<QComboBox*>(&control) || !control.parentWidget())
+        return;
+    const QString captionName = control.objectName() + "_caption";
+    auto* label = control.parentWidget()->findChild<QLabel*>(captionName, Qt::FindDirectChildrenOnly);
+    if (!label) {
+        label = new QLabel(control.parentWidget());
+        label->setObjectName(captionName);
+        label->hide();
+        label->setBuddy(&control);
+    }
+    label->setText(caption);
+}
 
 void InstallAccessibleControls()
 {

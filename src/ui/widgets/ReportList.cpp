@@ -57,6 +57,18 @@ public:
     }
 };
 
+// A cell that shows only its check box reads out as its column's title ("Active").
+class ReportCell : public QTableWidgetItem {
+public:
+    QVariant data(int role) const override
+    {
+        if (role == Qt::AccessibleTextRole && text().isEmpty() && tableWidget())
+            if (const QTableWidgetItem* title = tableWidget()->horizontalHeaderItem(column()))
+                return title->text();
+        return QTableWidgetItem::data(role);
+    }
+};
+
 } // namespace
 
 ReportList::ReportList(QWidget* parent)
@@ -119,7 +131,7 @@ void ReportList::SetRow(int row, const QStringList& cells, bool checked)
     for (int column = 0; column < columnCount(); ++column) {
         QTableWidgetItem* cell = item(row, column);
         if (!cell) {
-            cell = new QTableWidgetItem;
+            cell = new ReportCell;
             cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable
                 | (column == 0 ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
             setItem(row, column, cell);
