@@ -30,6 +30,7 @@ QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid #4a5361; bor
   background: #1f242d; }
 QCheckBox::indicator:hover { border-color: #3da5ff; }
 QCheckBox::indicator:checked { background: #3da5ff; border-color: #3da5ff; }
+QCheckBox::indicator:focus { border-color: #ffffff; }
 QCheckBox::indicator:disabled { border-color: #2c323c; background: #1a1d23; }
 QScrollBar:vertical { background: #161a20; width: 10px; margin: 0; }
 QScrollBar::handle:vertical { background: #363d4a; border-radius: 4px; min-height: 24px; }
