@@ -32,6 +32,7 @@ QCheckBox::indicator:hover { border-color: #3da5ff; }
 QCheckBox::indicator:checked { background: #3da5ff; border-color: #3da5ff; }
 QCheckBox::indicator:focus { border-color: #ffffff; }
 QCheckBox::indicator:disabled { border-color: #2c323c; background: #1a1d23; }
+QLineEdit[capturing="true"] { border: 2px solid #3da5ff; background: #17324a; }
 QScrollBar:vertical { background: #161a20; width: 10px; margin: 0; }
 QScrollBar::handle:vertical { background: #363d4a; border-radius: 4px; min-height: 24px; }
 QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }

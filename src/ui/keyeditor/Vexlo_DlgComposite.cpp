@@ -10,6 +10,7 @@
 #include "ui/common/SessionSignals.h"
 #include "ui/keyeditor/CompositeWidgets.h"
 #include "ui/keyeditor/InputEventClock.h"
+#include "ui/keyeditor/KeyCaptureField.h"
 #include "ui/keyeditor/KeyCaptureGrab.h"
 #include "ui/keyeditor/MacroRecordGrab.h"
 #include "ui/skin/CPngButton.h"
@@ -138,10 +139,6 @@ Vexlo_DlgComposite::Vexlo_DlgComposite(CompositeEnv env, SessionSignals& changes
     });
     connect(&changes, &SessionSignals::keyEditorChanged, this, &Vexlo_DlgComposite::Refresh);
     connect(&changes, &SessionSignals::macrosChanged, this, &Vexlo_DlgComposite::Refresh);
-    connect(grab_, &KeyCaptureGrab::captured, this, [this](keys::KeyCode code) {
-        if (session_)
-            session_->Editor().CaptureKey(code);
-    });
 }
 
 Vexlo_DlgComposite::~Vexlo_DlgComposite()
@@ -214,6 +211,11 @@ void Vexlo_DlgComposite::OnInitDialog()
     if (!widgets_->Built()) {
         widgets_->Build(env_.programFolder);
         macroPage_->Build();
+        captureField_ = new KeyCaptureField(*qobject_cast<QLineEdit*>(Control(id::kKeyName)), *grab_);
+        connect(captureField_, &KeyCaptureField::captured, this, [this](keys::KeyCode code) {
+            if (session_)
+                session_->Editor().CaptureKey(code);
+        });
     }
     const bool macroOnly = session_ && session_->Editor().MacroOnly();
     SkinForMode(macroOnly);
@@ -287,6 +289,8 @@ void Vexlo_DlgComposite::ApplyTexts(int index)
     if (!onScreenKeyboard_)
         Button(id::kOnScreenKeyboard)
             ->SetToolTip(Text(settings::textkey::COMPOSITE_PROMPT_NO_OSK, index), true);
+    captureField_->SetHints(
+        Text(settings::textkey::KEY_CAPTURE_ARMED, index), Text(settings::textkey::KEY_CAPTURE_IDLE, index));
     setWindowTitle(
         Text(macroOnly ? settings::textkey::MACRO_EDIT_TISHI : settings::textkey::KEY_SETTING_TISHI, index));
     FillLists(index);
@@ -342,9 +346,19 @@ void Vexlo_DlgComposite::Refresh()
 
 void Vexlo_DlgComposite::UpdateCapture()
 {
-    grab_->SetActive(isVisible() && session_ && session_->Editor().CapturesKeys());
+    if (captureField_)
+        captureField_->SetAllowed(isVisible() && session_ && session_->Editor().CapturesKeys()
+            && session_->Editor().Mode() == session::CaptureMode::Keyboard);
     recordGrab_->SetActive(isVisible() && Recording());
     clock_->SetWatching(isVisible());
+}
+
+void Vexlo_DlgComposite::StopCapture()
+{
+    if (captureField_)
+        captureField_->SetAllowed(false);
+    grab_->SetActive(false);
+    recordGrab_->SetActive(false);
 }
 
 void Vexlo_DlgComposite::OnButton(int controlId)
@@ -436,8 +450,7 @@ void Vexlo_DlgComposite::OnCancel()
 
 void Vexlo_DlgComposite::Finish(bool accepted)
 {
-    grab_->SetActive(false);
-    recordGrab_->SetActive(false);
+    StopCapture();
     if (session_ && session_->Editor().IsOpen())
         session_->Editor().Close();
     if (accepted)
@@ -480,8 +493,7 @@ void Vexlo_DlgComposite::changeEvent(QEvent* event)
 
 void Vexlo_DlgComposite::hideEvent(QHideEvent* event)
 {
-    grab_->SetActive(false);
-    recordGrab_->SetActive(false);
+    StopCapture();
     clock_->SetWatching(false);
     CBaseDialog::hideEvent(event);
 }

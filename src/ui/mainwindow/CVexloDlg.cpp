@@ -13,6 +13,7 @@
 #include "settings/Texts.h"
 #include "ui/autoprofile/AutoProfileView.h"
 #include "ui/common/LanguageMenu.h"
+#include "ui/common/QtTextsLanguage.h"
 #include "ui/common/WindowMessages.h"
 #include "ui/idle/IdleLightsView.h"
 #include "ui/keyeditor/InputEventClock.h"
@@ -30,6 +31,7 @@
 #include "ui/mainwindow/ProfileBarView.h"
 #include "ui/mainwindow/ProfileManagerView.h"
 #include "ui/sdkserver/SdkServerView.h"
+#include "ui/skin/SkinCaptions.h"
 #include "ui/skin/SkinReaders.h"
 #include "ui/skin/StatePicture.h"
 #include "ui/tray/CAboutDlg.h"
@@ -117,13 +119,14 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     SetEscapeDropped(true);
     connect(widgets_, &MainWidgets::clicked, this, &CVexloDlg::OnCommand);
     firmwareNotice_ = new FirmwareNotice(this);
+    qtTexts_ = new QtTextsLanguage(this);
     noKeyboard_ = new NoKeyboardPanel(this);
     profileManager_ = new ProfileManagerView(*widgets_, signals_, *this,
         ProfileDialogEnv { env_.programFolder, QDir(env_.skinFolder).filePath(settings::kProfileSkinFileName),
             env_.skinFolder, env_.texts, env_.languageIndex, env_.openHelp });
     profileManager_->SetDialogMadeHandler(
         [this](CVexlo_DlgProfile& dialog) { dialogs_.Join(dialog, DialogRank::ProfileManager); });
-    autoProfile_ = new AutoProfileView(signals_, *this);
+    autoProfile_ = new AutoProfileView(signals_, *this, [this](std::string_view key) { return Text(key); });
     idleLights_ = new IdleLightsView(env_.store, this);
     languageMenu_ = new LanguageMenu(env_.texts, { env_.chosenLanguage, env_.chooseLanguage }, this);
     connect(languageMenu_, &LanguageMenu::languageChosen, this,
@@ -141,6 +144,8 @@ CVexloDlg::~CVexloDlg()
     if (session_)
         session_->SetObserver(nullptr);
     delete about_;
+    // Qt's texts go back to English while every window can still take the language change.
+    delete qtTexts_;
 }
 
 Vexlo_DlgComposite* CVexloDlg::keyEditor()
@@ -224,6 +229,8 @@ void CVexloDlg::OnInitDialog()
     PlaceButtons();
     widgets_->BuildControls(pictures_);
     PlaceSkinControl(*firmwareNotice_, skinFile(), "BUTTONINFO", "FIRMWARE_NOTICE");
+    if (!captions_)
+        captions_ = new SkinCaptions(*this);
     noKeyboard_->setGeometry(rect());
     noKeyboard_->setMask(mask()); // its veil keeps to the window's shape
     lightingPanel_->Bind();
@@ -314,14 +321,20 @@ void CVexloDlg::PlaceButtons()
 
 void CVexloDlg::OnLanguageChanged(int index)
 {
+    if (index >= 0 && index < settings::kSupportedLanguageCount)
+        qtTexts_->Follow(settings::kSupportedLanguages[index]);
     dialogs_.ForwardLanguage(index);
     setWindowTitle(Text("MAIN_CAPTION", index));
     if (CPngButton* help = Button(IDC_HELP))
         help->SetToolTip(Text("MAIN_HELP_PROMPT", index), true);
     languageMenu_->OnLanguageChanged(index);
+    if (captions_)
+        captions_->ApplyTexts([this, index](std::string_view key) { return Text(key, index); });
     profileManager_->Menu().setTitle(Text(settings::textkey::TRAY_PROFILES, index));
     if (auto* arrow = findChild<QWidget*>("ProfileMenuArrow"))
         arrow->setAccessibleName(profileManager_->Menu().title());
+    profileManager_->SetRulesItemText(Text(settings::textkey::AUTO_RULES_ITEM, index));
+    autoProfile_->ApplyTexts();
     if (tray_) {
         tray_->SetTexts(Text(settings::textkey::TRAY_OPEN, index), Text(settings::textkey::TRAY_ABOUT, index),
             Text(settings::textkey::TRAY_EXIT, index));

@@ -14,7 +14,6 @@ namespace vexlo::ui {
 namespace {
 
 constexpr const char* kMenuTitle = "Profiles"; // as a submenu of the tray menu
-constexpr const char* kRulesItem = "Automatic switching rules…";
 constexpr qsizetype kItemsAfterProfiles = 2; // a separator and the rules item
 constexpr int kArrowSide = 18;
 constexpr int kArrowMargin = 4;
@@ -33,6 +32,13 @@ ProfileManagerView::ProfileManagerView(
     // A tool tip that is up, or comes up, would cover the menu.
     connect(&menu_, &QMenu::aboutToShow, this, [] { QToolTip::hideText(); });
     connect(&changes, &SessionSignals::profilesChanged, this, &ProfileManagerView::RefreshMenu);
+}
+
+void ProfileManagerView::SetRulesItemText(const QString& text)
+{
+    rulesItemText_ = text;
+    if (rulesItem_)
+        rulesItem_->setText(text);
 }
 
 void ProfileManagerView::SetSession(session::ConfigSession* session)
@@ -96,7 +102,7 @@ void ProfileManagerView::RefreshMenu()
                 connect(action, &QAction::triggered, this, [this, id = item.command] { OnCommand(id); });
         }
         menu_.addSeparator();
-        menu_.addAction(kRulesItem, this, &ProfileManagerView::rulesRequested);
+        rulesItem_ = menu_.addAction(rulesItemText_, this, &ProfileManagerView::rulesRequested);
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
         QAction* action = menu_.actions()[qsizetype(i)];
