@@ -209,6 +209,31 @@ inline constexpr std::string_view AUTO_SOURCE_NONE = "AUTO_SOURCE_NONE";
 // Key names: the fall-back for unnamed keys, with the key code as its one integer.
 inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 
+// Names read out by screen readers. ACCESSIBLE_KEY_BUTTON: the key and what it sends (%s, %s);
+// ACCESSIBLE_KEY_FACTORY and ACCESSIBLE_SENDS_MACRO: one %s; ACCESSIBLE_SLIDER: the caption,
+// the position and the highest position (%s, %d, %d); ACCESSIBLE_REPORT_RATE: the caption and the rate in Hz
+// (%s, %d).
+inline constexpr std::string_view ACCESSIBLE_KEY_BUTTON = "ACCESSIBLE_KEY_BUTTON";
+inline constexpr std::string_view ACCESSIBLE_KEY_FACTORY = "ACCESSIBLE_KEY_FACTORY";
+inline constexpr std::string_view ACCESSIBLE_SENDS_MACRO = "ACCESSIBLE_SENDS_MACRO";
+inline constexpr std::string_view ACCESSIBLE_SENDS_NOTHING = "ACCESSIBLE_SENDS_NOTHING";
+inline constexpr std::string_view ACCESSIBLE_SENDS_PROGRAM = "ACCESSIBLE_SENDS_PROGRAM";
+inline constexpr std::string_view ACCESSIBLE_SENDS_STOP_MACRO = "ACCESSIBLE_SENDS_STOP_MACRO";
+inline constexpr std::string_view ACCESSIBLE_SENDS_TEXT = "ACCESSIBLE_SENDS_TEXT";
+inline constexpr std::string_view ACCESSIBLE_SLIDER = "ACCESSIBLE_SLIDER";
+inline constexpr std::string_view ACCESSIBLE_REPORT_RATE = "ACCESSIBLE_REPORT_RATE";
+inline constexpr std::string_view ACCESSIBLE_MODE_LIST = "ACCESSIBLE_MODE_LIST";
+inline constexpr std::string_view ACCESSIBLE_USER_MODE_LIST = "ACCESSIBLE_USER_MODE_LIST";
+inline constexpr std::string_view ACCESSIBLE_DIRECTION_FORWARD = "ACCESSIBLE_DIRECTION_FORWARD";
+inline constexpr std::string_view ACCESSIBLE_DIRECTION_BACKWARD = "ACCESSIBLE_DIRECTION_BACKWARD";
+inline constexpr std::string_view ACCESSIBLE_COLOUR_RED = "ACCESSIBLE_COLOUR_RED";
+inline constexpr std::string_view ACCESSIBLE_COLOUR_YELLOW = "ACCESSIBLE_COLOUR_YELLOW";
+inline constexpr std::string_view ACCESSIBLE_COLOUR_GREEN = "ACCESSIBLE_COLOUR_GREEN";
+inline constexpr std::string_view ACCESSIBLE_COLOUR_BLUE = "ACCESSIBLE_COLOUR_BLUE";
+inline constexpr std::string_view ACCESSIBLE_TOOL_PAINT = "ACCESSIBLE_TOOL_PAINT";
+inline constexpr std::string_view ACCESSIBLE_TOOL_MARK = "ACCESSIBLE_TOOL_MARK";
+inline constexpr std::string_view ACCESSIBLE_FLIP = "ACCESSIBLE_FLIP";
+
 } // namespace textkey
 
 // The names of the keyboard's three profiles, in order.
@@ -216,7 +241,7 @@ inline constexpr std::array<std::string_view, 3> kProfileNameKeys
     = { textkey::PROFILE_1, textkey::PROFILE_2, textkey::PROFILE_3 };
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 173> kTextKeys = {
+inline constexpr std::array<std::string_view, 193> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -390,6 +415,26 @@ inline constexpr std::array<std::string_view, 173> kTextKeys = {
     textkey::AUTO_SOURCE_X11,
     textkey::AUTO_SOURCE_X11_SILENT,
     textkey::AUTO_SOURCE_NONE,
+    textkey::ACCESSIBLE_KEY_BUTTON,
+    textkey::ACCESSIBLE_KEY_FACTORY,
+    textkey::ACCESSIBLE_SENDS_MACRO,
+    textkey::ACCESSIBLE_SENDS_NOTHING,
+    textkey::ACCESSIBLE_SENDS_PROGRAM,
+    textkey::ACCESSIBLE_SENDS_STOP_MACRO,
+    textkey::ACCESSIBLE_SENDS_TEXT,
+    textkey::ACCESSIBLE_SLIDER,
+    textkey::ACCESSIBLE_REPORT_RATE,
+    textkey::ACCESSIBLE_MODE_LIST,
+    textkey::ACCESSIBLE_USER_MODE_LIST,
+    textkey::ACCESSIBLE_DIRECTION_FORWARD,
+    textkey::ACCESSIBLE_DIRECTION_BACKWARD,
+    textkey::ACCESSIBLE_COLOUR_RED,
+    textkey::ACCESSIBLE_COLOUR_YELLOW,
+    textkey::ACCESSIBLE_COLOUR_GREEN,
+    textkey::ACCESSIBLE_COLOUR_BLUE,
+    textkey::ACCESSIBLE_TOOL_PAINT,
+    textkey::ACCESSIBLE_TOOL_MARK,
+    textkey::ACCESSIBLE_FLIP,
 };
 
 // Keys of section "LIGHT": captions of the lighting controls.

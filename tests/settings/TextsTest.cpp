@@ -260,6 +260,11 @@ TEST(LanguageFile, FormatArgumentsAreExactlyThoseTheCallersPass)
         { textkey::AUTO_STATUS_EDITOR, "s" },
         { textkey::AUTO_STATUS_MANAGER, "s" },
         { textkey::AUTO_STATUS_BUSY, "s" },
+        { textkey::ACCESSIBLE_KEY_BUTTON, "ss" },
+        { textkey::ACCESSIBLE_KEY_FACTORY, "s" },
+        { textkey::ACCESSIBLE_SENDS_MACRO, "s" },
+        { textkey::ACCESSIBLE_SLIDER, "sdd" },
+        { textkey::ACCESSIBLE_REPORT_RATE, "sd" },
     };
     const IniDocument doc = IniFile(kDataFolder / "Lang0409.ini").Load();
     for (const auto& section : doc.SectionNames())

@@ -164,12 +164,12 @@ TEST_F(KeyEditorDialog, PageButtonsShowTheirControlsAndTheGrabFollowsTheSingleKe
     EXPECT_EQ(Entry(kIndexA), (keys::KeyEntry { keys::KIND_KEY, 0, keys::kCodeMouseRight, 0, 0 }));
 }
 
-TEST_F(KeyEditorDialog, CancelKeepsTheEntryAndNeitherEnterNorEscapeClose)
+TEST_F(KeyEditorDialog, EscapeClosesAsCancelDoesKeepingTheEntryAndEnterDoesNotClose)
 {
     ClickKey(kKeyA);
     Tap(kEvB);
     Click(id::kMediaPage);
-    for (int key : { Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape }) {
+    for (int key : { Qt::Key_Return, Qt::Key_Enter }) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(editor_, &press);
         EXPECT_TRUE(editor_->isVisible()) << key;
@@ -178,8 +178,10 @@ TEST_F(KeyEditorDialog, CancelKeepsTheEntryAndNeitherEnterNorEscapeClose)
     Key(QEvent::KeyPress, kEvF1, false, Qt::Key_F1);
     EXPECT_EQ(helpRequests_, 1);
 
-    Click(id::kCancel);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(editor_, &escape);
     EXPECT_FALSE(editor_->isVisible());
+    EXPECT_FALSE(session_->Editor().IsOpen());
     EXPECT_EQ(Entry(kIndexA), keys::KeyEntry {});
     EXPECT_FALSE(session_->Context().PendingChanges());
     EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());

@@ -96,6 +96,10 @@ TEST_F(LanguageWindow, AChosenLanguageShowsAtOnceIsKeptAndSystemLanguageFollowsT
     ASSERT_NE(modes, nullptr);
     EXPECT_NE(modes->findText("Statisch"), -1) << "the session's mode names follow";
     EXPECT_EQ(modes->findText("Static"), -1);
+    // Names read out by screen readers follow too.
+    EXPECT_EQ(window_->Button(IDC_HELP)->accessibleName(), "Hilfe");
+    EXPECT_EQ(window_->Button(1058)->accessibleName(), "A, Werksfunktion"); // the A key
+    EXPECT_EQ(modes->accessibleName(), "Beleuchtungsmodus");
     // The cards' names are texts of the language, not of the pictures.
     ASSERT_NE(window_->captions(), nullptr);
     EXPECT_EQ(window_->captions()->Caption("CARD_KEYBOARD")->text(), "TASTATUR");

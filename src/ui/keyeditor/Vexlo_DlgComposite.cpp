@@ -14,6 +14,7 @@
 #include "ui/keyeditor/KeyCaptureGrab.h"
 #include "ui/keyeditor/MacroRecordGrab.h"
 #include "ui/skin/CPngButton.h"
+#include "ui/widgets/AccessibleWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,6 +73,24 @@ constexpr std::array<PageFacts, 4> kPages = { {
     { EditorPage::Function, PictureSet::Function, id::kFunctionPage, id::kFunctionList },
 } };
 
+// Controls without a text of their own, named for assistive tools by the caption beside them.
+struct NamedBy {
+    int controlId;
+    std::string_view textKey;
+};
+constexpr NamedBy kNamedByCaption[] = {
+    { id::kKeyName, settings::textkey::SINGLE_KEY },
+    { id::kKeyboardMode, settings::textkey::IDS_MACRO_KB_KEY },
+    { id::kMouseMode, settings::textkey::IDS_MACRO_MOU_KEY },
+    { id::kMouseList, settings::textkey::IDS_MACRO_MOU_KEY },
+    { id::kMediaList, settings::textkey::MULTI_MEDIA },
+    { id::kFunctionList, settings::textkey::FUNCTION_KEY },
+    { id::kMacroList, settings::textkey::MACRO_NAME_SETTING },
+    { id::kActionList, settings::textkey::MACRO_SETTING },
+    { id::kRecordDelay, settings::textkey::RECORD_DELAY },
+    { id::kRepeatCount, settings::textkey::MACRO_CYCLES },
+};
+
 const PageFacts& FactsOf(EditorPage page)
 {
     for (const PageFacts& facts : kPages)
@@ -111,7 +130,8 @@ Vexlo_DlgComposite::Vexlo_DlgComposite(CompositeEnv env, SessionSignals& changes
     setStyleSheet(CompositeWidgets::DialogStyle());
     connect(widgets_, &CompositeWidgets::clicked, this, &Vexlo_DlgComposite::OnButton);
     connect(widgets_, &CompositeWidgets::listChosen, this, &Vexlo_DlgComposite::OnListChosen);
-    SetEnterAndEscapeDropped(true);
+    // Escape closes as Cancel does; Enter applies nothing unless a control takes it.
+    SetEnterDropped(true);
     // F1 opens help unless a macro is being recorded.
     SetHelpHandler([this] {
         if (!Recording() && env_.openHelp)
@@ -255,9 +275,17 @@ void Vexlo_DlgComposite::ApplyTexts(int index)
                 button->setText(Text(key, index));
         }
         if (!c.toolTipKey.empty())
-            if (auto* button = qobject_cast<CPngButton*>(w))
+            if (auto* button = qobject_cast<CPngButton*>(w)) {
                 button->SetToolTip(Text(c.toolTipKey, index), true);
+                if (c.textKey.empty())
+                    button->setAccessibleName(Text(c.toolTipKey, index));
+            }
     }
+    for (const NamedBy& named : kNamedByCaption)
+        if (QWidget* w = Control(named.controlId))
+            SetAccessibleCaption(*w, Text(named.textKey, index));
+    if (auto* list = qobject_cast<QComboBox*>(Control(id::kMacroList)); list && list->lineEdit())
+        list->lineEdit()->setAccessibleName(Text(settings::textkey::MACRO_NAME_SETTING, index));
     if (!onScreenKeyboard_)
         Button(id::kOnScreenKeyboard)
             ->SetToolTip(Text(settings::textkey::COMPOSITE_PROMPT_NO_OSK, index), true);

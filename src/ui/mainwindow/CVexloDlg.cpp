@@ -22,7 +22,9 @@
 #include "ui/mainwindow/FirmwareNotice.h"
 #include "ui/mainwindow/FlipView.h"
 #include "ui/mainwindow/KeyButtonsView.h"
+#include "ui/mainwindow/KeyGridNavigation.h"
 #include "ui/mainwindow/LightingPanelView.h"
+#include "ui/mainwindow/MainAccessibleNames.h"
 #include "ui/mainwindow/MainControls.h"
 #include "ui/mainwindow/MainWidgets.h"
 #include "ui/mainwindow/NoKeyboardPanel.h"
@@ -35,6 +37,7 @@
 #include "ui/tray/CAboutDlg.h"
 #include "ui/tray/CTrayIcon.h"
 #include "ui/tray/TrayIcons.h"
+#include "ui/widgets/KeyboardFocus.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -45,6 +48,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QSystemTrayIcon>
+#include <algorithm>
 #include <cstdio>
 
 namespace vexlo::ui {
@@ -111,7 +115,8 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     // Hidden tool window (no task-bar button) until the first Open.
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     SetHelpHandler(env_.openHelp);
-    SetEnterAndEscapeDropped(true);
+    SetEnterDropped(true);
+    SetEscapeDropped(true);
     connect(widgets_, &MainWidgets::clicked, this, &CVexloDlg::OnCommand);
     firmwareNotice_ = new FirmwareNotice(this);
     qtTexts_ = new QtTextsLanguage(this);
@@ -285,11 +290,15 @@ void CVexloDlg::PlaceButtons()
         version->SetText(true, 8, "Verdana Unicode MS", MainWidgets::ButtonTextColours(),
             Qt::AlignLeft | Qt::AlignVCenter);
         version->setText(QString());
+        SetDecorative(*version);
         version->setEnabled(false);
     }
+    // Indicators: they show a state and take no click.
     for (int id : { IDC_FLIP0, IDC_LOCK_CAPS, IDC_LOCK_CAPS + 1, IDC_LOCK_CAPS + 2, IDC_LOCK_CAPS + 3 })
-        if (CPngButton* b = Button(id))
+        if (CPngButton* b = Button(id)) {
+            SetDecorative(*b);
             b->setEnabled(false);
+        }
     // G6-G9 are drawn but not offered: their entries are carried as they are, and G9's macro
     // is chosen through the macro button.
     for (int j = kFirstDisabledMacroKey; j < keys::kMacroKeyButtons; ++j)
@@ -298,6 +307,16 @@ void CVexloDlg::PlaceButtons()
     if (CPngButton* sw = Button(IDC_SWITCH))
         sw->hide();
     flip_->Build(pictures_, arrowPicture_);
+    std::vector<CPngButton*> keyButtons;
+    for (const keys::MainKey& key : keys::MainKeyList)
+        keyButtons.push_back(Button(key.controlId));
+    for (int id : keys::MacroKeyList)
+        keyButtons.push_back(Button(id));
+    keyButtons.push_back(Button(keys::kFnControlId));
+    for (int d = 0; d < kDKeyCount; ++d)
+        keyButtons.push_back(Button(IDC_D1 + d));
+    std::erase(keyButtons, nullptr);
+    new KeyGridNavigation(std::move(keyButtons), this);
 }
 
 void CVexloDlg::OnLanguageChanged(int index)
@@ -312,6 +331,8 @@ void CVexloDlg::OnLanguageChanged(int index)
     if (captions_)
         captions_->ApplyTexts([this, index](std::string_view key) { return Text(key, index); });
     profileManager_->Menu().setTitle(Text(settings::textkey::TRAY_PROFILES, index));
+    if (auto* arrow = findChild<QWidget*>("ProfileMenuArrow"))
+        arrow->setAccessibleName(profileManager_->Menu().title());
     profileManager_->SetRulesItemText(Text(settings::textkey::AUTO_RULES_ITEM, index));
     autoProfile_->ApplyTexts();
     if (tray_) {
@@ -341,6 +362,8 @@ void CVexloDlg::OnLanguageChanged(int index)
     for (int i = 0; i < kWebButtonCount; ++i)
         if (CPngButton* b = Button(IDC_WEB_FIRST + i))
             b->SetToolTip(Text(kWebPages[i].name) + '\n' + kWebPages[i].address, true);
+    if (env_.texts)
+        NameMainControls(*widgets_, *env_.texts, index);
     ShowNoKeyboardState();
     for (const MainWidgets::Found& found : widgets_->ControlsOf(IDC_RGB_LABEL))
         if (auto* rgb = qobject_cast<QLabel*>(found.widget)) {
@@ -577,6 +600,24 @@ void CVexloDlg::ShowNoKeyboardState()
     for (int id : kButtonsAboveNoKeyboard)
         if (CPngButton* b = Button(id))
             b->raise();
+}
+
+bool CVexloDlg::focusNextPrevChild(bool next)
+{
+    if (!noKeyboard_->isVisible())
+        return CBaseDialog::focusNextPrevChild(next);
+    std::vector<CPngButton*> above;
+    for (int id : kButtonsAboveNoKeyboard)
+        if (CPngButton* b = Button(id); b && b->isVisible() && b->isEnabled())
+            above.push_back(b);
+    if (above.empty())
+        return false;
+    const auto at = std::find(above.begin(), above.end(), focusWidget());
+    const std::ptrdiff_t count = std::ssize(above);
+    const std::ptrdiff_t from = at == above.end() ? (next ? -1 : 0) : at - above.begin();
+    above[std::size_t(((from + (next ? 1 : -1)) % count + count) % count)]->setFocus(
+        next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 bool CVexloDlg::TrayAvailable() const

@@ -175,6 +175,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // While no keyboard is attached, Tab goes round the buttons above the no-keyboard panel
+    // only: the controls under it cannot be seen.
+    bool focusNextPrevChild(bool next) override;
     // The preview runs only while the window can be seen.
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

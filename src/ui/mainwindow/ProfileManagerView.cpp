@@ -56,6 +56,7 @@ void ProfileManagerView::SetSession(session::ConfigSession* session)
         // The arrow tells that the button has a menu, and opens it below the button.
         auto* arrow = new QToolButton(button);
         arrow->setObjectName("ProfileMenuArrow");
+        arrow->setAccessibleName(menu_.title()); // renamed with the menu at a language change
         arrow->setArrowType(Qt::DownArrow);
         arrow->setAutoRaise(true);
         arrow->setCursor(Qt::PointingHandCursor);

@@ -153,6 +153,7 @@ void CVexlo_DlgProfile::PlaceControls()
 void CVexlo_DlgProfile::OnLanguageChanged(int languageIndex)
 {
     setWindowTitle(Text(textkey::PROFILE_MANAGER_TITLE, languageIndex));
+    list_->setAccessibleName(windowTitle());
     if (captions_)
         captions_->ApplyTexts(
             [this, languageIndex](std::string_view key) { return Text(key, languageIndex); });
