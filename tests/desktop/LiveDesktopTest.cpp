@@ -56,6 +56,12 @@ protected:
     virtual QString Desktop() const = 0;
 
     AutoProfileController& Controller() { return window_->autoProfile().Controller(); }
+    // What the rules dialog says of the focus source, in the window's language.
+    QString SourceText()
+    {
+        return Controller().SourceText(
+            [this](std::string_view key) { return QString::fromStdString(texts_->GetText(key)); });
+    }
 
     // Opens a window with this application id; the desktop gives it the focus.
     void OpenWindow(const char* appId)
@@ -152,7 +158,7 @@ TEST_F(KWin, TheProgramLoadsItsScriptAndTheProfileFollowsActivatedWindows)
 {
     StartFocusSource("KDE");
     ASSERT_EQ(Controller().SourceKind(), FocusSourceKind::KWinScript);
-    EXPECT_TRUE(desktop::KWinScriptLoaded()) << Controller().SourceText().toStdString();
+    EXPECT_TRUE(desktop::KWinScriptLoaded()) << SourceText().toStdString();
     OpenWindow(kGame);
     ASSERT_TRUE(SettlesOn(1));
     OpenWindow(kEditor);
@@ -176,7 +182,7 @@ TEST_F(GnomeShell, TheEnabledExtensionReportsTheFocusedApplication)
     // A shell under load may answer later than a call waits.
     ASSERT_TRUE(QTest::qWaitFor(
         [] { return desktop::QueryGnomeExtension() == desktop::GnomeExtensionState::Enabled; }, kWaitMs));
-    EXPECT_TRUE(Controller().SourceText().contains("through its extension"));
+    EXPECT_TRUE(SourceText().contains("through its extension"));
     OpenWindow(kGame);
     ASSERT_TRUE(SettlesOn(1));
     OpenWindow(kEditor);
@@ -189,7 +195,7 @@ TEST_F(GnomeShell, TheEnabledExtensionReportsTheFocusedApplication)
     ASSERT_NE(QDBusConnection::sessionBus().call(disable).type(), QDBusMessage::ErrorMessage);
     ASSERT_TRUE(QTest::qWaitFor(
         [] { return desktop::QueryGnomeExtension() == desktop::GnomeExtensionState::Disabled; }, kWaitMs));
-    EXPECT_TRUE(Controller().SourceText().contains(desktop::GnomeExtensionEnableCommand()));
+    EXPECT_TRUE(SourceText().contains(desktop::GnomeExtensionEnableCommand()));
 }
 
 } // namespace

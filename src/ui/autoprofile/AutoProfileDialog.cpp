@@ -15,6 +15,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -123,8 +125,11 @@ AutoProfileDialog::AutoProfileDialog(
             return;
         session::AutoProfileRule rule = rules.Rules()[std::size_t(row)].rule;
         rule.enabled = item->checkState(kMatchColumn) == Qt::Checked;
-        if (rules.Replace(row, rule, nullptr))
+        // The list is rebuilt once this signal returns: its item is still in use here.
+        if (rules.Replace(row, rule, nullptr)) {
+            const QScopedValueRollback later(refreshLater_, true);
             Store(std::move(rules));
+        }
     });
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { EditSelected(); });
     connect(&controller_, &AutoProfileController::windowPicked, this, &AutoProfileDialog::OnWindowPicked);
@@ -140,6 +145,10 @@ void AutoProfileDialog::SetSession(session::ConfigSession* session)
 
 void AutoProfileDialog::Refresh()
 {
+    if (refreshLater_) {
+        QTimer::singleShot(0, this, &AutoProfileDialog::Refresh);
+        return;
+    }
     refreshing_ = true;
     const int selected = SelectedRow();
     list_->clear();

@@ -84,6 +84,7 @@ private:
     std::vector<std::pair<QPushButton*, std::string_view>> buttonTexts_;
     QPointer<AutoProfileRuleEditor> editor_;
     bool refreshing_ = false;
+    bool refreshLater_ = false; // while a list item's own signal is handled
     QString storeError_;
 };
 
