@@ -14,22 +14,29 @@ using namespace vexlo::cli;
 
 namespace {
 
-// The options the commands take, flags included.
-constexpr std::array<OptionSpec, 14> kEveryOption { {
+// The options the commands take (lighting, auto-profile, export, import, serve), flags
+// included.
+constexpr std::array<OptionSpec, 20> kEveryOption { {
     { "--profile" },
+    { "--mode" },
+    { "--brightness" },
+    { "--speed" },
+    { "--direction" },
+    { "--colour" },
+    { "--color" },
+    { "--multicolour" },
+    { "--choice" },
+    { "--report-rate" },
+    { "--off", false },
+    { "--at" },
+    { "--exe" },
+    { "--title" },
+    { "--focus" },
     { "--format" },
     { "--from" },
     { "--to" },
     { "--port" },
     { "--listen" },
-    { "--mode" },
-    { "--colour" },
-    { "--brightness" },
-    { "--speed" },
-    { "--focus", false },
-    { "--title" },
-    { "--all", false },
-    { "--json", false },
 } };
 
 void Check(bool condition)
@@ -65,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(!error.empty());
         return 0;
     }
-    for (const auto& [name, value] : args->options) {
+    for (const auto& option : args->options) {
+        const std::string& name = option.first;
+        const std::string& value = option.second;
         Check(std::any_of(
             kEveryOption.begin(), kEveryOption.end(), [&](const OptionSpec& s) { return s.name == name; }));
         Check(args->Last(name).has_value());

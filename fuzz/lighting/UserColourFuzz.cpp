@@ -2,10 +2,10 @@
 // byte 0 picks the mode, bytes 1..4 a key and the colour written to it, the rest is the
 // file. Reading never fails, gives values in their ranges, and a key or a name written into
 // any file reads back as written.
+#include "../WorkFolder.h"
+
 #include "lighting/KeyboardView.h"
 #include "lighting/UserColourFile.h"
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,28 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 using vexlo::lighting::UserColourFile;
 
-// A folder of this process's own, removed when the program ends.
-struct WorkFolder {
-    fs::path folder;
-    WorkFolder()
-    {
-        std::error_code ec;
-        const fs::path base
-            = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        folder = base / ("vexlo-colour-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(folder, ec);
-    }
-    ~WorkFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-};
-
 const fs::path& Folder()
 {
-    static const WorkFolder work;
-    return work.folder;
+    static const vexlo::fuzz::WorkFolder folder("vexlo-colour-fuzz");
+    return folder.Path();
 }
 
 void Check(bool condition)
