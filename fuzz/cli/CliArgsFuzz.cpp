@@ -39,6 +39,9 @@ constexpr std::array<OptionSpec, 20> kEveryOption { {
     { "--listen" },
 } };
 
+// More arguments than a command line holds only slow the checks below down.
+constexpr size_t kMaxArguments = 256;
+
 void Check(bool condition)
 {
     if (!condition)
@@ -51,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<std::string> arguments;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    for (size_t at = 0; at <= text.size();) {
+    for (size_t at = 0; at <= text.size() && arguments.size() < kMaxArguments;) {
         const size_t end = std::min(text.find('\0', at), text.size());
         arguments.emplace_back(text.substr(at, end - at));
         at = end + 1;

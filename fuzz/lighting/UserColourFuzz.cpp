@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const UserColourFile colours(file);
 
     const int mode = data[0] % UserColourFile::kUserModes;
-    Check(colours.ReadModeIndex() >= 0 && colours.ReadModeIndex() < UserColourFile::kUserModes);
+    const int shown = colours.ReadModeIndex();
+    Check(shown >= 0 && shown < UserColourFile::kUserModes);
     const auto names = colours.ReadModeNames();
     const UserColourFile::Mode before = colours.ReadMode(mode);
     Check(before.tool == 0 || before.tool == 1);

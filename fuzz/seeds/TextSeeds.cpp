@@ -45,9 +45,11 @@ void WriteFormatSeeds(SeedWriter& out)
                 formats.insert(*text);
     }
     int n = 0;
-    for (const std::string& format : formats)
+    for (const std::string& format : formats) {
         out.Put(
-            "text_format_fuzz", "text-" + std::to_string(n++), Prefixed({ uint8_t(n * 37) }, Bytes(format)));
+            "text_format_fuzz", "text-" + std::to_string(n), Prefixed({ uint8_t(n * 37) }, Bytes(format)));
+        ++n;
+    }
     out.Put("text_format_fuzz", "conversions",
         Prefixed({ 0x85 }, Bytes("%-8.3s|%+05d|%#x|%c|%lld|%%|%hhu|%64.64s|%")));
 }
