@@ -16,7 +16,7 @@ summary() {
   printf '%-24s %6s %10s %7s %6s %7s %13s %13s %s\n' target secs runs exec/s cov ft \
     'corpus start' 'corpus end' crashes
   for log in "$logs"/*.log; do
-    [ -f "$log" ] || continue
+    [ -f "$log" ] && [ "$(basename "$log")" != queue.log ] || continue
     local name start end runs rate cov ft secs crashes
     name=$(basename "$log" .log)
     start=$(grep -m1 'INITED' "$log" | sed -n 's/.*corp: \([0-9]*\/[0-9]*[a-zA-Z]*\).*/\1/p')
