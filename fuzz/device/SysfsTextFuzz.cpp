@@ -1,6 +1,7 @@
 // Texts the hidraw backend reads from sysfs and /proc, which another program or a device's
 // driver may fill: a uevent file, a HID device folder name, the /proc/locks list. Bytes 0..5
-// give the device and inode whose lock holder is looked for; the rest is the text.
+// give the device and inode whose lock holder is looked for; the rest is the text. Ids and
+// numbers read are those the text gives, in their ranges.
 #include "device/hidraw/HidrawBackend.h"
 #include "device/hidraw/LockHolder.h"
 
@@ -51,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto again = ParseHidDeviceName(name);
         Check(again && again->vendorId == id->vendorId && again->productId == id->productId);
     }
+    const int interfaceNumber = ParseUeventInterfaceNumber(text);
+    Check(interfaceNumber >= 0 && interfaceNumber <= 255);
     // A holder is a positive process number that the list names.
     if (const auto pid = FindFlockHolder(text, device, inode))
         Check(*pid > 0 && text.find(std::to_string(*pid)) != std::string_view::npos);
