@@ -12,7 +12,7 @@ VEXLO_PACKAGES=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libg
   scdoc dpkg-dev file desktop-file-utils appstream man-db bsdextrautils bash-completion fish
   libxcb1-dev xvfb openbox trayer xdotool x11-utils
   libwayland-dev libwayland-bin wayland-protocols dbus-daemon dbus-bin sway weston qt6-wayland
-  imagemagick optipng fonts-noto-cjk)
+  imagemagick optipng fonts-noto-cjk qt6-translations-l10n)
 
 vexlo_install_deps() {
   local missing=()

@@ -281,6 +281,16 @@ int CliContext::ReadFactoryKeymap()
     return kExitDone;
 }
 
+int CliContext::AttachForWholeImage()
+{
+    if (const int attached = Attach(); attached != kExitDone)
+        return attached;
+    if (const int read = ReadFactoryKeymap(); read != kExitDone)
+        return read;
+    int active = -1;
+    return ActiveProfile(&active);
+}
+
 session::ConfigSession& CliContext::Session()
 {
     if (!session_) {

@@ -115,6 +115,9 @@ public:
     // Reads the factory key map that key tables are decoded against (once per run). Returns
     // kExitDone or kExitKeyboardFailed.
     int ReadFactoryKeymap();
+    // Attach, ReadFactoryKeymap and ActiveProfile: what every command that reads or writes
+    // the keyboard's whole image needs first. Returns kExitDone or the first failure.
+    int AttachForWholeImage();
 
     // The window's settings store (made on first use; needs no keyboard).
     const settings::FrameworkStore& Store();

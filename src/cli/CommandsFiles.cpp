@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/Json.h"
+#include "cli/KeyboardReads.h"
 #include "profiles/ConfigImage.h"
 #include "profiles/KeyboardProfiles.h"
 #include "profiles/ProfileFile.h"
@@ -68,24 +69,11 @@ int RunBackup(CliContext& cli, std::span<const std::string> args)
     const std::optional<std::filesystem::path> path = FileArgument(cli, "backup", args, &code);
     if (!path)
         return code;
-    if (const int attached = cli.Attach(); attached != kExitDone)
-        return attached;
     // The key maps and macros as the keyboard holds them, written whole into the file, or
     // nothing written when a read fails.
-    if (const int read = cli.ReadFactoryKeymap(); read != kExitDone)
-        return read;
-    int active = -1;
-    if (const int read = cli.ActiveProfile(&active); read != kExitDone)
-        return read;
-    const int failedBefore = cli.FailedExchanges();
-    const std::u16string prefix
-        = session::Utf8ToUtf16(cli.Texts().GetText(settings::textkey::MACRO_NEW_PREFIX));
-    if (profiles::ExportKeyboardProfiles(cli.Link(), *path, prefix) != 1) {
-        if (cli.FailedExchanges() > failedBefore)
-            return kExitKeyboardFailed;
-        return cli.Fail(kExitBadFile, "cannot write '" + path->string() + "'");
-    }
-    return kExitDone;
+    if (const int attached = cli.AttachForWholeImage(); attached != kExitDone)
+        return attached;
+    return ExportKeyboardTo(cli, *path, "'" + path->string() + "'");
 }
 
 int RunRestore(CliContext& cli, std::span<const std::string> args)
@@ -98,15 +86,10 @@ int RunRestore(CliContext& cli, std::span<const std::string> args)
     profiles::ConfigImage loaded;
     if (const int checked = CheckProfileFile(cli, *path, loaded); checked != kExitDone)
         return checked;
-    if (const int attached = cli.Attach(); attached != kExitDone)
-        return attached;
     // The file replaces the whole image: only the factory key map (to encode it over) and the
     // status block (the macro capacity) are read.
-    if (const int read = cli.ReadFactoryKeymap(); read != kExitDone)
-        return read;
-    int active = -1;
-    if (const int read = cli.ActiveProfile(&active); read != kExitDone)
-        return read;
+    if (const int attached = cli.AttachForWholeImage(); attached != kExitDone)
+        return attached;
     switch (cli.Session().Transfer().Restore(*path)) {
     case session::RestoreResult::Done:
     case session::RestoreResult::Cancelled:

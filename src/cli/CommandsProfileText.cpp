@@ -8,6 +8,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/KeyboardReads.h"
 #include "profiles/KeyboardProfiles.h"
 #include "profiles/ProfileFile.h"
 #include "session/ConfigSession.h"
@@ -58,24 +59,14 @@ private:
 // its three profiles.
 int ReadKeyboard(CliContext& cli, session::ProfileTextContent& content)
 {
-    if (const int attached = cli.Attach(); attached != kExitDone)
+    if (const int attached = cli.AttachForWholeImage(); attached != kExitDone)
         return attached;
-    if (const int read = cli.ReadFactoryKeymap(); read != kExitDone)
-        return read;
-    int active = -1;
-    if (const int read = cli.ActiveProfile(&active); read != kExitDone)
-        return read;
     const TemporaryFile file;
     if (file.path().empty())
         return cli.Fail(kExitBadFile, "cannot make a temporary file");
     const int failedBefore = cli.FailedExchanges();
-    const std::u16string prefix
-        = session::Utf8ToUtf16(cli.Texts().GetText(settings::textkey::MACRO_NEW_PREFIX));
-    if (profiles::ExportKeyboardProfiles(cli.Link(), file.path(), prefix) != 1) {
-        if (cli.FailedExchanges() > failedBefore)
-            return kExitKeyboardFailed;
-        return cli.Fail(kExitBadFile, "cannot write a temporary file");
-    }
+    if (const int written = ExportKeyboardTo(cli, file.path(), "a temporary file"); written != kExitDone)
+        return written;
     std::lock_guard lock(content.image.CfgLock);
     content.image.ReleaseAll();
     if (profiles::LoadProfileFile(content.image, file.path()) != 1)
@@ -181,14 +172,9 @@ int RunImport(CliContext& cli, std::span<const std::string> args)
         return kExitDone;
     }
 
-    if (const int attached = cli.Attach(); attached != kExitDone)
-        return attached;
     // As restore: the document replaces the whole image.
-    if (const int read = cli.ReadFactoryKeymap(); read != kExitDone)
-        return read;
-    int active = -1;
-    if (const int read = cli.ActiveProfile(&active); read != kExitDone)
-        return read;
+    if (const int attached = cli.AttachForWholeImage(); attached != kExitDone)
+        return attached;
     switch (cli.Session().TextTransfer().ImportContent(*content, &refused)) {
     case session::TextImportResult::Done:
     case session::TextImportResult::Cancelled:

@@ -41,4 +41,16 @@ int ReadMacros(CliContext& cli, std::vector<macros::MacroRecord>& list)
     return kExitDone;
 }
 
+int ExportKeyboardTo(CliContext& cli, const std::filesystem::path& path, std::string_view what)
+{
+    const int failedBefore = cli.FailedExchanges();
+    const std::u16string prefix
+        = session::Utf8ToUtf16(cli.Texts().GetText(settings::textkey::MACRO_NEW_PREFIX));
+    if (profiles::ExportKeyboardProfiles(cli.Link(), path, prefix) == 1)
+        return kExitDone;
+    if (cli.FailedExchanges() > failedBefore)
+        return kExitKeyboardFailed;
+    return cli.Fail(kExitBadFile, "cannot write " + std::string(what));
+}
+
 } // namespace vexlo::cli

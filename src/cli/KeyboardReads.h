@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "keys/KeyEntry.h"
@@ -19,5 +21,11 @@ int ReadKeyTable(CliContext& cli, int profile, keys::KeyTable& table);
 // The macros of the keyboard's macro area: none when the area has no marker; unnamed ones
 // are named with the language file's prefix and their number, as the window names them.
 int ReadMacros(CliContext& cli, std::vector<macros::MacroRecord>& list);
+
+// Writes the key maps and macros as the keyboard holds them into a profile file at `path`
+// (after AttachForWholeImage), or nothing when a read fails. Returns kExitDone,
+// kExitKeyboardFailed, or kExitBadFile (said with `what` naming the file) when the file
+// cannot be written.
+int ExportKeyboardTo(CliContext& cli, const std::filesystem::path& path, std::string_view what);
 
 } // namespace vexlo::cli

@@ -5,6 +5,7 @@
 #include "session/KeyTargets.h"
 #include "session/SessionContext.h"
 #include "session/TextConversion.h"
+#include "settings/TextFormat.h"
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
 
@@ -106,14 +107,73 @@ void KeyButtons::ShowOverlays(const lighting::KeyOverlays& overlays)
     Changed();
 }
 
+std::string KeyButtons::ButtonKeyName(int buttonIndex) const
+{
+    if (buttonIndex < lighting::kMainKeyButtons)
+        return keys::KeyName(keys::MainKeyList[std::size_t(buttonIndex)].code, context_.Texts());
+    return "G" + std::to_string(buttonIndex - lighting::kFirstMacroKeyButton + 1);
+}
+
+std::string KeyButtons::MacroName(int32_t macroId) const
+{
+    for (const macros::MacroRecord& macro : context_.Image().macros)
+        if (macro.id == macroId)
+            return Utf16ToUtf8(macro.name);
+    return {};
+}
+
+std::string KeyButtons::AccessibleName(int buttonIndex, const keys::KeyEntry& entry) const
+{
+    namespace key = settings::textkey;
+    const settings::Texts& texts = context_.Texts();
+    const std::string name = ButtonKeyName(buttonIndex);
+    std::string sends;
+    switch (entry.kind) {
+    case keys::KIND_DEFAULT:
+        return settings::FormatWithString(texts.GetText(key::ACCESSIBLE_KEY_FACTORY), name);
+    case keys::KIND_KEY:
+        sends = keys::KeyName(keys::KeyCode(entry.value), texts);
+        break;
+    case keys::KIND_MACRO:
+        sends
+            = settings::FormatWithString(texts.GetText(key::ACCESSIBLE_SENDS_MACRO), MacroName(entry.value));
+        break;
+    case keys::KIND_MEDIA:
+        if (entry.value >= 0 && entry.value < keys::kMediaCount)
+            sends = keys::KeyName(keys::MediaList[std::size_t(entry.value)].code, texts);
+        break;
+    case keys::KIND_FUNCTION:
+        if (entry.value >= 0 && entry.value < keys::kFunctionCount)
+            sends = texts.GetText(keys::FunctionList[std::size_t(entry.value)]);
+        break;
+    case keys::KIND_DISABLED:
+        sends = texts.GetText(key::ACCESSIBLE_SENDS_NOTHING);
+        break;
+    case keys::KIND_PROGRAM:
+        sends = texts.GetText(key::ACCESSIBLE_SENDS_PROGRAM);
+        break;
+    case keys::KIND_STOP_MACRO:
+        sends = texts.GetText(key::ACCESSIBLE_SENDS_STOP_MACRO);
+        break;
+    case keys::KIND_TEXT:
+        sends = texts.GetText(key::ACCESSIBLE_SENDS_TEXT);
+        break;
+    default:
+        break;
+    }
+    // The key's name is filled last: a '%' in it is never read as a conversion.
+    const std::string format = texts.GetText(key::ACCESSIBLE_KEY_BUTTON);
+    const std::size_t second = format.find("%s", format.find("%s") + 1);
+    if (second == std::string::npos)
+        return settings::FormatWithString(format, name);
+    return settings::FormatWithString(
+        format.substr(0, second) + settings::FormatWithString(format.substr(second), sends), name);
+}
+
 std::string KeyButtons::ToolTip(int buttonIndex, const keys::KeyEntry& entry) const
 {
     const settings::Texts& texts = context_.Texts();
-    std::string tip;
-    if (buttonIndex < lighting::kMainKeyButtons)
-        tip = keys::KeyName(keys::MainKeyList[std::size_t(buttonIndex)].code, texts);
-    else
-        tip = "G" + std::to_string(buttonIndex - lighting::kFirstMacroKeyButton + 1);
+    std::string tip = ButtonKeyName(buttonIndex);
     if (entry.kind == keys::KIND_DEFAULT)
         return tip;
     tip += texts.GetText(settings::textkey::KEY_PROMPT_SET);
@@ -125,12 +185,7 @@ std::string KeyButtons::ToolTip(int buttonIndex, const keys::KeyEntry& entry) co
         break;
     case keys::KIND_MACRO: {
         tip += texts.GetText(settings::textkey::KEY_PROMPT_MACRO);
-        for (const macros::MacroRecord& macro : context_.Image().macros) {
-            if (macro.id == entry.value) {
-                tip += Utf16ToUtf8(macro.name);
-                break;
-            }
-        }
+        tip += MacroName(entry.value);
         tip += ")";
         break;
     }
@@ -184,6 +239,7 @@ void KeyButtons::RefreshAssignmentFace(int profile, bool marks)
         if (marks)
             button.checked = entry.kind != keys::KIND_DEFAULT;
         button.toolTip = ToolTip(i, entry);
+        button.accessibleName = AccessibleName(i, entry);
     }
     Changed();
 }

@@ -52,6 +52,11 @@ public:
 private:
     void RefreshAssignmentFace(int profile, bool marks);
     std::string ToolTip(int buttonIndex, const keys::KeyEntry& entry) const;
+    // The button's key as the tool tip names it ("A", "G1").
+    std::string ButtonKeyName(int buttonIndex) const;
+    // "A, sends B" for assistive tools; "A, factory function" for the default entry.
+    std::string AccessibleName(int buttonIndex, const keys::KeyEntry& entry) const;
+    std::string MacroName(int32_t macroId) const;
     void Changed();
 
     SessionContext& context_;

@@ -70,6 +70,7 @@ struct KeyButtonView {
     bool overlayOn = false;
     bool checked = false; // the assignment face marks assigned keys
     std::string toolTip;
+    std::string accessibleName; // "A, sends B": the key and what it sends now
     std::array<bool, 3> baseMark {}; // per profile: the key follows the base colour
 };
 

@@ -86,6 +86,10 @@ inline constexpr std::string_view DEFAULT_PROFILE_NAME = "DEFAULT_PROFILE_NAME";
 inline constexpr std::string_view PROFILE_NEW = "PROFILE_NEW";
 inline constexpr std::string_view PROFILE_TIP = "PROFILE_TIP";
 inline constexpr std::string_view PROFILE_MANAGER_TITLE = "PROFILE_MANAGER_TITLE";
+// The profile manager's heading beside its title, and the names of the main window's cards.
+inline constexpr std::string_view PROFILE_MANAGER_SUBTITLE = "PROFILE_MANAGER_SUBTITLE";
+inline constexpr std::string_view CARD_KEYBOARD = "CARD_KEYBOARD";
+inline constexpr std::string_view CARD_LIGHTING = "CARD_LIGHTING";
 inline constexpr std::string_view PROFILE_COLUMN_ACTIVE = "PROFILE_COLUMN_ACTIVE";
 inline constexpr std::string_view PROFILE_COLUMN_NAME = "PROFILE_COLUMN_NAME";
 inline constexpr std::string_view PROFILE_COLUMN_FOLDER = "PROFILE_COLUMN_FOLDER";
@@ -109,6 +113,9 @@ inline constexpr std::string_view MACRO_EDIT_TISHI = "MACRO_EDIT_TISHI";
 // The macro button's editor: which key the chosen macro goes to.
 inline constexpr std::string_view MACRO_G9_NOTE = "MACRO_G9_NOTE";
 inline constexpr std::string_view SINGLE_STATIC = "SINGLE_STATIC";
+// The key field's hint while it waits for a key, and once it has taken one.
+inline constexpr std::string_view KEY_CAPTURE_ARMED = "KEY_CAPTURE_ARMED";
+inline constexpr std::string_view KEY_CAPTURE_IDLE = "KEY_CAPTURE_IDLE";
 inline constexpr std::string_view IDS_MACRO_KB_KEY = "IDS_MACRO_KB_KEY";
 inline constexpr std::string_view IDS_MACRO_MOU_KEY = "IDS_MACRO_MOU_KEY";
 inline constexpr std::string_view MEDIA_EDIT_TISHI = "MEDIA_EDIT_TISHI";
@@ -148,13 +155,93 @@ inline constexpr std::string_view MACRO_DELETE_CONFIRM_OF_KEYS = "MACRO_DELETE_C
 inline constexpr std::string_view MACRO_ACTION_CLEAR_CONFIRM = "MACRO_ACTION_CLEAR_CONFIRM";
 inline constexpr std::string_view MACRO_ACTION_ERR_DELAY_MAX = "MACRO_ACTION_ERR_DELAY_MAX";
 
+// Automatic profile switching: its tray item, rules dialog, rule editor and focus sources.
+inline constexpr std::string_view AUTO_TITLE = "AUTO_TITLE";
+inline constexpr std::string_view AUTO_RULES_ITEM = "AUTO_RULES_ITEM";
+inline constexpr std::string_view AUTO_ENABLE = "AUTO_ENABLE";
+inline constexpr std::string_view AUTO_PICK = "AUTO_PICK";
+inline constexpr std::string_view AUTO_PICKING = "AUTO_PICKING";
+inline constexpr std::string_view AUTO_COLUMN_MATCH = "AUTO_COLUMN_MATCH";
+inline constexpr std::string_view AUTO_COLUMN_PATTERN = "AUTO_COLUMN_PATTERN";
+inline constexpr std::string_view AUTO_COLUMN_PROFILE = "AUTO_COLUMN_PROFILE";
+inline constexpr std::string_view AUTO_FALLBACK = "AUTO_FALLBACK";
+inline constexpr std::string_view AUTO_LEAVE_PROFILE = "AUTO_LEAVE_PROFILE";
+inline constexpr std::string_view AUTO_ADD = "AUTO_ADD";
+inline constexpr std::string_view AUTO_EDIT = "AUTO_EDIT";
+inline constexpr std::string_view AUTO_DELETE = "AUTO_DELETE";
+inline constexpr std::string_view AUTO_MOVE_UP = "AUTO_MOVE_UP";
+inline constexpr std::string_view AUTO_MOVE_DOWN = "AUTO_MOVE_DOWN";
+inline constexpr std::string_view AUTO_ENABLE_ALL = "AUTO_ENABLE_ALL";
+inline constexpr std::string_view AUTO_DISABLE_ALL = "AUTO_DISABLE_ALL";
+inline constexpr std::string_view AUTO_SAVE_FAILED = "AUTO_SAVE_FAILED";
+inline constexpr std::string_view AUTO_FOCUS_SOURCE = "AUTO_FOCUS_SOURCE";
+inline constexpr std::string_view AUTO_NO_WINDOW = "AUTO_NO_WINDOW";
+inline constexpr std::string_view AUTO_STATUS_NONE = "AUTO_STATUS_NONE";
+inline constexpr std::string_view AUTO_STATUS_OFF = "AUTO_STATUS_OFF";
+inline constexpr std::string_view AUTO_STATUS_SWITCHED = "AUTO_STATUS_SWITCHED";
+inline constexpr std::string_view AUTO_STATUS_ALREADY = "AUTO_STATUS_ALREADY";
+inline constexpr std::string_view AUTO_STATUS_LEFT = "AUTO_STATUS_LEFT";
+inline constexpr std::string_view AUTO_STATUS_NO_KEYBOARD = "AUTO_STATUS_NO_KEYBOARD";
+inline constexpr std::string_view AUTO_STATUS_PENDING = "AUTO_STATUS_PENDING";
+inline constexpr std::string_view AUTO_STATUS_EDITOR = "AUTO_STATUS_EDITOR";
+inline constexpr std::string_view AUTO_STATUS_MANAGER = "AUTO_STATUS_MANAGER";
+inline constexpr std::string_view AUTO_STATUS_BUSY = "AUTO_STATUS_BUSY";
+inline constexpr std::string_view AUTO_STATUS_FAILED = "AUTO_STATUS_FAILED";
+inline constexpr std::string_view AUTO_RULE_TITLE = "AUTO_RULE_TITLE";
+inline constexpr std::string_view AUTO_RULE_ON = "AUTO_RULE_ON";
+inline constexpr std::string_view AUTO_RULE_NOT_USED = "AUTO_RULE_NOT_USED";
+inline constexpr std::string_view AUTO_MATCH_CLASS = "AUTO_MATCH_CLASS";
+inline constexpr std::string_view AUTO_MATCH_EXE = "AUTO_MATCH_EXE";
+inline constexpr std::string_view AUTO_MATCH_GLOB = "AUTO_MATCH_GLOB";
+inline constexpr std::string_view AUTO_MATCH_REGEX = "AUTO_MATCH_REGEX";
+inline constexpr std::string_view AUTO_SOURCE_WLROOTS = "AUTO_SOURCE_WLROOTS";
+inline constexpr std::string_view AUTO_SOURCE_KWIN = "AUTO_SOURCE_KWIN";
+inline constexpr std::string_view AUTO_SOURCE_KWIN_FAILED = "AUTO_SOURCE_KWIN_FAILED";
+inline constexpr std::string_view AUTO_SOURCE_GNOME = "AUTO_SOURCE_GNOME";
+inline constexpr std::string_view AUTO_SOURCE_GNOME_OFF = "AUTO_SOURCE_GNOME_OFF";
+inline constexpr std::string_view AUTO_SOURCE_GNOME_MISSING = "AUTO_SOURCE_GNOME_MISSING";
+inline constexpr std::string_view AUTO_SOURCE_GNOME_FAILED = "AUTO_SOURCE_GNOME_FAILED";
+inline constexpr std::string_view AUTO_SOURCE_GNOME_SILENT = "AUTO_SOURCE_GNOME_SILENT";
+inline constexpr std::string_view AUTO_SOURCE_X11 = "AUTO_SOURCE_X11";
+inline constexpr std::string_view AUTO_SOURCE_X11_SILENT = "AUTO_SOURCE_X11_SILENT";
+inline constexpr std::string_view AUTO_SOURCE_NONE = "AUTO_SOURCE_NONE";
+
 // Key names: the fall-back for unnamed keys, with the key code as its one integer.
 inline constexpr std::string_view UNKNOWN_KEY = "UNKNOWN_KEY";
 
+// Names read out by screen readers. ACCESSIBLE_KEY_BUTTON: the key and what it sends (%s, %s);
+// ACCESSIBLE_KEY_FACTORY and ACCESSIBLE_SENDS_MACRO: one %s; ACCESSIBLE_SLIDER: the caption,
+// the position and the highest position (%s, %d, %d); ACCESSIBLE_REPORT_RATE: the caption and the rate in Hz
+// (%s, %d).
+inline constexpr std::string_view ACCESSIBLE_KEY_BUTTON = "ACCESSIBLE_KEY_BUTTON";
+inline constexpr std::string_view ACCESSIBLE_KEY_FACTORY = "ACCESSIBLE_KEY_FACTORY";
+inline constexpr std::string_view ACCESSIBLE_SENDS_MACRO = "ACCESSIBLE_SENDS_MACRO";
+inline constexpr std::string_view ACCESSIBLE_SENDS_NOTHING = "ACCESSIBLE_SENDS_NOTHING";
+inline constexpr std::string_view ACCESSIBLE_SENDS_PROGRAM = "ACCESSIBLE_SENDS_PROGRAM";
+inline constexpr std::string_view ACCESSIBLE_SENDS_STOP_MACRO = "ACCESSIBLE_SENDS_STOP_MACRO";
+inline constexpr std::string_view ACCESSIBLE_SENDS_TEXT = "ACCESSIBLE_SENDS_TEXT";
+inline constexpr std::string_view ACCESSIBLE_SLIDER = "ACCESSIBLE_SLIDER";
+inline constexpr std::string_view ACCESSIBLE_REPORT_RATE = "ACCESSIBLE_REPORT_RATE";
+inline constexpr std::string_view ACCESSIBLE_MODE_LIST = "ACCESSIBLE_MODE_LIST";
+inline constexpr std::string_view ACCESSIBLE_USER_MODE_LIST = "ACCESSIBLE_USER_MODE_LIST";
+inline constexpr std::string_view ACCESSIBLE_DIRECTION_FORWARD = "ACCESSIBLE_DIRECTION_FORWARD";
+inline constexpr std::string_view ACCESSIBLE_DIRECTION_BACKWARD = "ACCESSIBLE_DIRECTION_BACKWARD";
+inline constexpr std::string_view ACCESSIBLE_COLOUR_RED = "ACCESSIBLE_COLOUR_RED";
+inline constexpr std::string_view ACCESSIBLE_COLOUR_YELLOW = "ACCESSIBLE_COLOUR_YELLOW";
+inline constexpr std::string_view ACCESSIBLE_COLOUR_GREEN = "ACCESSIBLE_COLOUR_GREEN";
+inline constexpr std::string_view ACCESSIBLE_COLOUR_BLUE = "ACCESSIBLE_COLOUR_BLUE";
+inline constexpr std::string_view ACCESSIBLE_TOOL_PAINT = "ACCESSIBLE_TOOL_PAINT";
+inline constexpr std::string_view ACCESSIBLE_TOOL_MARK = "ACCESSIBLE_TOOL_MARK";
+inline constexpr std::string_view ACCESSIBLE_FLIP = "ACCESSIBLE_FLIP";
+
 } // namespace textkey
 
+// The names of the keyboard's three profiles, in order.
+inline constexpr std::array<std::string_view, 3> kProfileNameKeys
+    = { textkey::PROFILE_1, textkey::PROFILE_2, textkey::PROFILE_3 };
+
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 119> kTextKeys = {
+inline constexpr std::array<std::string_view, 193> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -222,6 +309,9 @@ inline constexpr std::array<std::string_view, 119> kTextKeys = {
     textkey::PROFILE_NEW,
     textkey::PROFILE_TIP,
     textkey::PROFILE_MANAGER_TITLE,
+    textkey::PROFILE_MANAGER_SUBTITLE,
+    textkey::CARD_KEYBOARD,
+    textkey::CARD_LIGHTING,
     textkey::PROFILE_COLUMN_ACTIVE,
     textkey::PROFILE_COLUMN_NAME,
     textkey::PROFILE_COLUMN_FOLDER,
@@ -238,6 +328,8 @@ inline constexpr std::array<std::string_view, 119> kTextKeys = {
     textkey::MACRO_EDIT_TISHI,
     textkey::MACRO_G9_NOTE,
     textkey::SINGLE_STATIC,
+    textkey::KEY_CAPTURE_ARMED,
+    textkey::KEY_CAPTURE_IDLE,
     textkey::IDS_MACRO_KB_KEY,
     textkey::IDS_MACRO_MOU_KEY,
     textkey::MEDIA_EDIT_TISHI,
@@ -274,6 +366,75 @@ inline constexpr std::array<std::string_view, 119> kTextKeys = {
     textkey::MACRO_ACTION_CLEAR_CONFIRM,
     textkey::MACRO_ACTION_ERR_DELAY_MAX,
     textkey::UNKNOWN_KEY,
+    textkey::AUTO_TITLE,
+    textkey::AUTO_RULES_ITEM,
+    textkey::AUTO_ENABLE,
+    textkey::AUTO_PICK,
+    textkey::AUTO_PICKING,
+    textkey::AUTO_COLUMN_MATCH,
+    textkey::AUTO_COLUMN_PATTERN,
+    textkey::AUTO_COLUMN_PROFILE,
+    textkey::AUTO_FALLBACK,
+    textkey::AUTO_LEAVE_PROFILE,
+    textkey::AUTO_ADD,
+    textkey::AUTO_EDIT,
+    textkey::AUTO_DELETE,
+    textkey::AUTO_MOVE_UP,
+    textkey::AUTO_MOVE_DOWN,
+    textkey::AUTO_ENABLE_ALL,
+    textkey::AUTO_DISABLE_ALL,
+    textkey::AUTO_SAVE_FAILED,
+    textkey::AUTO_FOCUS_SOURCE,
+    textkey::AUTO_NO_WINDOW,
+    textkey::AUTO_STATUS_NONE,
+    textkey::AUTO_STATUS_OFF,
+    textkey::AUTO_STATUS_SWITCHED,
+    textkey::AUTO_STATUS_ALREADY,
+    textkey::AUTO_STATUS_LEFT,
+    textkey::AUTO_STATUS_NO_KEYBOARD,
+    textkey::AUTO_STATUS_PENDING,
+    textkey::AUTO_STATUS_EDITOR,
+    textkey::AUTO_STATUS_MANAGER,
+    textkey::AUTO_STATUS_BUSY,
+    textkey::AUTO_STATUS_FAILED,
+    textkey::AUTO_RULE_TITLE,
+    textkey::AUTO_RULE_ON,
+    textkey::AUTO_RULE_NOT_USED,
+    textkey::AUTO_MATCH_CLASS,
+    textkey::AUTO_MATCH_EXE,
+    textkey::AUTO_MATCH_GLOB,
+    textkey::AUTO_MATCH_REGEX,
+    textkey::AUTO_SOURCE_WLROOTS,
+    textkey::AUTO_SOURCE_KWIN,
+    textkey::AUTO_SOURCE_KWIN_FAILED,
+    textkey::AUTO_SOURCE_GNOME,
+    textkey::AUTO_SOURCE_GNOME_OFF,
+    textkey::AUTO_SOURCE_GNOME_MISSING,
+    textkey::AUTO_SOURCE_GNOME_FAILED,
+    textkey::AUTO_SOURCE_GNOME_SILENT,
+    textkey::AUTO_SOURCE_X11,
+    textkey::AUTO_SOURCE_X11_SILENT,
+    textkey::AUTO_SOURCE_NONE,
+    textkey::ACCESSIBLE_KEY_BUTTON,
+    textkey::ACCESSIBLE_KEY_FACTORY,
+    textkey::ACCESSIBLE_SENDS_MACRO,
+    textkey::ACCESSIBLE_SENDS_NOTHING,
+    textkey::ACCESSIBLE_SENDS_PROGRAM,
+    textkey::ACCESSIBLE_SENDS_STOP_MACRO,
+    textkey::ACCESSIBLE_SENDS_TEXT,
+    textkey::ACCESSIBLE_SLIDER,
+    textkey::ACCESSIBLE_REPORT_RATE,
+    textkey::ACCESSIBLE_MODE_LIST,
+    textkey::ACCESSIBLE_USER_MODE_LIST,
+    textkey::ACCESSIBLE_DIRECTION_FORWARD,
+    textkey::ACCESSIBLE_DIRECTION_BACKWARD,
+    textkey::ACCESSIBLE_COLOUR_RED,
+    textkey::ACCESSIBLE_COLOUR_YELLOW,
+    textkey::ACCESSIBLE_COLOUR_GREEN,
+    textkey::ACCESSIBLE_COLOUR_BLUE,
+    textkey::ACCESSIBLE_TOOL_PAINT,
+    textkey::ACCESSIBLE_TOOL_MARK,
+    textkey::ACCESSIBLE_FLIP,
 };
 
 // Keys of section "LIGHT": captions of the lighting controls.

@@ -37,6 +37,8 @@ inline constexpr uint32_t kEvRightShift = 54;
 inline constexpr uint32_t kEvPrintScreen = 99;
 inline constexpr uint32_t kEvVolumeUp = 115;
 inline constexpr uint32_t kEvF1 = 59;
+inline constexpr uint32_t kEvEscape = 1;
+inline constexpr uint32_t kEvTab = 15;
 
 // Records the key events that reach a widget past the application's event filters.
 class KeySpy : public QObject {
@@ -81,12 +83,16 @@ protected:
         emit list->activated(index);
     }
 
-    // One key event as the platform delivers it: to the keyboard grabber, else the editor.
-    // stamp: the platform's time stamp of the event in ms (0: none).
+    // One key event as the platform delivers it: to the keyboard grabber, else the editor's
+    // focused control, else the editor. stamp: the platform's time stamp of the event in ms
+    // (0: none).
     void Key(QEvent::Type type, uint32_t evdev, bool autoRepeat = false, int qtKey = Qt::Key_unknown,
         ulong stamp = 0)
     {
-        QWidget* target = QWidget::keyboardGrabber() ? QWidget::keyboardGrabber() : editor_;
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* target = QWidget::keyboardGrabber()    ? QWidget::keyboardGrabber()
+            : focused && editor_->isAncestorOf(focused) ? focused
+                                                        : editor_;
         QKeyEvent event(
             type, qtKey, Qt::NoModifier, evdev + keys::kNativeKeycodeOffset, 0, 0, QString(), autoRepeat);
         event.setTimestamp(stamp);
@@ -121,6 +127,8 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }, 1000));
     }
 
+    // Clicks the key field, which then takes the next key.
+    void ClickKeyField() { QTest::mouseClick(editor_->Control(id::kKeyName), Qt::LeftButton); }
     QString KeyNameShown() const { return qobject_cast<QLineEdit*>(editor_->Control(id::kKeyName))->text(); }
     bool Shown(int controlId) const { return editor_->Control(controlId)->isVisibleTo(editor_); }
     bool ApplyEnabled() const { return editor_->Button(id::kApply)->isEnabled(); }

@@ -21,7 +21,10 @@ TEST_F(KeyEditorDialog, ATypedKeyIsStoredByOkAndWrittenByTheWindowsApply)
     Tap(kEvB);
     EXPECT_EQ(KeyNameShown(), "B");
     EXPECT_TRUE(ApplyEnabled());
-    Tap(kEvRightShift); // the last key pressed wins
+    // One key per arming: a click on the field takes the next one.
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    ClickKeyField();
+    Tap(kEvRightShift);
     EXPECT_EQ(KeyNameShown(), "Right Shift");
 
     Click(id::kOk);
@@ -38,25 +41,28 @@ TEST_F(KeyEditorDialog, ATypedKeyIsStoredByOkAndWrittenByTheWindowsApply)
     EXPECT_EQ(KeyboardTable()[std::size_t(kIndexA)], (keys::KeyEntry { keys::KIND_KEY, 0, 0x036, 0, 0 }));
 }
 
-TEST_F(KeyEditorDialog, KeysAreTakenOncePerPressAndMediaKeysPassOn)
+TEST_F(KeyEditorDialog, OneKeyIsTakenPerArmingAndMediaKeysPassOn)
 {
     ClickKey(kKeyA);
     KeySpy spy;
     editor_->installEventFilter(&spy);
 
-    // Print Screen: its press is taken, its release changes nothing.
+    // Print Screen: its press is taken and ends the capture; its release reaches the dialog.
     Key(QEvent::KeyPress, kEvPrintScreen);
     EXPECT_EQ(KeyNameShown(), "Print Screen");
     Click(id::kApply);
     EXPECT_FALSE(ApplyEnabled());
     Key(QEvent::KeyRelease, kEvPrintScreen);
     EXPECT_FALSE(ApplyEnabled());
+    EXPECT_EQ(spy.seen.size(), 1u);
     // A lone release of Print Screen (the desktop took the press) is taken too.
+    ClickKeyField();
     Key(QEvent::KeyRelease, kEvPrintScreen);
     EXPECT_TRUE(ApplyEnabled());
     Click(id::kApply);
 
-    // A held key: its auto-repeats and its release change nothing.
+    // A held key is taken once; its auto-repeats and its release change nothing.
+    ClickKeyField();
     Key(QEvent::KeyPress, kEvB);
     Click(id::kApply);
     for (int i = 0; i < 3; ++i)
@@ -65,18 +71,45 @@ TEST_F(KeyEditorDialog, KeysAreTakenOncePerPressAndMediaKeysPassOn)
     EXPECT_FALSE(ApplyEnabled());
     EXPECT_EQ(session_->Editor().CapturedCode(), 0x030);
 
-    // None of those reached the dialog; a multimedia key does, and changes nothing.
-    EXPECT_TRUE(spy.seen.empty());
+    // A multimedia key passes on while the field waits, which keeps waiting.
+    ClickKeyField();
+    spy.seen.clear();
     Tap(kEvVolumeUp);
     EXPECT_EQ(spy.seen.size(), 2u);
     EXPECT_EQ(session_->Editor().CapturedCode(), 0x030);
     EXPECT_FALSE(ApplyEnabled());
+    EXPECT_EQ(QWidget::keyboardGrabber(), editor_);
 
     // A on the A key is its default assignment.
     Tap(kEvA);
     Click(id::kOk);
     EXPECT_EQ(Entry(kIndexA), keys::KeyEntry {});
     EXPECT_FALSE(window_->Button(kKeyA)->isSelected());
+}
+
+TEST_F(KeyEditorDialog, TabAndEscapeCanBeChosenYetNeitherKeepsTheFocusInTheKeyField)
+{
+    ClickKey(kKeyA);
+    QWidget* field = editor_->Control(id::kKeyName);
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 1000));
+
+    // The field waits for a key: Tab is taken as the key to send.
+    Key(QEvent::KeyPress, kEvTab, false, Qt::Key_Tab);
+    Key(QEvent::KeyRelease, kEvTab, false, Qt::Key_Tab);
+    EXPECT_EQ(KeyNameShown(), "Tab");
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    // The next Tab moves on, and Shift+Tab comes back to a field waiting for a key.
+    Key(QEvent::KeyPress, kEvTab, false, Qt::Key_Tab);
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    field->setFocus(Qt::BacktabFocusReason);
+    EXPECT_EQ(QWidget::keyboardGrabber(), editor_);
+    Key(QEvent::KeyPress, kEvEscape, false, Qt::Key_Escape);
+    EXPECT_EQ(KeyNameShown(), "Esc");
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    EXPECT_TRUE(editor_->isVisible());
+    Click(id::kOk);
+    EXPECT_EQ(Entry(kIndexA), (keys::KeyEntry { keys::KIND_KEY, 0, 0x001, 0, 0 }));
 }
 
 TEST_F(KeyEditorDialog, PageButtonsShowTheirControlsAndTheGrabFollowsTheSingleKeyPage)
@@ -131,12 +164,12 @@ TEST_F(KeyEditorDialog, PageButtonsShowTheirControlsAndTheGrabFollowsTheSingleKe
     EXPECT_EQ(Entry(kIndexA), (keys::KeyEntry { keys::KIND_KEY, 0, keys::kCodeMouseRight, 0, 0 }));
 }
 
-TEST_F(KeyEditorDialog, CancelKeepsTheEntryAndNeitherEnterNorEscapeClose)
+TEST_F(KeyEditorDialog, EscapeClosesAsCancelDoesKeepingTheEntryAndEnterDoesNotClose)
 {
     ClickKey(kKeyA);
     Tap(kEvB);
     Click(id::kMediaPage);
-    for (int key : { Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape }) {
+    for (int key : { Qt::Key_Return, Qt::Key_Enter }) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(editor_, &press);
         EXPECT_TRUE(editor_->isVisible()) << key;
@@ -145,8 +178,10 @@ TEST_F(KeyEditorDialog, CancelKeepsTheEntryAndNeitherEnterNorEscapeClose)
     Key(QEvent::KeyPress, kEvF1, false, Qt::Key_F1);
     EXPECT_EQ(helpRequests_, 1);
 
-    Click(id::kCancel);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(editor_, &escape);
     EXPECT_FALSE(editor_->isVisible());
+    EXPECT_FALSE(session_->Editor().IsOpen());
     EXPECT_EQ(Entry(kIndexA), keys::KeyEntry {});
     EXPECT_FALSE(session_->Context().PendingChanges());
     EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());

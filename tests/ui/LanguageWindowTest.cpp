@@ -3,11 +3,13 @@
 
 #include "settings/Language.h"
 #include "settings/SettingsStore.h"
+#include "ui/autoprofile/AutoProfileView.h"
 #include "ui/common/LanguageMenu.h"
 #include "ui/keyeditor/CompositeControls.h"
 #include "ui/mainwindow/ProfileManagerView.h"
 #include "ui/profiles/CVexlo_DlgProfile.h"
 #include "ui/skin/CPngButton.h"
+#include "ui/skin/SkinCaptions.h"
 #include "ui/tray/CTrayIcon.h"
 #include "ui/widgets/FittedText.h"
 
@@ -94,6 +96,22 @@ TEST_F(LanguageWindow, AChosenLanguageShowsAtOnceIsKeptAndSystemLanguageFollowsT
     ASSERT_NE(modes, nullptr);
     EXPECT_NE(modes->findText("Statisch"), -1) << "the session's mode names follow";
     EXPECT_EQ(modes->findText("Static"), -1);
+    // Names read out by screen readers follow too.
+    EXPECT_EQ(window_->Button(IDC_HELP)->accessibleName(), "Hilfe");
+    EXPECT_EQ(window_->Button(1058)->accessibleName(), "A, Werksfunktion"); // the A key
+    EXPECT_EQ(modes->accessibleName(), "Beleuchtungsmodus");
+    // The cards' names are texts of the language, not of the pictures.
+    ASSERT_NE(window_->captions(), nullptr);
+    EXPECT_EQ(window_->captions()->Caption("CARD_KEYBOARD")->text(), "TASTATUR");
+    EXPECT_EQ(window_->captions()->Caption("CARD_LIGHTING")->text(), "BELEUCHTUNG");
+    EXPECT_EQ(window_->autoProfile().TrayAction().text(), "Automatischer Profilwechsel");
+    // Qt's own texts (the buttons of the window's questions) follow too.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), "&Ja");
+    window_->autoProfile().OpenRules();
+    ASSERT_NE(window_->autoProfile().Dialog(), nullptr);
+    EXPECT_EQ(window_->autoProfile().Dialog()->windowTitle(), "Automatischer Profilwechsel");
+    EXPECT_EQ(window_->autoProfile().Dialog()->SwitchingBox().text(),
+        "Profil der Tastatur je nach Anwendung im Fokus wechseln");
 
     desktop_ = 0x0419;
     Choose("Systemsprache");
@@ -101,6 +119,7 @@ TEST_F(LanguageWindow, AChosenLanguageShowsAtOnceIsKeptAndSystemLanguageFollowsT
     EXPECT_EQ(window_->windowTitle(), "Vexlo");
     EXPECT_EQ(TrayItem(0), "Открыть");
     EXPECT_TRUE(Items().contains("Язык системы *"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Отмена");
 }
 
 // The controls of `root` whose text had to be cut to fit, as "text (size)".
@@ -127,6 +146,12 @@ QStringList CutTexts(QWidget& root)
 TEST_F(LanguageWindow, EverySkinnedTextFitsItsControlInEveryLanguage)
 {
     Attach();
+    // The profile manager once, for its heading; then the key editor, which stays open.
+    window_->OnCommand(IDC_PROFILES);
+    ASSERT_TRUE(window_->profileManager().Dialog().isVisible());
+    CVexlo_DlgProfile& manager = window_->profileManager().Dialog();
+    QTest::mouseClick(manager.Button(CVexlo_DlgProfile::IDC_CANCEL), Qt::LeftButton);
+    ASSERT_FALSE(manager.isVisible());
     constexpr int kKeyAButton = 1058;
     QTest::mouseClick(window_->Button(kKeyAButton), Qt::LeftButton);
     ASSERT_TRUE(window_->keyEditor()->isVisible());

@@ -46,7 +46,7 @@ QMenu::item { padding: 6px 22px; border-radius: 5px; }
 QMenu::item:selected { background: #1f3b5c; color: #ffffff; }
 QComboBox, QLineEdit { background: #1f242d; border: 1px solid #363d4a; border-radius: 6px;
   padding: 3px 8px; color: #e8ebf0; selection-background-color: #1f5b92; }
-QComboBox:hover, QLineEdit:hover, QLineEdit:focus { border-color: #3da5ff; }
+QComboBox:hover, QLineEdit:hover { border-color: #3da5ff; }
 QComboBox::drop-down { border: none; width: 20px; }
 QComboBox QAbstractItemView { background: #1b1f27; border: 1px solid #363d4a;
   selection-background-color: #1f3b5c; }
@@ -65,6 +65,8 @@ QHeaderView { background: #1f242d; }
 QHeaderView::section { background: #1f242d; color: #9aa3b1; border: none; padding: 4px 6px; }
 QToolTip { background: #20252e; color: #e8ebf0; border: 1px solid #3da5ff; padding: 4px; }
 QCheckBox { background: transparent; }
+QComboBox:focus, QLineEdit:focus, QPushButton:focus, QToolButton#other:focus, QTreeWidget:focus,
+QListWidget:focus, QTableWidget:focus { border-color: #ffffff; }
 )");
 }
 

@@ -4,6 +4,7 @@
 #include "desktop/WaylandConnection.h"
 #include "desktop/WlrFocusSource.h"
 #include "session/ConfigSession.h"
+#include "settings/TextKeys.h"
 #include "ui/autoprofile/X11FocusSource.h"
 
 #include <QGuiApplication>
@@ -115,38 +116,28 @@ void AutoProfileController::SetSwitchingEnabled(bool on)
         desktop::LoadKWinScript(kwinScript_, &kwinError_);
 }
 
-QString AutoProfileController::SourceText() const
+QString AutoProfileController::SourceText(const TextLookup& text) const
 {
-    const QString hook = QStringLiteral("vexloctl auto-profile --focus APP_ID [--title TITLE]");
+    using namespace settings::textkey;
+    const QString hook = QStringLiteral("\nvexloctl auto-profile --focus APP_ID [--title TITLE]");
     switch (kind_) {
     case FocusSourceKind::Wlroots:
-        return QStringLiteral(
-            "Follows the focused window of this wlroots desktop (foreign toplevel protocol).");
+        return text(AUTO_SOURCE_WLROOTS);
     case FocusSourceKind::KWinScript:
-        return kwinError_.isEmpty()
-            ? QStringLiteral("KWin tells this program of every focus change through its script \"%1\", "
-                             "loaded while automatic switching is on.")
-                  .arg(desktop::kKWinScriptName)
-            : QStringLiteral("The KWin script could not be loaded: %1").arg(kwinError_);
+        return kwinError_.isEmpty() ? FormatText(text(AUTO_SOURCE_KWIN), desktop::kKWinScriptName)
+                                    : FormatText(text(AUTO_SOURCE_KWIN_FAILED), kwinError_);
     case FocusSourceKind::GnomeExtension:
         switch (desktop::QueryGnomeExtension()) {
         case desktop::GnomeExtensionState::Enabled:
-            return QStringLiteral(
-                "GNOME Shell tells this program of every focus change through its extension.");
+            return text(AUTO_SOURCE_GNOME);
         case desktop::GnomeExtensionState::Disabled:
-            return QStringLiteral(
-                "GNOME Shell's extension for this program is installed but off. Turn it on with:\n%1")
-                .arg(desktop::GnomeExtensionEnableCommand());
+            return text(AUTO_SOURCE_GNOME_OFF) + '\n' + desktop::GnomeExtensionEnableCommand();
         case desktop::GnomeExtensionState::NotInstalled:
-            return QStringLiteral(
-                "GNOME Shell's extension %1 is not installed; reinstall the program's package, then:\n%2")
-                .arg(desktop::kGnomeExtensionUuid, desktop::GnomeExtensionEnableCommand());
+            return text(AUTO_SOURCE_GNOME_MISSING) + '\n' + desktop::GnomeExtensionEnableCommand();
         case desktop::GnomeExtensionState::Failed:
-            return QStringLiteral("GNOME Shell could not run the extension %1 (see its log).")
-                .arg(desktop::kGnomeExtensionUuid);
+            return FormatText(text(AUTO_SOURCE_GNOME_FAILED), desktop::kGnomeExtensionUuid);
         case desktop::GnomeExtensionState::NoShell:
-            return QStringLiteral("GNOME Shell does not answer; desktop scripts can call the hook:\n%1")
-                .arg(hook);
+            return text(AUTO_SOURCE_GNOME_SILENT) + hook;
         }
         break;
     case FocusSourceKind::X11:
@@ -154,15 +145,8 @@ QString AutoProfileController::SourceText() const
         break;
     }
     if (x11_)
-        return x11_->WindowManagerTellsFocus()
-            ? QStringLiteral("Follows the focused window of this X11 desktop.")
-            : QStringLiteral("This X11 desktop's window manager does not tell which window has the focus "
-                             "(_NET_ACTIVE_WINDOW); desktop scripts can call the hook below.");
-    return QStringLiteral(
-               "This desktop tells no program which window has the focus. A desktop script (a KWin "
-               "script, a GNOME Shell extension, sway's IPC) can tell this program on every focus "
-               "change:\n")
-        + hook;
+        return x11_->WindowManagerTellsFocus() ? text(AUTO_SOURCE_X11) : text(AUTO_SOURCE_X11_SILENT) + hook;
+    return text(AUTO_SOURCE_NONE) + hook;
 }
 
 bool AutoProfileController::IsOwnWindow(const session::FocusedWindow& window) const

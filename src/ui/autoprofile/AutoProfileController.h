@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "session/AutoProfileRules.h"
+#include "ui/common/TextLookup.h"
 
 namespace vexlo::session {
 class ConfigSession;
@@ -55,7 +56,7 @@ public:
     void StartFocusSource(const QString& display = {});
     FocusSourceKind SourceKind() const { return kind_; }
     // One line for the rules dialog about where focus changes come from.
-    QString SourceText() const;
+    QString SourceText(const TextLookup& text) const;
     // Where the KWin script's main.js is (the program folder's kwin/ copy).
     void SetKWinScriptFile(const QString& file) { kwinScript_ = file; }
     // Automatic switching turned on or off: loads or unloads the KWin script where it is used.

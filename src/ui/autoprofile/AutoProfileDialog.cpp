@@ -3,6 +3,7 @@
 #include "device/Commands.h"
 #include "device/DeviceLink.h"
 #include "session/ConfigSession.h"
+#include "settings/TextKeys.h"
 #include "ui/autoprofile/AutoProfileController.h"
 #include "ui/autoprofile/AutoProfileRuleEditor.h"
 #include "ui/common/SessionSignals.h"
@@ -23,64 +24,72 @@ namespace {
 
 enum Column { kMatchColumn, kPatternColumn, kProfileColumn, kColumnCount };
 
-QString WindowName(const session::FocusedWindow& w)
+QString WindowName(const session::FocusedWindow& w, const TextLookup& text)
 {
-    for (const std::string* text : { &w.appId, &w.instance, &w.executable, &w.title })
-        if (!text->empty())
-            return "\"" + QString::fromStdString(*text) + "\"";
-    return "no window";
+    for (const std::string* name : { &w.appId, &w.instance, &w.executable, &w.title })
+        if (!name->empty())
+            return "\"" + QString::fromStdString(*name) + "\"";
+    return text(settings::textkey::AUTO_NO_WINDOW);
 }
 
 } // namespace
 
 AutoProfileDialog::AutoProfileDialog(
-    AutoProfileController& controller, SessionSignals& changes, QWidget* parent)
+    AutoProfileController& controller, SessionSignals& changes, TextLookup text, QWidget* parent)
     : QDialog(parent)
     , controller_(controller)
-    , switching_(new QCheckBox("Switch the keyboard's profile by the application in focus", this))
+    , text_(std::move(text))
+    , switching_(new QCheckBox(this))
     , list_(new QTreeWidget(this))
     , fallback_(new QComboBox(this))
     , source_(new QLabel(this))
     , status_(new QLabel(this))
-    , pick_(new QPushButton("Pick a window", this))
+    , pick_(new QPushButton(this))
+    , fallbackLabel_(new QLabel(this))
 {
     setObjectName("AutoProfileDialog");
-    setWindowTitle("Automatic profile switching");
     list_->setColumnCount(kColumnCount);
-    list_->setHeaderLabels({ "Match", "Pattern", "Profile" });
     list_->setRootIsDecorated(false);
     list_->header()->setSectionResizeMode(kPatternColumn, QHeaderView::Stretch);
     list_->header()->setStretchLastSection(false);
-    fallback_->addItem("Leave the profile as it is", session::kLeaveProfile);
+    fallback_->addItem(QString(), session::kLeaveProfile);
     for (int p = 0; p < device::kProfileCount; ++p)
-        fallback_->addItem(QString("Profile %1").arg(p + 1), p);
+        fallback_->addItem(QString(), p);
     for (QLabel* label : { source_, status_ }) {
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
 
-    auto* buttons = new QVBoxLayout;
-    const auto addButton = [&](const char* text, auto slot) {
-        auto* button = new QPushButton(text, this);
-        connect(button, &QPushButton::clicked, this, slot);
-        buttons->addWidget(button);
+    using namespace settings::textkey;
+    const std::pair<std::string_view, std::function<void()>> listButtons[] = {
+        { AUTO_ADD, [this] { Add(); } },
+        { AUTO_PICK, {} }, // pick_, whose text follows the picking
+        { AUTO_EDIT, [this] { EditSelected(); } },
+        { AUTO_DELETE, [this] { DeleteSelected(); } },
+        { AUTO_MOVE_UP, [this] { MoveSelected(-1); } },
+        { AUTO_MOVE_DOWN, [this] { MoveSelected(+1); } },
+        { AUTO_ENABLE_ALL, [this] { SetAllEnabled(true); } },
+        { AUTO_DISABLE_ALL, [this] { SetAllEnabled(false); } },
     };
-    addButton("Add…", [this] { Add(); });
-    buttons->addWidget(pick_);
+    auto* buttons = new QVBoxLayout;
+    for (const auto& [key, action] : listButtons) {
+        if (!action) {
+            buttons->addWidget(pick_);
+            continue;
+        }
+        auto* button = new QPushButton(this);
+        connect(button, &QPushButton::clicked, this, action);
+        buttons->addWidget(button);
+        buttonTexts_.push_back({ button, key });
+    }
     connect(pick_, &QPushButton::clicked, this, [this] { PickWindow(); });
-    addButton("Edit…", [this] { EditSelected(); });
-    addButton("Delete", [this] { DeleteSelected(); });
-    addButton("Move up", [this] { MoveSelected(-1); });
-    addButton("Move down", [this] { MoveSelected(+1); });
-    addButton("Enable all", [this] { SetAllEnabled(true); });
-    addButton("Disable all", [this] { SetAllEnabled(false); });
     buttons->addStretch();
 
     auto* rows = new QHBoxLayout;
     rows->addWidget(list_, 1);
     rows->addLayout(buttons);
     auto* fallbackRow = new QHBoxLayout;
-    fallbackRow->addWidget(new QLabel("Windows no rule matches:", this));
+    fallbackRow->addWidget(fallbackLabel_);
     fallbackRow->addWidget(fallback_, 1);
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(close, &QDialogButtonBox::rejected, this, &QDialog::close);
@@ -95,8 +104,7 @@ AutoProfileDialog::AutoProfileDialog(
 
     connect(switching_, &QCheckBox::toggled, this, [this](bool on) {
         if (!refreshing_ && session_)
-            storeError_
-                = session_->AutoProfile().SetEnabled(on) ? QString() : "The settings could not be saved.";
+            storeError_ = session_->AutoProfile().SetEnabled(on) ? QString() : text_(AUTO_SAVE_FAILED);
     });
     connect(fallback_, &QComboBox::currentIndexChanged, this, [this] {
         if (refreshing_ || !session_)
@@ -121,6 +129,7 @@ AutoProfileDialog::AutoProfileDialog(
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { EditSelected(); });
     connect(&controller_, &AutoProfileController::windowPicked, this, &AutoProfileDialog::OnWindowPicked);
     connect(&changes, &SessionSignals::profilesChanged, this, &AutoProfileDialog::Refresh);
+    ApplyTexts();
 }
 
 void AutoProfileDialog::SetSession(session::ConfigSession* session)
@@ -149,7 +158,7 @@ void AutoProfileDialog::Refresh()
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
                 item->setCheckState(kMatchColumn, stored.rule.enabled ? Qt::Checked : Qt::Unchecked);
             } else {
-                item->setText(kMatchColumn, "not used");
+                item->setText(kMatchColumn, text_(settings::textkey::AUTO_RULE_NOT_USED));
                 item->setText(kPatternColumn, QString::fromStdString(stored.text));
                 item->setText(kProfileColumn, "-");
                 for (int c = 0; c < kColumnCount; ++c) {
@@ -164,52 +173,82 @@ void AutoProfileDialog::Refresh()
             status << storeError_;
         for (const std::string& problem : rules.Problems())
             status << QString::fromStdString(problem);
-        status << OutcomeText(automatic.Status());
+        status << OutcomeText(automatic.Status(), text_);
         status_->setText(status.join('\n'));
     }
-    source_->setText(QStringLiteral("Focus source: %1\n%2")
-                         .arg(FocusSourceName(controller_.SourceKind()), controller_.SourceText()));
-    pick_->setText(controller_.Picking() ? "Focus a window…" : "Pick a window");
+    source_->setText(
+        FormatText(text_(settings::textkey::AUTO_FOCUS_SOURCE), FocusSourceName(controller_.SourceKind()))
+        + '\n' + controller_.SourceText(text_));
+    pick_->setText(
+        text_(controller_.Picking() ? settings::textkey::AUTO_PICKING : settings::textkey::AUTO_PICK));
     refreshing_ = false;
 }
 
-QString AutoProfileDialog::OutcomeText(const session::AutoSwitchStatus& status)
+QString AutoProfileDialog::OutcomeText(const session::AutoSwitchStatus& status, const TextLookup& text)
 {
     using session::AutoSwitchOutcome;
-    const QString window = WindowName(status.window);
-    const QString profile = QString::number(status.choice.profile + 1);
+    using namespace settings::textkey;
+    const QString window = WindowName(status.window, text);
+    std::string_view key = AUTO_STATUS_NONE;
     switch (status.outcome) {
     case AutoSwitchOutcome::None:
-        return "No focus change seen yet.";
+        key = AUTO_STATUS_NONE;
+        break;
     case AutoSwitchOutcome::Off:
-        return "Automatic switching is off.";
+        key = AUTO_STATUS_OFF;
+        break;
     case AutoSwitchOutcome::Switched:
-        return QString("Switched to profile %1 for %2.").arg(profile, window);
+        key = AUTO_STATUS_SWITCHED;
+        break;
     case AutoSwitchOutcome::AlreadyActive:
-        return QString("Profile %1 was already active for %2.").arg(profile, window);
+        key = AUTO_STATUS_ALREADY;
+        break;
     case AutoSwitchOutcome::LeftAsIs:
-        return QString("No rule matches %1: the profile was left as it is.").arg(window);
+        key = AUTO_STATUS_LEFT;
+        break;
     case AutoSwitchOutcome::NoKeyboard:
-        return QString("Not switched for %1: no keyboard is attached.").arg(window);
+        key = AUTO_STATUS_NO_KEYBOARD;
+        break;
     case AutoSwitchOutcome::SkippedPendingEdits:
-        return QString("Not switched for %1: changes are not applied yet. Apply or discard them first.")
-            .arg(window);
+        key = AUTO_STATUS_PENDING;
+        break;
     case AutoSwitchOutcome::SkippedEditorOpen:
-        return QString("Not switched for %1: the key editor is open.").arg(window);
+        key = AUTO_STATUS_EDITOR;
+        break;
     case AutoSwitchOutcome::SkippedManagerOpen:
-        return QString("Not switched for %1: the profile manager is open.").arg(window);
+        key = AUTO_STATUS_MANAGER;
+        break;
     case AutoSwitchOutcome::SkippedBusy:
-        return QString("Not switched for %1: the program was busy with another operation.").arg(window);
+        key = AUTO_STATUS_BUSY;
+        break;
     case AutoSwitchOutcome::Failed:
-        return QString("The keyboard did not take profile %1 for %2.").arg(profile, window);
+        key = AUTO_STATUS_FAILED;
+        break;
     }
-    return {};
+    return FormatText(text(key), status.choice.profile + 1, window);
+}
+
+void AutoProfileDialog::ApplyTexts()
+{
+    using namespace settings::textkey;
+    setWindowTitle(text_(AUTO_TITLE));
+    switching_->setText(text_(AUTO_ENABLE));
+    list_->setHeaderLabels(
+        { text_(AUTO_COLUMN_MATCH), text_(AUTO_COLUMN_PATTERN), text_(AUTO_COLUMN_PROFILE) });
+    fallback_->setItemText(0, text_(AUTO_LEAVE_PROFILE));
+    for (int p = 0; p < device::kProfileCount; ++p)
+        fallback_->setItemText(p + 1, text_(settings::kProfileNameKeys[std::size_t(p)]));
+    fallbackLabel_->setText(text_(AUTO_FALLBACK));
+    for (const auto& [button, key] : buttonTexts_)
+        button->setText(text_(key));
+    Refresh();
 }
 
 void AutoProfileDialog::Store(session::AutoProfileRules rules)
 {
-    storeError_
-        = session_->AutoProfile().SetRules(std::move(rules)) ? QString() : "The settings could not be saved.";
+    storeError_ = session_->AutoProfile().SetRules(std::move(rules))
+        ? QString()
+        : text_(settings::textkey::AUTO_SAVE_FAILED);
     Refresh();
 }
 
@@ -228,7 +267,7 @@ void AutoProfileDialog::OpenEditor(const session::AutoProfileRule& rule, int rep
 {
     if (editor_ || !session_)
         return;
-    editor_ = new AutoProfileRuleEditor(rule, this);
+    editor_ = new AutoProfileRuleEditor(rule, text_, this);
     editor_->setAttribute(Qt::WA_DeleteOnClose);
     // Deleted later: the next editor may open before that.
     connect(editor_, &QDialog::finished, this, [this] { editor_ = nullptr; });

@@ -5,6 +5,11 @@
 #include "session/AutoProfileRules.h"
 #include "session/AutoProfileSwitch.h"
 #include "ui/autoprofile/AutoProfileRuleEditor.h"
+#include "ui/common/TextLookup.h"
+
+#include <string_view>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -29,12 +34,16 @@ class SessionSignals;
 class AutoProfileDialog : public QDialog {
     Q_OBJECT
 public:
-    AutoProfileDialog(AutoProfileController& controller, SessionSignals& changes, QWidget* parent = nullptr);
+    // `text` gives the dialog's texts in the window's language.
+    AutoProfileDialog(AutoProfileController& controller, SessionSignals& changes, TextLookup text,
+        QWidget* parent = nullptr);
 
     // The session whose rules are shown (null: none; the dialog then shows nothing).
     void SetSession(session::ConfigSession* session);
     // Reads the rules and the status anew.
     void Refresh();
+    // Sets every text again (the window's language changed).
+    void ApplyTexts();
 
     // Buttons, also for tests: each acts on the selected row.
     void Add();
@@ -53,7 +62,7 @@ public:
     AutoProfileRuleEditor* Editor() const { return editor_; }
 
     // One line about the last focus change's outcome.
-    static QString OutcomeText(const session::AutoSwitchStatus& status);
+    static QString OutcomeText(const session::AutoSwitchStatus& status, const TextLookup& text);
 
 private:
     void Store(session::AutoProfileRules rules);
@@ -63,6 +72,7 @@ private:
     void Select(int row);
 
     AutoProfileController& controller_;
+    TextLookup text_;
     session::ConfigSession* session_ = nullptr;
     QCheckBox* switching_;
     QTreeWidget* list_;
@@ -70,6 +80,8 @@ private:
     QLabel* source_;
     QLabel* status_;
     QPushButton* pick_;
+    QLabel* fallbackLabel_;
+    std::vector<std::pair<QPushButton*, std::string_view>> buttonTexts_;
     QPointer<AutoProfileRuleEditor> editor_;
     bool refreshing_ = false;
     QString storeError_;

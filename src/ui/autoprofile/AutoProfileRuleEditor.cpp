@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "device/Commands.h"
+#include "settings/TextKeys.h"
 
 namespace vexlo::ui {
 
@@ -16,14 +17,14 @@ namespace {
 
 struct MatchChoice {
     session::FocusMatch match;
-    const char* text;
+    std::string_view textKey;
 };
 
 constexpr MatchChoice kMatchChoices[] = {
-    { session::FocusMatch::AppClass, "Application id / WM_CLASS" },
-    { session::FocusMatch::Executable, "Executable name" },
-    { session::FocusMatch::TitleGlob, "Title (glob: * ? [...])" },
-    { session::FocusMatch::TitleRegex, "Title (regular expression)" },
+    { session::FocusMatch::AppClass, settings::textkey::AUTO_MATCH_CLASS },
+    { session::FocusMatch::Executable, settings::textkey::AUTO_MATCH_EXE },
+    { session::FocusMatch::TitleGlob, settings::textkey::AUTO_MATCH_GLOB },
+    { session::FocusMatch::TitleRegex, settings::textkey::AUTO_MATCH_REGEX },
 };
 
 } // namespace
@@ -46,23 +47,24 @@ session::AutoProfileRule RuleForWindow(const session::FocusedWindow& window, int
     return rule;
 }
 
-AutoProfileRuleEditor::AutoProfileRuleEditor(const session::AutoProfileRule& rule, QWidget* parent)
+AutoProfileRuleEditor::AutoProfileRuleEditor(
+    const session::AutoProfileRule& rule, const TextLookup& text, QWidget* parent)
     : QDialog(parent)
     , match_(new QComboBox(this))
     , pattern_(new QLineEdit(QString::fromStdString(rule.pattern), this))
     , profile_(new QComboBox(this))
-    , enabled_(new QCheckBox("Rule is on", this))
+    , enabled_(new QCheckBox(text(settings::textkey::AUTO_RULE_ON), this))
     , error_(new QLabel(this))
 {
     setObjectName("AutoProfileRuleEditor");
-    setWindowTitle("Automatic switching rule");
+    setWindowTitle(text(settings::textkey::AUTO_RULE_TITLE));
     for (const MatchChoice& choice : kMatchChoices) {
-        match_->addItem(choice.text, int(choice.match));
+        match_->addItem(text(choice.textKey), int(choice.match));
         if (choice.match == rule.match)
             match_->setCurrentIndex(match_->count() - 1);
     }
     for (int p = 0; p < device::kProfileCount; ++p)
-        profile_->addItem(QString("Profile %1").arg(p + 1), p);
+        profile_->addItem(text(settings::kProfileNameKeys[std::size_t(p)]), p);
     profile_->setCurrentIndex(rule.profile);
     enabled_->setChecked(rule.enabled);
     error_->setWordWrap(true);
@@ -71,9 +73,9 @@ AutoProfileRuleEditor::AutoProfileRuleEditor(const session::AutoProfileRule& rul
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* form = new QFormLayout(this);
-    form->addRow("Match", match_);
-    form->addRow("Pattern", pattern_);
-    form->addRow("Profile", profile_);
+    form->addRow(text(settings::textkey::AUTO_COLUMN_MATCH), match_);
+    form->addRow(text(settings::textkey::AUTO_COLUMN_PATTERN), pattern_);
+    form->addRow(text(settings::textkey::AUTO_COLUMN_PROFILE), profile_);
     form->addRow(enabled_);
     form->addRow(error_);
     form->addRow(buttons);

@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include "session/AutoProfileRules.h"
+#include "ui/common/TextLookup.h"
 
 class QCheckBox;
 class QComboBox;
@@ -11,12 +12,13 @@ class QLineEdit;
 namespace vexlo::ui {
 
 // Edits one automatic-switching rule: what is matched, the pattern, the profile and whether
-// the rule is on. The reason a typed pattern cannot be used shows at once; OK keeps the
-// dialog open while it cannot.
+// the rule is on, with the texts `text` gives. The reason a typed pattern cannot be used
+// shows at once; OK keeps the dialog open while it cannot.
 class AutoProfileRuleEditor : public QDialog {
     Q_OBJECT
 public:
-    explicit AutoProfileRuleEditor(const session::AutoProfileRule& rule, QWidget* parent = nullptr);
+    AutoProfileRuleEditor(
+        const session::AutoProfileRule& rule, const TextLookup& text, QWidget* parent = nullptr);
 
     session::AutoProfileRule Rule() const;
     QComboBox& MatchBox() { return *match_; }

@@ -1,16 +1,18 @@
 #include "ui/autoprofile/AutoProfileView.h"
 
 #include "session/ConfigSession.h"
+#include "settings/TextKeys.h"
 #include "ui/autoprofile/AutoProfileDialog.h"
 #include "ui/common/SessionSignals.h"
 
 namespace vexlo::ui {
 
-AutoProfileView::AutoProfileView(SessionSignals& changes, QWidget& window)
+AutoProfileView::AutoProfileView(SessionSignals& changes, QWidget& window, TextLookup text)
     : QObject(&window)
     , changes_(changes)
     , window_(window)
-    , trayAction_("Automatic profile switching")
+    , text_(std::move(text))
+    , trayAction_(text_(settings::textkey::AUTO_TITLE))
 {
     trayAction_.setCheckable(true);
     connect(&trayAction_, &QAction::triggered, this, [this](bool on) {
@@ -35,7 +37,7 @@ void AutoProfileView::OpenRules()
 {
     if (!dialog_) {
         // A window of its own (not a child of the skinned window) so that it has a frame.
-        dialog_ = new AutoProfileDialog(controller_, changes_, &window_);
+        dialog_ = new AutoProfileDialog(controller_, changes_, text_, &window_);
         dialog_->setWindowFlag(Qt::Window);
         dialog_->SetSession(session_);
     }
@@ -43,6 +45,13 @@ void AutoProfileView::OpenRules()
     dialog_->show();
     dialog_->raise();
     dialog_->activateWindow();
+}
+
+void AutoProfileView::ApplyTexts()
+{
+    trayAction_.setText(text_(settings::textkey::AUTO_TITLE));
+    if (dialog_)
+        dialog_->ApplyTexts();
 }
 
 void AutoProfileView::Refresh()

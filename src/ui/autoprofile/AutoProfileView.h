@@ -20,11 +20,14 @@ class SessionSignals;
 class AutoProfileView : public QObject {
     Q_OBJECT
 public:
-    AutoProfileView(SessionSignals& changes, QWidget& window);
+    // `text` gives the texts of the tray item and the dialogs in the window's language.
+    AutoProfileView(SessionSignals& changes, QWidget& window, TextLookup text);
 
     void SetSession(session::ConfigSession* session);
     // Shows the rules dialog (raises it when open).
     void OpenRules();
+    // Sets the texts again (the window's language changed).
+    void ApplyTexts();
 
     AutoProfileController& Controller() { return controller_; }
     QAction& TrayAction() { return trayAction_; }
@@ -35,6 +38,7 @@ private:
 
     SessionSignals& changes_;
     QWidget& window_;
+    TextLookup text_;
     session::ConfigSession* session_ = nullptr;
     AutoProfileController controller_;
     QAction trayAction_;

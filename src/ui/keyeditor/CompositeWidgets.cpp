@@ -4,6 +4,7 @@
 #include "ui/skin/CPngButton.h"
 #include "ui/skin/StatePicture.h"
 #include "ui/widgets/FittedText.h"
+#include "ui/widgets/KeyboardFocus.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,7 +30,9 @@ QCheckBox::indicator { width: 14px; height: 14px; border: 1px solid #4a5361; bor
   background: #1f242d; }
 QCheckBox::indicator:hover { border-color: #3da5ff; }
 QCheckBox::indicator:checked { background: #3da5ff; border-color: #3da5ff; }
+QCheckBox::indicator:focus { border-color: #ffffff; }
 QCheckBox::indicator:disabled { border-color: #2c323c; background: #1a1d23; }
+QLineEdit[capturing="true"] { border: 2px solid #3da5ff; background: #17324a; }
 QScrollBar:vertical { background: #161a20; width: 10px; margin: 0; }
 QScrollBar::handle:vertical { background: #363d4a; border-radius: 4px; min-height: 24px; }
 QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
@@ -84,8 +87,10 @@ void CompositeWidgets::Build(const QString& programFolder)
             w->resize(w->width(), std::min(w->height(), w->sizeHint().height()));
         controls_.insert(c.controlId, w);
     }
-    for (int disabled : { composite::kTitle, composite::kPageMask })
+    for (int disabled : { composite::kTitle, composite::kPageMask }) {
+        SetDecorative(*Button(disabled));
         Button(disabled)->setEnabled(false);
+    }
     built_ = true;
 }
 

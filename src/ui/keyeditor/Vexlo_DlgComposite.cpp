@@ -10,9 +10,11 @@
 #include "ui/common/SessionSignals.h"
 #include "ui/keyeditor/CompositeWidgets.h"
 #include "ui/keyeditor/InputEventClock.h"
+#include "ui/keyeditor/KeyCaptureField.h"
 #include "ui/keyeditor/KeyCaptureGrab.h"
 #include "ui/keyeditor/MacroRecordGrab.h"
 #include "ui/skin/CPngButton.h"
+#include "ui/widgets/AccessibleWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,6 +73,24 @@ constexpr std::array<PageFacts, 4> kPages = { {
     { EditorPage::Function, PictureSet::Function, id::kFunctionPage, id::kFunctionList },
 } };
 
+// Controls without a text of their own, named for assistive tools by the caption beside them.
+struct NamedBy {
+    int controlId;
+    std::string_view textKey;
+};
+constexpr NamedBy kNamedByCaption[] = {
+    { id::kKeyName, settings::textkey::SINGLE_KEY },
+    { id::kKeyboardMode, settings::textkey::IDS_MACRO_KB_KEY },
+    { id::kMouseMode, settings::textkey::IDS_MACRO_MOU_KEY },
+    { id::kMouseList, settings::textkey::IDS_MACRO_MOU_KEY },
+    { id::kMediaList, settings::textkey::MULTI_MEDIA },
+    { id::kFunctionList, settings::textkey::FUNCTION_KEY },
+    { id::kMacroList, settings::textkey::MACRO_NAME_SETTING },
+    { id::kActionList, settings::textkey::MACRO_SETTING },
+    { id::kRecordDelay, settings::textkey::RECORD_DELAY },
+    { id::kRepeatCount, settings::textkey::MACRO_CYCLES },
+};
+
 const PageFacts& FactsOf(EditorPage page)
 {
     for (const PageFacts& facts : kPages)
@@ -110,7 +130,8 @@ Vexlo_DlgComposite::Vexlo_DlgComposite(CompositeEnv env, SessionSignals& changes
     setStyleSheet(CompositeWidgets::DialogStyle());
     connect(widgets_, &CompositeWidgets::clicked, this, &Vexlo_DlgComposite::OnButton);
     connect(widgets_, &CompositeWidgets::listChosen, this, &Vexlo_DlgComposite::OnListChosen);
-    SetEnterAndEscapeDropped(true);
+    // Escape closes as Cancel does; Enter applies nothing unless a control takes it.
+    SetEnterDropped(true);
     // F1 opens help unless a macro is being recorded.
     SetHelpHandler([this] {
         if (!Recording() && env_.openHelp)
@@ -118,10 +139,6 @@ Vexlo_DlgComposite::Vexlo_DlgComposite(CompositeEnv env, SessionSignals& changes
     });
     connect(&changes, &SessionSignals::keyEditorChanged, this, &Vexlo_DlgComposite::Refresh);
     connect(&changes, &SessionSignals::macrosChanged, this, &Vexlo_DlgComposite::Refresh);
-    connect(grab_, &KeyCaptureGrab::captured, this, [this](keys::KeyCode code) {
-        if (session_)
-            session_->Editor().CaptureKey(code);
-    });
 }
 
 Vexlo_DlgComposite::~Vexlo_DlgComposite()
@@ -194,6 +211,11 @@ void Vexlo_DlgComposite::OnInitDialog()
     if (!widgets_->Built()) {
         widgets_->Build(env_.programFolder);
         macroPage_->Build();
+        captureField_ = new KeyCaptureField(*qobject_cast<QLineEdit*>(Control(id::kKeyName)), *grab_);
+        connect(captureField_, &KeyCaptureField::captured, this, [this](keys::KeyCode code) {
+            if (session_)
+                session_->Editor().CaptureKey(code);
+        });
     }
     const bool macroOnly = session_ && session_->Editor().MacroOnly();
     SkinForMode(macroOnly);
@@ -253,12 +275,22 @@ void Vexlo_DlgComposite::ApplyTexts(int index)
                 button->setText(Text(key, index));
         }
         if (!c.toolTipKey.empty())
-            if (auto* button = qobject_cast<CPngButton*>(w))
+            if (auto* button = qobject_cast<CPngButton*>(w)) {
                 button->SetToolTip(Text(c.toolTipKey, index), true);
+                if (c.textKey.empty())
+                    button->setAccessibleName(Text(c.toolTipKey, index));
+            }
     }
+    for (const NamedBy& named : kNamedByCaption)
+        if (QWidget* w = Control(named.controlId))
+            SetAccessibleCaption(*w, Text(named.textKey, index));
+    if (auto* list = qobject_cast<QComboBox*>(Control(id::kMacroList)); list && list->lineEdit())
+        list->lineEdit()->setAccessibleName(Text(settings::textkey::MACRO_NAME_SETTING, index));
     if (!onScreenKeyboard_)
         Button(id::kOnScreenKeyboard)
             ->SetToolTip(Text(settings::textkey::COMPOSITE_PROMPT_NO_OSK, index), true);
+    captureField_->SetHints(
+        Text(settings::textkey::KEY_CAPTURE_ARMED, index), Text(settings::textkey::KEY_CAPTURE_IDLE, index));
     setWindowTitle(
         Text(macroOnly ? settings::textkey::MACRO_EDIT_TISHI : settings::textkey::KEY_SETTING_TISHI, index));
     FillLists(index);
@@ -314,9 +346,19 @@ void Vexlo_DlgComposite::Refresh()
 
 void Vexlo_DlgComposite::UpdateCapture()
 {
-    grab_->SetActive(isVisible() && session_ && session_->Editor().CapturesKeys());
+    if (captureField_)
+        captureField_->SetAllowed(isVisible() && session_ && session_->Editor().CapturesKeys()
+            && session_->Editor().Mode() == session::CaptureMode::Keyboard);
     recordGrab_->SetActive(isVisible() && Recording());
     clock_->SetWatching(isVisible());
+}
+
+void Vexlo_DlgComposite::StopCapture()
+{
+    if (captureField_)
+        captureField_->SetAllowed(false);
+    grab_->SetActive(false);
+    recordGrab_->SetActive(false);
 }
 
 void Vexlo_DlgComposite::OnButton(int controlId)
@@ -408,8 +450,7 @@ void Vexlo_DlgComposite::OnCancel()
 
 void Vexlo_DlgComposite::Finish(bool accepted)
 {
-    grab_->SetActive(false);
-    recordGrab_->SetActive(false);
+    StopCapture();
     if (session_ && session_->Editor().IsOpen())
         session_->Editor().Close();
     if (accepted)
@@ -452,8 +493,7 @@ void Vexlo_DlgComposite::changeEvent(QEvent* event)
 
 void Vexlo_DlgComposite::hideEvent(QHideEvent* event)
 {
-    grab_->SetActive(false);
-    recordGrab_->SetActive(false);
+    StopCapture();
     clock_->SetWatching(false);
     CBaseDialog::hideEvent(event);
 }

@@ -22,6 +22,7 @@ namespace vexlo::ui {
 class CPngButton;
 class CompositeWidgets;
 class InputEventClock;
+class KeyCaptureField;
 class KeyCaptureGrab;
 class MacroRecordGrab;
 class SessionSignals;
@@ -41,8 +42,9 @@ struct CompositeEnv {
 
 // The composite key editor (dialog 134): a skinned dialog modal to the main window that shows
 // the session's KeyEditor and hands its buttons, lists and captured keys to it. It lives as
-// long as the main window and is opened once per key click; opening returns at once. While
-// the single-key page shows, it captures the keyboard. Enter and Escape never close it.
+// long as the main window and is opened once per key click; opening returns at once. On the
+// single-key page in keyboard mode it captures one key each time its key field is focused or
+// clicked (KeyCaptureField), so Tab and Escape can be chosen yet never trap the user.
 class Vexlo_DlgComposite : public CBaseDialog {
     Q_OBJECT
 public:
@@ -89,6 +91,7 @@ private:
     void ApplyTexts(int index);
     void Refresh();
     void UpdateCapture();
+    void StopCapture();
     bool Recording() const;
     void OnButton(int controlId);
     void OnListChosen(int controlId, int index);
@@ -103,6 +106,7 @@ private:
     PictureSet maskSet_ = PictureSet::Key;
     MacroPageView* macroPage_;
     KeyCaptureGrab* grab_ = nullptr;
+    KeyCaptureField* captureField_ = nullptr; // exists once the controls are built
     MacroRecordGrab* recordGrab_ = nullptr;
     InputEventClock* clock_ = nullptr;
     std::optional<std::filesystem::path> onScreenKeyboard_;

@@ -13,6 +13,7 @@
 #include "settings/Texts.h"
 #include "ui/autoprofile/AutoProfileView.h"
 #include "ui/common/LanguageMenu.h"
+#include "ui/common/QtTextsLanguage.h"
 #include "ui/common/WindowMessages.h"
 #include "ui/idle/IdleLightsView.h"
 #include "ui/keyeditor/InputEventClock.h"
@@ -21,18 +22,22 @@
 #include "ui/mainwindow/FirmwareNotice.h"
 #include "ui/mainwindow/FlipView.h"
 #include "ui/mainwindow/KeyButtonsView.h"
+#include "ui/mainwindow/KeyGridNavigation.h"
 #include "ui/mainwindow/LightingPanelView.h"
+#include "ui/mainwindow/MainAccessibleNames.h"
 #include "ui/mainwindow/MainControls.h"
 #include "ui/mainwindow/MainWidgets.h"
 #include "ui/mainwindow/NoKeyboardPanel.h"
 #include "ui/mainwindow/ProfileBarView.h"
 #include "ui/mainwindow/ProfileManagerView.h"
 #include "ui/sdkserver/SdkServerView.h"
+#include "ui/skin/SkinCaptions.h"
 #include "ui/skin/SkinReaders.h"
 #include "ui/skin/StatePicture.h"
 #include "ui/tray/CAboutDlg.h"
 #include "ui/tray/CTrayIcon.h"
 #include "ui/tray/TrayIcons.h"
+#include "ui/widgets/KeyboardFocus.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -43,6 +48,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QSystemTrayIcon>
+#include <algorithm>
 #include <cstdio>
 
 namespace vexlo::ui {
@@ -109,16 +115,18 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     // Hidden tool window (no task-bar button) until the first Open.
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     SetHelpHandler(env_.openHelp);
-    SetEnterAndEscapeDropped(true);
+    SetEnterDropped(true);
+    SetEscapeDropped(true);
     connect(widgets_, &MainWidgets::clicked, this, &CVexloDlg::OnCommand);
     firmwareNotice_ = new FirmwareNotice(this);
+    qtTexts_ = new QtTextsLanguage(this);
     noKeyboard_ = new NoKeyboardPanel(this);
     profileManager_ = new ProfileManagerView(*widgets_, signals_, *this,
         ProfileDialogEnv { env_.programFolder, QDir(env_.skinFolder).filePath(settings::kProfileSkinFileName),
             env_.skinFolder, env_.texts, env_.languageIndex, env_.openHelp });
     profileManager_->SetDialogMadeHandler(
         [this](CVexlo_DlgProfile& dialog) { dialogs_.Join(dialog, DialogRank::ProfileManager); });
-    autoProfile_ = new AutoProfileView(signals_, *this);
+    autoProfile_ = new AutoProfileView(signals_, *this, [this](std::string_view key) { return Text(key); });
     idleLights_ = new IdleLightsView(env_.store, this);
     languageMenu_ = new LanguageMenu(env_.texts, { env_.chosenLanguage, env_.chooseLanguage }, this);
     connect(languageMenu_, &LanguageMenu::languageChosen, this,
@@ -136,6 +144,8 @@ CVexloDlg::~CVexloDlg()
     if (session_)
         session_->SetObserver(nullptr);
     delete about_;
+    // Qt's texts go back to English while every window can still take the language change.
+    delete qtTexts_;
 }
 
 Vexlo_DlgComposite* CVexloDlg::keyEditor()
@@ -219,6 +229,8 @@ void CVexloDlg::OnInitDialog()
     PlaceButtons();
     widgets_->BuildControls(pictures_);
     PlaceSkinControl(*firmwareNotice_, skinFile(), "BUTTONINFO", "FIRMWARE_NOTICE");
+    if (!captions_)
+        captions_ = new SkinCaptions(*this);
     noKeyboard_->setGeometry(rect());
     noKeyboard_->setMask(mask()); // its veil keeps to the window's shape
     lightingPanel_->Bind();
@@ -278,11 +290,15 @@ void CVexloDlg::PlaceButtons()
         version->SetText(true, 8, "Verdana Unicode MS", MainWidgets::ButtonTextColours(),
             Qt::AlignLeft | Qt::AlignVCenter);
         version->setText(QString());
+        SetDecorative(*version);
         version->setEnabled(false);
     }
+    // Indicators: they show a state and take no click.
     for (int id : { IDC_FLIP0, IDC_LOCK_CAPS, IDC_LOCK_CAPS + 1, IDC_LOCK_CAPS + 2, IDC_LOCK_CAPS + 3 })
-        if (CPngButton* b = Button(id))
+        if (CPngButton* b = Button(id)) {
+            SetDecorative(*b);
             b->setEnabled(false);
+        }
     // G6-G9 are drawn but not offered: their entries are carried as they are, and G9's macro
     // is chosen through the macro button.
     for (int j = kFirstDisabledMacroKey; j < keys::kMacroKeyButtons; ++j)
@@ -291,16 +307,34 @@ void CVexloDlg::PlaceButtons()
     if (CPngButton* sw = Button(IDC_SWITCH))
         sw->hide();
     flip_->Build(pictures_, arrowPicture_);
+    std::vector<CPngButton*> keyButtons;
+    for (const keys::MainKey& key : keys::MainKeyList)
+        keyButtons.push_back(Button(key.controlId));
+    for (int id : keys::MacroKeyList)
+        keyButtons.push_back(Button(id));
+    keyButtons.push_back(Button(keys::kFnControlId));
+    for (int d = 0; d < kDKeyCount; ++d)
+        keyButtons.push_back(Button(IDC_D1 + d));
+    std::erase(keyButtons, nullptr);
+    new KeyGridNavigation(std::move(keyButtons), this);
 }
 
 void CVexloDlg::OnLanguageChanged(int index)
 {
+    if (index >= 0 && index < settings::kSupportedLanguageCount)
+        qtTexts_->Follow(settings::kSupportedLanguages[index]);
     dialogs_.ForwardLanguage(index);
     setWindowTitle(Text("MAIN_CAPTION", index));
     if (CPngButton* help = Button(IDC_HELP))
         help->SetToolTip(Text("MAIN_HELP_PROMPT", index), true);
     languageMenu_->OnLanguageChanged(index);
+    if (captions_)
+        captions_->ApplyTexts([this, index](std::string_view key) { return Text(key, index); });
     profileManager_->Menu().setTitle(Text(settings::textkey::TRAY_PROFILES, index));
+    if (auto* arrow = findChild<QWidget*>("ProfileMenuArrow"))
+        arrow->setAccessibleName(profileManager_->Menu().title());
+    profileManager_->SetRulesItemText(Text(settings::textkey::AUTO_RULES_ITEM, index));
+    autoProfile_->ApplyTexts();
     if (tray_) {
         tray_->SetTexts(Text(settings::textkey::TRAY_OPEN, index), Text(settings::textkey::TRAY_ABOUT, index),
             Text(settings::textkey::TRAY_EXIT, index));
@@ -328,6 +362,8 @@ void CVexloDlg::OnLanguageChanged(int index)
     for (int i = 0; i < kWebButtonCount; ++i)
         if (CPngButton* b = Button(IDC_WEB_FIRST + i))
             b->SetToolTip(Text(kWebPages[i].name) + '\n' + kWebPages[i].address, true);
+    if (env_.texts)
+        NameMainControls(*widgets_, *env_.texts, index);
     ShowNoKeyboardState();
     for (const MainWidgets::Found& found : widgets_->ControlsOf(IDC_RGB_LABEL))
         if (auto* rgb = qobject_cast<QLabel*>(found.widget)) {
@@ -564,6 +600,24 @@ void CVexloDlg::ShowNoKeyboardState()
     for (int id : kButtonsAboveNoKeyboard)
         if (CPngButton* b = Button(id))
             b->raise();
+}
+
+bool CVexloDlg::focusNextPrevChild(bool next)
+{
+    if (!noKeyboard_->isVisible())
+        return CBaseDialog::focusNextPrevChild(next);
+    std::vector<CPngButton*> above;
+    for (int id : kButtonsAboveNoKeyboard)
+        if (CPngButton* b = Button(id); b && b->isVisible() && b->isEnabled())
+            above.push_back(b);
+    if (above.empty())
+        return false;
+    const auto at = std::find(above.begin(), above.end(), focusWidget());
+    const std::ptrdiff_t count = std::ssize(above);
+    const std::ptrdiff_t from = at == above.end() ? (next ? -1 : 0) : at - above.begin();
+    above[std::size_t(((from + (next ? 1 : -1)) % count + count) % count)]->setFocus(
+        next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 bool CVexloDlg::TrayAvailable() const

@@ -36,6 +36,8 @@ class IdleLightsView;
 class SdkServerView;
 class CTrayIcon;
 class FirmwareNotice;
+class QtTextsLanguage;
+class SkinCaptions;
 class FlipView;
 class LanguageMenu;
 class InputEventClock;
@@ -154,6 +156,8 @@ public:
     const session::RecorderClock& EventClock() const;
     NoKeyboardPanel* noKeyboardPanel() const { return noKeyboard_; }
     ProfileManagerView& profileManager() const { return *profileManager_; }
+    // The cards' names over the background; null before the window is made.
+    const SkinCaptions* captions() const { return captions_; }
     AutoProfileView& autoProfile() const { return *autoProfile_; }
     IdleLightsView& idleLights() const { return *idleLights_; }
     // The "Language" submenu of the button menu and of the tray menu.
@@ -171,6 +175,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // While no keyboard is attached, Tab goes round the buttons above the no-keyboard panel
+    // only: the controls under it cannot be seen.
+    bool focusNextPrevChild(bool next) override;
     // The preview runs only while the window can be seen.
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -212,6 +219,8 @@ private:
     LanguageMenu* languageMenu_ = nullptr;
     SdkServerView* sdkServer_ = nullptr;
     FirmwareNotice* firmwareNotice_ = nullptr;
+    QtTextsLanguage* qtTexts_ = nullptr; // Qt's own texts in the window's language
+    SkinCaptions* captions_ = nullptr; // the cards' names, made with the controls
     LightingPanelView* lightingPanel_ = nullptr;
     KeyButtonsView* keyButtons_ = nullptr;
     FlipView* flip_ = nullptr;

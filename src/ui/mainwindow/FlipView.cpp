@@ -4,6 +4,7 @@
 #include "ui/mainwindow/MainWidgets.h"
 #include "ui/skin/CPngButton.h"
 #include "ui/skin/SkinReaders.h"
+#include "ui/widgets/KeyboardFocus.h"
 
 #include <QWidget>
 
@@ -14,7 +15,6 @@ namespace {
 constexpr const char* kFlipValue = "Flip";
 constexpr int kFirstRowFirst = 1010; // the keys of the top row the flip turns off
 constexpr int kFirstRowLast = 1013;
-constexpr int kDKeys = 6;
 
 } // namespace
 
@@ -36,6 +36,7 @@ void FlipView::Build(const std::array<QImage, kMainPictureCount>& pictures, cons
     for (const ArrowSpec& arrow : kFlipArrows) {
         auto* button = new CPngButton(&window_, arrow.controlId);
         button->setObjectName(arrow.key);
+        SetDecorative(*button); // drawn over the flip buttons
         PlaceSkinButtonOffset(*button, skin_, "BUTTONINFO", arrow.key, "BUTTONINFO2",
             setting_ ? arrow.upOffsetKey : arrow.downOffsetKey, arrowPicture);
         button->setEnabled(false);
@@ -78,7 +79,7 @@ void FlipView::ShowSetting()
     for (int id = kFirstRowFirst; id <= kFirstRowLast; ++id)
         if (CPngButton* b = widgets_.Button(id))
             b->setEnabled(setting_ == 0);
-    for (int id = IDC_D1; id < IDC_D1 + kDKeys; ++id)
+    for (int id = IDC_D1; id < IDC_D1 + kDKeyCount; ++id)
         if (CPngButton* b = widgets_.Button(id))
             b->setEnabled(setting_ == 1);
     if (CPngButton* flip0 = widgets_.Button(IDC_FLIP0)) {

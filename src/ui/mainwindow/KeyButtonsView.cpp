@@ -119,6 +119,9 @@ void KeyButtonsView::Refresh()
             b->SetSelected(k.checked);
         if (shown.controlId != k.controlId || shown.toolTip != k.toolTip)
             b->SetToolTip(QString::fromStdString(k.toolTip), !k.toolTip.empty());
+        if (shown.controlId != k.controlId || shown.accessibleName != k.accessibleName)
+            if (!k.accessibleName.empty())
+                b->setAccessibleName(QString::fromStdString(k.accessibleName));
         shown = k;
     }
     if (colourLayer_)

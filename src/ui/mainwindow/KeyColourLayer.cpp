@@ -2,7 +2,9 @@
 
 #include "ui/skin/CPngButton.h"
 #include "ui/skin/ColourBlend.h"
+#include "ui/widgets/KeyboardFocus.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMetaObject>
 #include <QMoveEvent>
@@ -208,8 +210,17 @@ bool KeyColourLayer::eventFilter(QObject* watched, QEvent* event)
         // A click may change any widget here (the flip buttons change the top row).
         RefreshUnder(keysArea_);
         break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        update(widget->geometry().translated(-pos()));
+        break;
+    case QEvent::KeyRelease:
+        // Space and Enter press a key as the mouse does.
+        RefreshUnder(keysArea_);
+        break;
     case QEvent::Enter:
     case QEvent::Leave:
+    case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::EnabledChange:
@@ -234,6 +245,13 @@ void KeyColourLayer::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     for (const QRect& area : event->region())
         painter.drawImage(area.topLeft(), picture_, area);
+    // The focused key's mark lies under the layer: it is drawn again on top.
+    const QWidget* focused = QApplication::focusWidget();
+    for (const Key& key : keys_)
+        if (focused && key.button == focused) {
+            painter.setClipRegion(key.shown.translated(-pos()));
+            DrawFocusMark(painter, key.button->geometry().translated(-pos()));
+        }
 }
 
 } // namespace vexlo::ui

@@ -6,6 +6,7 @@
 #include "ui/skin/CPngButton.h"
 #include "ui/widgets/ColourButton.h"
 #include "ui/widgets/ImageSlider.h"
+#include "ui/widgets/PictureButton.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -18,6 +19,16 @@ namespace {
 
 namespace Id = lighting::LightingControlId;
 namespace User = lighting::UserModeControlId;
+
+// The pictures of the switches while they are on.
+constexpr const char* kMulticolourOnImage = "sjsdown.bmp";
+constexpr const char* kPaintToolChosenImage = "user1down.bmp";
+
+void ShowToggle(QWidget* picture, bool on)
+{
+    if (auto* button = qobject_cast<PictureButton*>(picture))
+        button->SetToggle(on ? PictureButton::Toggle::On : PictureButton::Toggle::Off);
+}
 
 QColor ToQColor(session::Colour c)
 {
@@ -168,8 +179,10 @@ void LightingPanelView::RefreshLighting()
     for (std::size_t k = 0; k < kReportRateButtons.size(); ++k)
         if (CPngButton* b = widgets_.Button(kReportRateButtons[k]))
             b->SetSelected(v.reportRateButton == int(k));
-    if (auto* panel = Find<QWidget>(Id::PanelSwitch))
+    if (auto* panel = Find<QWidget>(Id::PanelSwitch)) {
         widgets_.SetPicture(panel, v.panelImage);
+        ShowToggle(panel, on.modeList); // the mode list shows exactly while the panel is on
+    }
 
     if (auto* modes = Find<QComboBox>(Id::ModeList))
         ShowItems(*modes, v.modeItems, v.modeSelection);
@@ -193,8 +206,10 @@ void LightingPanelView::RefreshLighting()
         if (auto* button = Find<ColourButton>(id))
             button->SetColour(ToQColor(v.colour));
     for (const int id : { Id::ColourAToggle, Id::ColourBToggle })
-        if (auto* toggle = Find<QWidget>(id))
+        if (auto* toggle = Find<QWidget>(id)) {
             widgets_.SetPicture(toggle, v.multicolourImage);
+            ShowToggle(toggle, v.multicolourImage == kMulticolourOnImage);
+        }
 
     const auto fourColour = lighting::ControlsOfGroup(lighting::kFourColourGroup);
     for (std::size_t i = 0; i < fourColour.size() && i < v.fourColourImages.size(); ++i) {
@@ -216,17 +231,26 @@ void LightingPanelView::RefreshUserModes()
         paint->SetColour(ToQColor(u.paintColour));
     if (auto* base = Find<ColourButton>(User::BaseColour))
         base->SetColour(ToQColor(u.baseColour));
-    if (auto* tool = Find<QWidget>(User::PaintTool))
+    const bool paintTool = u.tool0Image == kPaintToolChosenImage;
+    if (auto* tool = Find<QWidget>(User::PaintTool)) {
         widgets_.SetPicture(tool, u.tool0Image);
-    if (auto* tool = Find<QWidget>(User::MarkTool))
+        ShowToggle(tool, paintTool);
+    }
+    if (auto* tool = Find<QWidget>(User::MarkTool)) {
         widgets_.SetPicture(tool, u.tool1Image);
+        ShowToggle(tool, !paintTool);
+    }
 }
 
 bool LightingPanelView::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
-        // The arrow keys do not change the lighting mode while its list has the focus.
-        switch (static_cast<QKeyEvent*>(event)->key()) {
+        // The arrow keys do not change the lighting mode while its list has the focus; Alt with
+        // an arrow opens the list, where they choose as usual.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & Qt::AltModifier)
+            return QObject::eventFilter(watched, event);
+        switch (key->key()) {
         case Qt::Key_Up:
         case Qt::Key_Down:
         case Qt::Key_Left:

@@ -89,7 +89,7 @@ void AddButtons(std::vector<MainControl>& b)
     b.push_back(Button(keys::kFnControlId, "KEY_FN", kKeyLooks));
     for (int j = 0; j < keys::kMacroKeyButtons; ++j)
         b.push_back(Button(keys::MacroKeyList[size_t(j)], "FUNC_G" + std::to_string(j + 1), kKeyLooks));
-    for (int j = 0; j < 6; ++j)
+    for (int j = 0; j < kDKeyCount; ++j)
         b.push_back(Button(IDC_D1 + j, "FUNC_D" + std::to_string(j + 1), kKeyLooks));
     for (const keys::MainKey& key : keys::MainKeyList)
         b.push_back(Button(key.controlId, Hex3(keys::KeyIndexOf(key.code)), kKeyLooks));

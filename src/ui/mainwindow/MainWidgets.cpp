@@ -6,6 +6,7 @@
 #include "ui/widgets/ColourButton.h"
 #include "ui/widgets/FittedText.h"
 #include "ui/widgets/ImageSlider.h"
+#include "ui/widgets/PictureButton.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -124,8 +125,14 @@ QWidget* MainWidgets::MakeControl(
         return new ColourButton(&window_, entry.controlId);
     case ControlKind::NumberBox:
         return MakeNumberBox(window_);
+    case ControlKind::Picture: {
+        auto* picture = new PictureButton(&window_);
+        if (entry.picture)
+            picture->setPixmap(QPixmap(skins.filePath(entry.picture)));
+        connect(picture, &PictureButton::activated, this, [this, id = entry.controlId] { emit clicked(id); });
+        return picture;
+    }
     case ControlKind::Label:
-    case ControlKind::Picture:
     case ControlKind::ImageButton:
         break;
     }

@@ -14,7 +14,6 @@ namespace vexlo::ui {
 namespace {
 
 constexpr const char* kMenuTitle = "Profiles"; // as a submenu of the tray menu
-constexpr const char* kRulesItem = "Automatic switching rules…";
 constexpr qsizetype kItemsAfterProfiles = 2; // a separator and the rules item
 constexpr int kArrowSide = 18;
 constexpr int kArrowMargin = 4;
@@ -35,6 +34,13 @@ ProfileManagerView::ProfileManagerView(
     connect(&changes, &SessionSignals::profilesChanged, this, &ProfileManagerView::RefreshMenu);
 }
 
+void ProfileManagerView::SetRulesItemText(const QString& text)
+{
+    rulesItemText_ = text;
+    if (rulesItem_)
+        rulesItem_->setText(text);
+}
+
 void ProfileManagerView::SetSession(session::ConfigSession* session)
 {
     session_ = session;
@@ -50,6 +56,7 @@ void ProfileManagerView::SetSession(session::ConfigSession* session)
         // The arrow tells that the button has a menu, and opens it below the button.
         auto* arrow = new QToolButton(button);
         arrow->setObjectName("ProfileMenuArrow");
+        arrow->setAccessibleName(menu_.title()); // renamed with the menu at a language change
         arrow->setArrowType(Qt::DownArrow);
         arrow->setAutoRaise(true);
         arrow->setCursor(Qt::PointingHandCursor);
@@ -95,7 +102,7 @@ void ProfileManagerView::RefreshMenu()
                 connect(action, &QAction::triggered, this, [this, id = item.command] { OnCommand(id); });
         }
         menu_.addSeparator();
-        menu_.addAction(kRulesItem, this, &ProfileManagerView::rulesRequested);
+        rulesItem_ = menu_.addAction(rulesItemText_, this, &ProfileManagerView::rulesRequested);
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
         QAction* action = menu_.actions()[qsizetype(i)];

@@ -38,6 +38,8 @@ public:
     bool OnCommand(int id);
 
     QMenu& Menu() { return menu_; }
+    // The text of the item that asks for the automatic switching rules.
+    void SetRulesItemText(const QString& text);
     // The profile manager dialog, made at the first call.
     CVexlo_DlgProfile& Dialog();
     // Called with the dialog once it is made (the window joins it to its open dialogs).
@@ -47,13 +49,15 @@ public:
     }
 
 signals:
-    // The menu's "Automatic switching rules…" item was chosen.
+    // The menu's automatic switching rules item was chosen.
     void rulesRequested();
 
 private:
     MainWidgets& widgets_;
     session::ConfigSession* session_ = nullptr;
     QMenu menu_;
+    QAction* rulesItem_ = nullptr; // made with the menu's first items
+    QString rulesItemText_;
     SessionSignals& changes_;
     QWidget& window_;
     ProfileDialogEnv dialogEnv_;

@@ -5,6 +5,7 @@
 #include "settings/Texts.h"
 #include "ui/common/SessionSignals.h"
 #include "ui/skin/CPngButton.h"
+#include "ui/skin/SkinCaptions.h"
 #include "ui/skin/SkinReaders.h"
 #include "ui/skin/SkinRect.h"
 #include "ui/skin/StatePicture.h"
@@ -145,11 +146,17 @@ void CVexlo_DlgProfile::PlaceControls()
             applyPlaced_ = !AtMissingPlace(placed);
     }
     PlaceSkinControl(*list_, skinFile(), kSection, kListKey);
+    if (!captions_)
+        captions_ = new SkinCaptions(*this);
 }
 
 void CVexlo_DlgProfile::OnLanguageChanged(int languageIndex)
 {
     setWindowTitle(Text(textkey::PROFILE_MANAGER_TITLE, languageIndex));
+    list_->setAccessibleName(windowTitle());
+    if (captions_)
+        captions_->ApplyTexts(
+            [this, languageIndex](std::string_view key) { return Text(key, languageIndex); });
     QStringList titles;
     for (std::string_view key : kColumnTitles)
         titles << Text(key, languageIndex);

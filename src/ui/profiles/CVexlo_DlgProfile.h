@@ -17,6 +17,7 @@ namespace vexlo::ui {
 
 class CPngButton;
 class ReportList;
+class SkinCaptions;
 class SessionSignals;
 
 // What the profile manager needs from the main window.
@@ -81,6 +82,7 @@ private:
     ProfileDialogEnv env_;
     session::ProfileManager* manager_ = nullptr;
     ReportList* list_;
+    SkinCaptions* captions_ = nullptr; // the heading, made with the controls
     std::array<CPngButton*, 6> buttons_ {};
     std::array<QImage, 3> pictures_; // normal, hover, pressed
     bool picturesLoaded_ = false;

@@ -1,6 +1,7 @@
 #include "ui/skin/CBaseDialog.h"
 
 #include "settings/SkinValues.h"
+#include "ui/widgets/KeyboardFocus.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -120,6 +121,12 @@ void CBaseDialog::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), QColor(0x12, 0x15, 0x1b));
 }
 
+void CBaseDialog::showEvent(QShowEvent* event)
+{
+    SetReadingTabOrder(*this);
+    QDialog::showEvent(event);
+}
+
 void CBaseDialog::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
@@ -161,8 +168,13 @@ void CBaseDialog::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (dropEnter_) {
+            event->accept();
+            return;
+        }
+        break;
     case Qt::Key_Escape:
-        if (dropEnterAndEscape_) {
+        if (dropEscape_) {
             event->accept();
             return;
         }

@@ -13,7 +13,8 @@ namespace vexlo::ui {
 // Skinned dialog base: a frameless window drawn over the "Main" picture of its skin's
 // section SCREEN, shaped by the "Mask" picture (default: the "Main" picture) with pure white
 // cut out, and moved by dragging its background (by the window manager where it can, as
-// Wayland requires; else by following the mouse). F1 asks the help handler.
+// Wayland requires; else by following the mouse). F1 asks the help handler; Escape closes
+// as Cancel does.
 class CBaseDialog : public QDialog {
     Q_OBJECT
 public:
@@ -43,8 +44,10 @@ public:
     virtual void OnCancel();
 
     void SetHelpHandler(std::function<void()> handler) { helpHandler_ = std::move(handler); }
-    // While set, Enter and Escape are dropped: neither applies nor closes the dialog.
-    void SetEnterAndEscapeDropped(bool dropped) { dropEnterAndEscape_ = dropped; }
+    // While set, Enter that no control takes is dropped: it does not apply.
+    void SetEnterDropped(bool dropped) { dropEnter_ = dropped; }
+    // While set, Escape is dropped: it does not close (the main window, which only hides).
+    void SetEscapeDropped(bool dropped) { dropEscape_ = dropped; }
 
     // The window region of a mask picture: every pixel that is not pure white, as the union
     // of the horizontal runs of such pixels.
@@ -56,6 +59,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab follows the controls in reading order, as they are placed when the dialog shows.
+    void showEvent(QShowEvent* event) override;
     void accept() override { OnOK(); }
     void reject() override { OnCancel(); }
     void ReleasePictures();
@@ -76,7 +81,8 @@ private:
     std::function<void()> helpHandler_;
     QString missingFile_;
     std::function<void(const QString&)> missingFileHandler_;
-    bool dropEnterAndEscape_ = false;
+    bool dropEnter_ = false;
+    bool dropEscape_ = false;
 };
 
 } // namespace vexlo::ui

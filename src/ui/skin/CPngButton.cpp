@@ -2,11 +2,13 @@
 
 #include "ui/skin/ColourBlend.h"
 #include "ui/widgets/FittedText.h"
+#include "ui/widgets/KeyboardFocus.h"
 
 #include <QApplication>
 
 #include <QCursor>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QToolTip>
 
@@ -29,7 +31,8 @@ CPngButton::CPngButton(QWidget* parent, int controlId)
     , controlId_(controlId)
 {
     setAttribute(Qt::WA_Hover, true);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab gives the focus; a mouse click leaves it where it is, as before.
+    setFocusPolicy(Qt::TabFocus);
     setAutoFillBackground(false);
 }
 
@@ -102,6 +105,9 @@ void CPngButton::SetToolTip(const QString& text, bool active)
     EnsureToolTipTimer();
     toolTip_ = text;
     toolTipActive_ = active;
+    const QString description = active ? text : QString();
+    if (description != accessibleDescription())
+        setAccessibleDescription(description);
 }
 
 void CPngButton::EnsureToolTipTimer()
@@ -228,6 +234,8 @@ void CPngButton::paintEvent(QPaintEvent*)
             painter.drawText(area, int(format_) | Qt::TextSingleLine, fit.text);
         }
     }
+    if (hasFocus())
+        DrawFocusMark(painter, rect());
     painter.end();
     if (drawCallback_)
         drawCallback_(*this, look == Look::Normal);
@@ -251,6 +259,19 @@ void CPngButton::leaveEvent(QEvent* event)
         toolTipTimer_->stop();
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+void CPngButton::keyPressEvent(QKeyEvent* event)
+{
+    // Space is the button's own; Enter and Return press it too, never the window's default.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        if (!event->isAutoRepeat() && isEnabled())
+            click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void CPngButton::mouseDoubleClickEvent(QMouseEvent* event)

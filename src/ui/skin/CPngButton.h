@@ -13,7 +13,8 @@ namespace vexlo::ui {
 // look): it shows the part of the chosen picture that lies under it, cut at
 // (offset.x - 1, offset.y - 1). Optional text with a colour per look, a tool tip shown
 // after 300 ms, a colour overlay, a toggle pair and a draw callback. A double click counts
-// as a second click.
+// as a second click. It takes Tab focus, shows it with the focus mark, and Space, Enter and
+// Return press it as a click does; its tool tip is its accessible description.
 class CPngButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -75,6 +76,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:

@@ -1,5 +1,7 @@
 #include "ui/widgets/ColourButton.h"
 
+#include "ui/widgets/KeyboardFocus.h"
+
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QMenu>
@@ -73,13 +75,21 @@ void ColourButton::BuildMenu()
 void ColourButton::SetColour(const QColor& colour)
 {
     chosen_ = colour;
-    update();
+    ColourShown();
 }
 
 void ColourButton::SetAutomaticColour(const QColor& colour)
 {
     automatic_ = colour;
+    ColourShown();
+}
+
+void ColourButton::ColourShown()
+{
     update();
+    // Assistive tools read the colour as its web notation ("#ff8000").
+    if (colour().name() != accessibleDescription())
+        setAccessibleDescription(colour().name());
 }
 
 void ColourButton::Choose(const QColor& colour)
@@ -103,6 +113,8 @@ void ColourButton::paintEvent(QPaintEvent*)
     const QPointF c(r.right() - 8, r.center().y());
     p.drawLine(c + QPointF(-3, -1.5), c + QPointF(0, 1.5));
     p.drawLine(c + QPointF(0, 1.5), c + QPointF(3, -1.5));
+    if (hasFocus())
+        DrawFocusMark(p, rect());
 }
 
 } // namespace vexlo::ui

@@ -9,7 +9,8 @@ namespace vexlo::ui {
 
 // Colour picker button: shows its colour; a click opens a palette of sixteen colours with
 // an "Other..." button that opens the full colour dialog. Until a colour is chosen, the
-// automatic colour is its colour.
+// automatic colour is its colour. It shows the keyboard focus with the focus mark and tells
+// assistive tools its colour.
 class ColourButton : public QPushButton {
     Q_OBJECT
 public:
@@ -40,6 +41,7 @@ protected:
 
 private:
     void BuildMenu();
+    void ColourShown();
 
     int controlId_;
     QColor chosen_;

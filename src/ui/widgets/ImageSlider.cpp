@@ -1,5 +1,10 @@
 #include "ui/widgets/ImageSlider.h"
 
+#include "settings/TextFormat.h"
+#include "ui/widgets/AccessibleWidgets.h"
+#include "ui/widgets/KeyboardFocus.h"
+
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,6 +20,7 @@ ImageSlider::ImageSlider(QWidget* parent, int controlId)
     : QWidget(parent)
     , controlId_(controlId)
 {
+    InstallAccessibleControls();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
@@ -22,7 +28,38 @@ ImageSlider::ImageSlider(QWidget* parent, int controlId)
 void ImageSlider::SetPosition(int position)
 {
     position_ = std::clamp(position, kMinimum, kMaximum);
+    PositionShown();
+}
+
+void ImageSlider::StepTo(int position)
+{
+    Post(position);
+}
+
+void ImageSlider::SetAccessibleLabel(const QString& label, const QString& format)
+{
+    label_ = label;
+    nameFormat_ = format;
+    PositionShown();
+}
+
+void ImageSlider::PositionShown()
+{
     update();
+    if (!nameFormat_.isEmpty()) {
+        // The numbers first: a '%' in the label is then never read as a conversion.
+        std::string name = settings::FormatWithInteger(nameFormat_.toStdString(), position_);
+        name = settings::FormatWithInteger(name, kMaximum);
+        name = settings::FormatWithString(name, label_.toStdString());
+        const QString shown = QString::fromStdString(name);
+        if (shown != accessibleName())
+            setAccessibleName(shown);
+    }
+    if (QAccessible::isActive() && position_ != announced_) {
+        announced_ = position_;
+        QAccessibleValueChangeEvent event(this, position_);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ImageSlider::SetThumbImage(const QImage& thumb)
@@ -48,7 +85,7 @@ int ImageSlider::PositionAt(int x) const
 void ImageSlider::Post(int position)
 {
     position_ = std::clamp(position, kMinimum, kMaximum);
-    update();
+    PositionShown();
     emit sliderPosition(uint32_t(controlId_), position_);
 }
 
@@ -76,11 +113,8 @@ void ImageSlider::paintEvent(QPaintEvent*)
         p.setBrush(Qt::white);
         p.drawEllipse(thumb.adjusted(4, 4, -4, -4));
     }
-    if (hasFocus()) {
-        p.setPen(QPen(QColor(0x3d, 0xa5, 0xff, 120), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QRectF(thumb).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
+    if (hasFocus())
+        DrawFocusMark(p, rect());
 }
 
 void ImageSlider::mousePressEvent(QMouseEvent* event)

@@ -8,7 +8,8 @@ namespace vexlo::ui {
 // Slider with the range 0..5 drawn as a track and a picture thumb. It reports its
 // position as sliderPosition(control id, position) on a button press, while dragging, on
 // the release, on the arrow and page keys and on the mouse wheel (the owner treats it as
-// WM_SLIDER_POSITION with wParam = control id and lParam = position).
+// WM_SLIDER_POSITION with wParam = control id and lParam = position). Its accessible name
+// is its label with its position ("Brightness, 3 of 5"), renewed as the position changes.
 class ImageSlider : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +22,11 @@ public:
     // Sets the position without reporting it.
     void SetPosition(int position);
     void SetThumbImage(const QImage& thumb);
+    // Moves to position and reports it, as a key press does.
+    void StepTo(int position);
+    // The accessible name: `format` of the language file ("%s, %d of %d") filled with label,
+    // position and maximum.
+    void SetAccessibleLabel(const QString& label, const QString& format);
 
 signals:
     void sliderPosition(uint32_t controlId, int position);
@@ -37,11 +43,15 @@ private:
     int PositionAt(int x) const;
     QRect ThumbRect() const;
     void Post(int position);
+    void PositionShown();
 
     int controlId_;
     int position_ = 0;
     QImage thumb_;
     bool dragging_ = false;
+    QString label_;
+    QString nameFormat_;
+    int announced_ = -1; // the position assistive tools were last told
 };
 
 } // namespace vexlo::ui

@@ -57,11 +57,25 @@ public:
     }
 };
 
+// A cell that shows only its check box reads out as its column's title ("Active").
+class ReportCell : public QTableWidgetItem {
+public:
+    QVariant data(int role) const override
+    {
+        if (role == Qt::AccessibleTextRole && text().isEmpty() && tableWidget())
+            if (const QTableWidgetItem* title = tableWidget()->horizontalHeaderItem(column()))
+                return title->text();
+        return QTableWidgetItem::data(role);
+    }
+};
+
 } // namespace
 
 ReportList::ReportList(QWidget* parent)
     : QTableWidget(parent)
 {
+    // Tab goes on to the next control; the arrow keys walk the rows.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(kRowHeight);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -117,7 +131,7 @@ void ReportList::SetRow(int row, const QStringList& cells, bool checked)
     for (int column = 0; column < columnCount(); ++column) {
         QTableWidgetItem* cell = item(row, column);
         if (!cell) {
-            cell = new QTableWidgetItem;
+            cell = new ReportCell;
             cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable
                 | (column == 0 ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
             setItem(row, column, cell);
