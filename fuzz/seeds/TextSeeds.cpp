@@ -31,24 +31,35 @@ void WriteIniSeeds(SeedWriter& out)
     out.Put("skin_value_fuzz", "button-info", "[BUTTONINFO]\nCONTROL_OK=310, 402 ,90,28\n");
 }
 
-// Every text of the language files that takes an argument, after a byte choosing the
-// argument.
+// The conversions of a text in order ("%s", "%d%%"): texts that share them are one seed.
+std::string Conversions(std::string_view text)
+{
+    std::string found;
+    for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 1)) {
+        const std::size_t end = text.find_first_of("sdiuxXoc%", at + 1);
+        found += text.substr(at, end == std::string_view::npos ? 1 : end - at + 1);
+        at = end == std::string_view::npos ? at : end;
+    }
+    return found;
+}
+
+// One text of each language file per set of conversions, after a byte choosing the argument.
 void WriteFormatSeeds(SeedWriter& out)
 {
-    std::set<std::string> formats;
+    int n = 0;
     for (const char* name : { "Lang0409.ini", "Lang0407.ini", "Lang0411.ini", "Lang0419.ini" }) {
         const std::vector<uint8_t> bytes = ReadFileBytes(out.Data() / name);
         const auto doc = settings::IniDocument::Parse(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        for (const std::string& key : doc.KeyNames("TEXT"))
-            if (const auto text = doc.Find("TEXT", key); text && text->find('%') != std::string::npos)
-                formats.insert(*text);
-    }
-    int n = 0;
-    for (const std::string& format : formats) {
-        out.Put(
-            "text_format_fuzz", "text-" + std::to_string(n), Prefixed({ uint8_t(n * 37) }, Bytes(format)));
-        ++n;
+        std::set<std::string> seen;
+        for (const std::string& key : doc.KeyNames("TEXT")) {
+            const auto text = doc.Find("TEXT", key);
+            if (!text || text->find('%') == std::string::npos || !seen.insert(Conversions(*text)).second)
+                continue;
+            out.Put(
+                "text_format_fuzz", "text-" + std::to_string(n), Prefixed({ uint8_t(n * 37) }, Bytes(*text)));
+            ++n;
+        }
     }
     out.Put("text_format_fuzz", "conversions",
         Prefixed({ 0x85 }, Bytes("%-8.3s|%+05d|%#x|%c|%lld|%%|%hhu|%64.64s|%")));
