@@ -67,14 +67,15 @@ endfunction()
 
 # vexlo_fuzz(<name> SOURCES ... DEPENDS targets...)
 # A libFuzzer target (LLVMFuzzerTestOneInput). With clang it is a real fuzzer
-# (-fsanitize=fuzzer); with any compiler a "<name>_smoke" program runs the target over a
-# fixed set of generated inputs and is registered with ctest.
+# (-fsanitize=fuzzer); with any compiler a "<name>_smoke" program runs the target over its
+# seed corpus fuzz/corpus/<name>/ (which must hold at least one file) and a fixed set of
+# generated inputs, registered with ctest as fuzz_smoke.<name>.
 function(vexlo_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name}_smoke ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/SmokeMain.cpp)
   target_include_directories(${name}_smoke PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name}_smoke PRIVATE ${ARG_DEPENDS})
-  add_test(NAME fuzz_smoke.${name} COMMAND ${name}_smoke)
+  add_test(NAME fuzz_smoke.${name} COMMAND ${name}_smoke ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND VEXLO_SANITIZE)
     add_executable(${name} ${ARG_SOURCES})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)

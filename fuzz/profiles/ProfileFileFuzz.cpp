@@ -3,12 +3,13 @@
 // entries and body come from the input, so that the loader's pool and macro paths are
 // reached. After a load the image must be consistent, and a file that loaded completely
 // must save and load back to the same image.
+#include "../WorkFolder.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "profiles/ProfileFile.h"
@@ -18,28 +19,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vexlo::profiles;
 
-// A folder of this process's own, removed when the program ends.
-struct WorkFolderGuard {
-    fs::path folder;
-    WorkFolderGuard()
-    {
-        std::error_code ec;
-        const fs::path base
-            = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        folder = base / ("vexlo-profile-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(folder, ec);
-    }
-    ~WorkFolderGuard()
-    {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-};
-
-const fs::path& WorkFolder()
+const fs::path& Folder()
 {
-    static const WorkFolderGuard guard;
-    return guard.folder;
+    static const vexlo::fuzz::WorkFolder folder("vexlo-profile-fuzz");
+    return folder.Path();
 }
 
 std::vector<uint8_t> ShapeInput(const uint8_t* data, size_t size)
@@ -75,7 +58,7 @@ void Check(bool condition)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::vector<uint8_t> bytes = ShapeInput(data, size);
-    const fs::path input = WorkFolder() / "input.vxl";
+    const fs::path input = Folder() / "input.vxl";
     {
         std::ofstream out(input, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -95,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(textBytes == config.keyPathBytes);
 
     if (loaded == 1) {
-        const fs::path copy = WorkFolder() / "copy.vxl";
+        const fs::path copy = Folder() / "copy.vxl";
         Check(SaveProfileFile(config, copy) == 1);
         ConfigImage again;
         again.ReleaseAll();

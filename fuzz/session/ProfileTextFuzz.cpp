@@ -4,6 +4,8 @@
 // reads must write and read back to the same document; a refused one must say why; a
 // profile file that validates, saves to its own bytes and whose document reads must come
 // back from that document byte for byte.
+#include "../WorkFolder.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +14,6 @@
 #include <mutex>
 #include <span>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -36,28 +37,10 @@ const session::ProfileTextNames& Names()
     return names;
 }
 
-// A folder of this process's own, removed when the program ends.
-struct WorkFolder {
-    fs::path folder;
-    WorkFolder()
-    {
-        std::error_code ec;
-        const fs::path base
-            = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        folder = base / ("vexlo-text-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(folder, ec);
-    }
-    ~WorkFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-};
-
 const fs::path& Folder()
 {
-    static const WorkFolder work;
-    return work.folder;
+    static const vexlo::fuzz::WorkFolder folder("vexlo-text-fuzz");
+    return folder.Path();
 }
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& path)

@@ -63,6 +63,17 @@ TEST(HidrawIds, UeventAndDeviceNames)
     EXPECT_EQ(name->productId, kModel5004.productId);
     EXPECT_FALSE(hidraw::ParseHidDeviceName("hidraw0").has_value());
     EXPECT_FALSE(hidraw::ParseHidDeviceName("0003:0C45:50G4.0001").has_value());
+
+    const std::pair<const char*, int> interfaces[] = {
+        { "HID_ID=0003:00000C45:00005004\nHID_PHYS=usb-0000:00:14.0-1/input1\n", 1 },
+        { "HID_PHYS=usb-0000:00:14.0-4.2/input255", 255 },
+        { "HID_PHYS=usb-0000:00:14.0-1/input256\n", 0 },
+        { "HID_PHYS=usb-0000:00:14.0-1/input-1\n", 0 },
+        { "HID_PHYS=bluetooth\n", 0 },
+        { "HID_NAME=input3\n", 0 },
+    };
+    for (const auto& [uevent, number] : interfaces)
+        EXPECT_EQ(hidraw::ParseUeventInterfaceNumber(uevent), number) << uevent;
 }
 
 TEST(HidrawBackend, EnumeratesBothInterfacesWithIdsInThePath)

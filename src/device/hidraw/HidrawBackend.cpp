@@ -113,21 +113,6 @@ std::optional<std::string_view> UeventValue(std::string_view uevent, std::string
     return std::nullopt;
 }
 
-// "HID_PHYS=usb-0000:00:14.0-1/input1" gives interface 1.
-int InterfaceNumber(std::string_view uevent)
-{
-    const std::optional<std::string_view> phys = UeventValue(uevent, "HID_PHYS");
-    if (!phys)
-        return 0;
-    const std::size_t input = phys->rfind("input");
-    if (input == std::string_view::npos)
-        return 0;
-    int n = 0;
-    const std::string_view digits = phys->substr(input + 5);
-    const auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    return (ec == std::errc() && n >= 0 && n < 256) ? n : 0;
-}
-
 OpenFailure FailureFromErrno(int error)
 {
     switch (error) {
@@ -162,6 +147,20 @@ std::optional<HidId> ParseUeventHidId(std::string_view uevent)
     if (!bus || !vendor || !product || *vendor > 0xFFFF || *product > 0xFFFF)
         return std::nullopt;
     return HidId { *bus, static_cast<uint16_t>(*vendor), static_cast<uint16_t>(*product) };
+}
+
+int ParseUeventInterfaceNumber(std::string_view uevent)
+{
+    const std::optional<std::string_view> phys = UeventValue(uevent, "HID_PHYS");
+    if (!phys)
+        return 0;
+    const std::size_t input = phys->rfind("input");
+    if (input == std::string_view::npos)
+        return 0;
+    int n = 0;
+    const std::string_view digits = phys->substr(input + 5);
+    const auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    return (ec == std::errc() && n >= 0 && n < 256) ? n : 0;
 }
 
 std::optional<HidId> ParseHidDeviceName(std::string_view name)
@@ -228,7 +227,7 @@ bool HidrawBackend::Enumerate(std::vector<HidInterfaceInfo>& interfaces)
             continue; // a malformed descriptor: the interface cannot be used
 
         char mi[8];
-        std::snprintf(mi, sizeof mi, "&mi_%02x", InterfaceNumber(ueventText));
+        std::snprintf(mi, sizeof mi, "&mi_%02x", ParseUeventInterfaceNumber(ueventText));
         const std::string base
             = devDir_ + "/" + name + "#vid_" + Hex4(id->vendorId) + "&pid_" + Hex4(id->productId) + mi;
         const std::size_t count = descriptor->Collections().size();

@@ -29,6 +29,9 @@ struct HidId {
 
 // Finds the HID_ID line in uevent text; nullopt when missing or malformed.
 std::optional<HidId> ParseUeventHidId(std::string_view uevent);
+// The USB interface number of a uevent's HID_PHYS line ("usb-0000:00:14.0-1/input1" gives 1);
+// 0 when the line is missing or names none in 0..255.
+int ParseUeventInterfaceNumber(std::string_view uevent);
 // Reads a HID device folder name ("0003:0C45:5004.0001"); nullopt when it is not one.
 std::optional<HidId> ParseHidDeviceName(std::string_view name);
 

@@ -1,6 +1,6 @@
 #include "ui/app/SingleInstance.h"
 
-#include "session/FocusReport.h"
+#include "session/InstanceMessage.h"
 #include "settings/InstanceSocket.h"
 #include "ui/common/WindowMessages.h"
 
@@ -169,31 +169,20 @@ void SingleInstance::OnReadable(QLocalSocket& socket)
     // A message is 8 bytes; a focus report carries a length and a body after them.
     const QByteArray received = socket.property(kBufferProperty).toByteArray() + socket.readAll();
     socket.setProperty(kBufferProperty, received);
-    const auto bytes
-        = std::span(reinterpret_cast<const uint8_t*>(received.constData()), std::size_t(received.size()));
-    if (bytes.size() < std::size_t(kMessageBytes))
+    const session::InstanceMessage read = session::ReadInstanceMessage(
+        std::span(reinterpret_cast<const uint8_t*>(received.constData()), std::size_t(received.size())));
+    switch (read.state) {
+    case session::InstanceMessage::State::Incomplete:
         return;
-    const uint32_t message = qFromBigEndian<uint32_t>(bytes.data());
-    const uint32_t tag = qFromBigEndian<uint32_t>(bytes.data() + 4);
-    if (message == session::kFocusReportMessage) {
-        if (bytes.size() < session::kFocusReportHeaderBytes)
-            return;
-        const auto length = session::FocusReportBodyLength(bytes);
-        if (!length) {
-            socket.abort();
-            return;
-        }
-        if (bytes.size() < session::kFocusReportHeaderBytes + *length)
-            return;
-        const auto window
-            = session::DecodeFocusReportBody(bytes.subspan(session::kFocusReportHeaderBytes, *length));
-        if (!window) {
-            socket.abort();
-            return;
-        }
-        emit focusReported(*window);
-    } else {
-        emit messageReceived(message, tag);
+    case session::InstanceMessage::State::Refused:
+        socket.abort();
+        return;
+    case session::InstanceMessage::State::Message:
+        if (read.focus)
+            emit focusReported(*read.focus);
+        else
+            emit messageReceived(read.message, read.tag);
+        break;
     }
     socket.setProperty(kDoneProperty, true);
     socket.write(&kHandled, 1);
