@@ -248,10 +248,13 @@ TEST_F(ProfileTextTest, RefusedDocumentsNameTheFirstBadPlace)
         EXPECT_EQ(error.reason, refusal.reason);
     }
 
-    ProfileTextError error;
-    EXPECT_FALSE(ReadProfileText("{\"format\": 1,", paths.programFolder, &error));
-    EXPECT_EQ(error.pointer, "");
-    EXPECT_TRUE(error.reason.starts_with("not JSON (")) << error.reason;
+    // A broken document, and a number no double holds (found by fuzzing: it ended the program).
+    for (const char* text : { "{\"format\": 1,", "{\"format\": 1e999}" }) {
+        ProfileTextError error;
+        EXPECT_FALSE(ReadProfileText(text, paths.programFolder, &error));
+        EXPECT_EQ(error.pointer, "");
+        EXPECT_TRUE(error.reason.starts_with("not JSON (")) << error.reason;
+    }
 }
 
 } // namespace

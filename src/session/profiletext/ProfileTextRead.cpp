@@ -494,17 +494,14 @@ std::optional<ProfileTextContent> ReadProfileText(
                 "the document is larger than " + std::to_string(kMaxProfileTextBytes >> 20) + " MiB" };
         return std::nullopt;
     }
-    const Json document = Json::parse(text, nullptr, false);
-    if (document.is_discarded()) {
-        // Parsed once more only to say where it breaks.
-        std::string why = "not JSON";
-        try {
-            [[maybe_unused]] const Json again = Json::parse(text);
-        } catch (const Json::parse_error& e) {
-            why = "not JSON (" + std::string(e.what()) + ")";
-        }
+    // The parser throws for a broken document and also for a number beyond a double
+    // ("1e999"), which it reports even when told not to throw.
+    Json document;
+    try {
+        document = Json::parse(text);
+    } catch (const Json::exception& e) {
         if (error)
-            *error = { "", why };
+            *error = { "", "not JSON (" + std::string(e.what()) + ")" };
         return std::nullopt;
     }
     ProfileTextContent content;
