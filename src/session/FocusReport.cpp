@@ -1,5 +1,7 @@
 #include "session/FocusReport.h"
 
+#include "session/BigEndian.h"
+
 #include <algorithm>
 #include <string>
 
@@ -13,14 +15,6 @@ void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
     for (int shift = 24; shift >= 0; shift -= 8)
         out.push_back(std::uint8_t(value >> shift));
-}
-
-std::uint32_t BigEndianAt(std::span<const std::uint8_t> bytes, std::size_t offset)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        value = value << 8 | bytes[offset + i];
-    return value;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "session/InstanceMessage.h"
 
+#include "session/BigEndian.h"
 #include "session/FocusReport.h"
 
 namespace vexlo::session {
@@ -7,14 +8,6 @@ namespace vexlo::session {
 namespace {
 
 constexpr std::size_t kMessageBytes = 8;
-
-std::uint32_t BigEndianAt(std::span<const std::uint8_t> bytes, std::size_t offset)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        value = value << 8 | bytes[offset + i];
-    return value;
-}
 
 } // namespace
 
