@@ -63,7 +63,11 @@ public:
             keyboard_.SeedColours(PaintedColours(status[device::kStatusActiveProfileOffset]));
         server_.NotifyDeviceListChanged();
     }
-    void KeyboardRemoved() override { server_.NotifyDeviceListChanged(); }
+    void KeyboardRemoved() override
+    {
+        keyboard_.OnRemoved();
+        server_.NotifyDeviceListChanged();
+    }
     void HideMain() override { }
     void ShowMain() override { }
     void StartTimer(int) override { }

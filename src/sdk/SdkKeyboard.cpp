@@ -66,6 +66,12 @@ void SdkKeyboard::OnAttached(std::uint16_t vendorId, std::uint16_t productId, st
     vendorId_ = vendorId;
     productId_ = productId;
     location_ = std::move(location);
+    attached_.store(true);
+}
+
+void SdkKeyboard::OnRemoved()
+{
+    attached_.store(false);
 }
 
 void SdkKeyboard::Stop()
@@ -75,7 +81,7 @@ void SdkKeyboard::Stop()
 
 std::uint32_t SdkKeyboard::ControllerCount()
 {
-    return link_.KeyboardConnected() ? 1 : 0;
+    return attached_.load() && link_.KeyboardConnected() ? 1 : 0;
 }
 
 bool SdkKeyboard::ReadActive(ActiveLighting& active)

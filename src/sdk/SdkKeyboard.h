@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,8 +32,12 @@ public:
 
     // The key colours clients start from (what the window last painted), before any frame.
     void SeedColours(const KeyColourPage& page);
-    // The keyboard's ids and place, taken on each attach (on the presence thread).
+    // The keyboard's ids and place, taken on each attach (on the presence thread). Clients
+    // are served the keyboard from its attach until OnRemoved, and only while the link has
+    // it: the presence monitor's first probe opens the keyboard for a moment before that, and
+    // a controller seen then would be gone again before a client's request reached it.
     void OnAttached(std::uint16_t vendorId, std::uint16_t productId, std::string location);
+    void OnRemoved();
     // Writes the frame still waiting and stops writing frames.
     void Stop();
     FrameCoalescer::Counts FrameCounts() const { return frames_.GetCounts(); }
@@ -62,6 +67,7 @@ private:
     std::uint16_t vendorId_ = 0;
     std::uint16_t productId_ = 0;
     std::string location_;
+    std::atomic<bool> attached_ { false };
     // Touched by the frame writer only.
     KeyColourPage lastWritten_ {};
     int lastWrittenProfile_ = -1;

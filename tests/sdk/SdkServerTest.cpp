@@ -47,6 +47,19 @@ TEST_F(SdkServerTest, ABadPacketClosesItsClientOnlyWithALogLine)
     }
 }
 
+// The presence monitor's first probe opens the keyboard for a moment before it tells of the
+// attach: a controller counted then would be gone when the client's next request came.
+TEST_F(SdkServerTest, TheKeyboardIsServedFromItsAttachToItsRemovalOnly)
+{
+    RawClient client(server->Port());
+    EXPECT_EQ(ReadU32(client.Ask(kRequestControllerCount)), 1u);
+    sdkKeyboard->OnRemoved();
+    ASSERT_TRUE(link->KeyboardConnected());
+    EXPECT_EQ(ReadU32(client.Ask(kRequestControllerCount)), 0u);
+    sdkKeyboard->OnAttached(device::kModel5004.vendorId, device::kModel5004.productId, "HID: again");
+    EXPECT_EQ(ReadU32(client.Ask(kRequestControllerCount)), 1u);
+}
+
 TEST_F(SdkServerTest, TheClientsProtocolVersionIsAnsweredUpToTheServers)
 {
     RawClient client(server->Port());

@@ -80,7 +80,7 @@ TEST_F(ServeCommandTest, TheSimulatedKeyboardsMemoryIsWrittenWhenTheServerEndsBy
     const auto kept = sim::SimKeyboard::Create(device::kModel5004.vendorId, device::kModel5004.productId);
     ASSERT_TRUE(kept->LoadState(state.string()));
     const std::vector<std::uint8_t> record = kept->LightingRecord(kept->ActiveProfile());
-    EXPECT_EQ(record[lighting::RecordOffset::Speed], 0);
+    EXPECT_EQ(record[lighting::RecordOffset::Speed], 0) << result.err;
     EXPECT_EQ(record[lighting::RecordOffset::Brightness], 1);
 }
 

@@ -172,6 +172,8 @@ protected:
         monitor.PresenceStep();
         ASSERT_TRUE(link->KeyboardConnected());
         sdkKeyboard = std::make_unique<SdkKeyboard>(*link, BuildLedLayout(texts), framesPerSecond);
+        sdkKeyboard->OnAttached(device::kModel5004.vendorId, device::kModel5004.productId,
+            "HID: " + link->CommandDevice().Path());
         server = std::make_unique<SdkServer>(*sdkKeyboard, [this](std::string_view line) {
             std::lock_guard lock(logMutex);
             log.emplace_back(line);
