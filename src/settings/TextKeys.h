@@ -116,6 +116,9 @@ inline constexpr std::string_view SINGLE_STATIC = "SINGLE_STATIC";
 // The key field's hint while it waits for a key, and once it has taken one.
 inline constexpr std::string_view KEY_CAPTURE_ARMED = "KEY_CAPTURE_ARMED";
 inline constexpr std::string_view KEY_CAPTURE_IDLE = "KEY_CAPTURE_IDLE";
+// Escape or the window's close in the key editor or the profile manager with edits not
+// applied yet.
+inline constexpr std::string_view WINDOW_DISCARD_PROMPT = "WINDOW_DISCARD_PROMPT";
 inline constexpr std::string_view IDS_MACRO_KB_KEY = "IDS_MACRO_KB_KEY";
 inline constexpr std::string_view IDS_MACRO_MOU_KEY = "IDS_MACRO_MOU_KEY";
 inline constexpr std::string_view MEDIA_EDIT_TISHI = "MEDIA_EDIT_TISHI";
@@ -241,7 +244,7 @@ inline constexpr std::array<std::string_view, 3> kProfileNameKeys
     = { textkey::PROFILE_1, textkey::PROFILE_2, textkey::PROFILE_3 };
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 193> kTextKeys = {
+inline constexpr std::array<std::string_view, 194> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -330,6 +333,7 @@ inline constexpr std::array<std::string_view, 193> kTextKeys = {
     textkey::SINGLE_STATIC,
     textkey::KEY_CAPTURE_ARMED,
     textkey::KEY_CAPTURE_IDLE,
+    textkey::WINDOW_DISCARD_PROMPT,
     textkey::IDS_MACRO_KB_KEY,
     textkey::IDS_MACRO_MOU_KEY,
     textkey::MEDIA_EDIT_TISHI,

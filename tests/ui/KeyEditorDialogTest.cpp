@@ -166,6 +166,15 @@ TEST_F(KeyEditorDialog, PageButtonsShowTheirControlsAndTheGrabFollowsTheSingleKe
 
 TEST_F(KeyEditorDialog, EscapeClosesAsCancelDoesKeepingTheEntryAndEnterDoesNotClose)
 {
+    const auto pressEscape = [this] {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(editor_, &escape);
+    };
+    // Nothing edited: Escape closes at once.
+    ClickKey(kKeyA);
+    pressEscape();
+    EXPECT_FALSE(editor_->isVisible());
+
     ClickKey(kKeyA);
     Tap(kEvB);
     Click(id::kMediaPage);
@@ -178,8 +187,23 @@ TEST_F(KeyEditorDialog, EscapeClosesAsCancelDoesKeepingTheEntryAndEnterDoesNotCl
     Key(QEvent::KeyPress, kEvF1, false, Qt::Key_F1);
     EXPECT_EQ(helpRequests_, 1);
 
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(editor_, &escape);
+    // An edit not applied yet is dropped only when the question is answered Yes.
+    QString asked;
+    int answered = 0;
+    AnswerNextModal(
+        [&](QWidget* box) {
+            asked = qobject_cast<QMessageBox*>(box)->text();
+            ClickBoxButton(box, QMessageBox::No);
+        },
+        &answered);
+    pressEscape();
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(asked, "Discard the changes made in this window that are not applied yet?");
+    EXPECT_TRUE(editor_->isVisible());
+    EXPECT_TRUE(session_->Editor().Dirty());
+    AnswerNextModal([](QWidget* box) { ClickBoxButton(box, QMessageBox::Yes); }, &answered);
+    pressEscape();
+    EXPECT_EQ(answered, 2);
     EXPECT_FALSE(editor_->isVisible());
     EXPECT_FALSE(session_->Editor().IsOpen());
     EXPECT_EQ(Entry(kIndexA), keys::KeyEntry {});

@@ -225,10 +225,24 @@ TEST_F(ProfileManagerWindow, F1AsksForHelpEscapeCancelsAndEnterIsOk)
     EXPECT_EQ(helpRequests, 1);
     EXPECT_TRUE(Dialog().isVisible());
 
+    // A row checked and not applied: Escape asks first, and No keeps the dialog and the row.
     List().SetChecked(1, true);
+    int answered = 0;
+    AnswerNextModal([](QWidget* box) { ClickBoxButton(box, QMessageBox::No); }, &answered);
     QTest::keyClick(&Dialog(), Qt::Key_Escape);
+    EXPECT_EQ(answered, 1);
+    EXPECT_TRUE(Dialog().isVisible());
+    EXPECT_EQ(List().CheckedRow(), 1);
+    AnswerNextModal([](QWidget* box) { ClickBoxButton(box, QMessageBox::Yes); }, &answered);
+    QTest::keyClick(&Dialog(), Qt::Key_Escape);
+    EXPECT_EQ(answered, 2);
     EXPECT_FALSE(Dialog().isVisible());
     EXPECT_EQ(Stored("PROFILE00"), "<none>");
+    // Nothing changed: Escape closes at once.
+    OpenManager();
+    QTest::keyClick(&Dialog(), Qt::Key_Escape);
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_EQ(answered, 2);
 
     OpenManager();
     List().SetChecked(2, true);

@@ -130,7 +130,8 @@ Vexlo_DlgComposite::Vexlo_DlgComposite(CompositeEnv env, SessionSignals& changes
     setStyleSheet(CompositeWidgets::DialogStyle());
     connect(widgets_, &CompositeWidgets::clicked, this, &Vexlo_DlgComposite::OnButton);
     connect(widgets_, &CompositeWidgets::listChosen, this, &Vexlo_DlgComposite::OnListChosen);
-    // Escape closes as Cancel does; Enter applies nothing unless a control takes it.
+    // Escape closes as Cancel does, asking first when edits are not applied; Enter applies
+    // nothing unless a control takes it.
     SetEnterDropped(true);
     // F1 opens help unless a macro is being recorded.
     SetHelpHandler([this] {
@@ -446,6 +447,17 @@ void Vexlo_DlgComposite::OnOK()
 void Vexlo_DlgComposite::OnCancel()
 {
     Finish(false);
+}
+
+void Vexlo_DlgComposite::reject()
+{
+    if (session_ && session_->Editor().IsOpen() && !Recording()) {
+        macroPage_->CommitTypedName();
+        if (session_->Editor().Dirty()
+            && !AskYesNo(Text(settings::textkey::WINDOW_DISCARD_PROMPT, LanguageIndex())))
+            return;
+    }
+    OnCancel();
 }
 
 void Vexlo_DlgComposite::Finish(bool accepted)

@@ -80,6 +80,9 @@ public:
 protected:
     void OnOK() override;
     void OnCancel() override;
+    // Escape and the window's close: edits not applied yet are dropped only when the user
+    // says so. The Cancel button drops them without a question.
+    void reject() override;
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -226,6 +226,14 @@ void CVexlo_DlgProfile::OnCancel()
     CBaseDialog::OnCancel();
 }
 
+void CVexlo_DlgProfile::reject()
+{
+    if (manager_ && manager_->IsOpen() && manager_->Dirty()
+        && !AskYesNo(Text(textkey::WINDOW_DISCARD_PROMPT, env_.languageIndex ? env_.languageIndex() : 0)))
+        return;
+    OnCancel();
+}
+
 void CVexlo_DlgProfile::CloseIfOpen()
 {
     if (isVisible() || (manager_ && manager_->IsOpen()))

@@ -71,6 +71,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Escape and the window's close: rows not applied yet are dropped only when the user says
+    // so. The Cancel button drops them without a question.
+    void reject() override;
 
 private:
     void LoadPictures();
