@@ -115,8 +115,10 @@ protected:
         std::array<uint8_t, kStatusBlockSize> status {};
         auto backend = hidraw::MakeHidrawBackend(root_);
         DeviceLink link(*backend);
+        bool found = false;
         for (const auto& info : Interfaces()) {
             if (info.usagePage == kCommandUsagePage && info.usage == kCommandUsage) {
+                found = true;
                 EXPECT_TRUE(link.CommandDevice().Open(info.path, true, true));
                 link.SetKeyboardConnected(true);
                 link.SetKeyboardModel(info.vendorId, info.productId);
@@ -124,6 +126,8 @@ protected:
                 link.CommandDevice().Close();
             }
         }
+        // A status of zeros read from nowhere would pass for profile 1.
+        EXPECT_TRUE(found) << "no command interface under " << root_;
         return status;
     }
 
