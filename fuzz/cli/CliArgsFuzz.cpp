@@ -2,6 +2,7 @@
 // is the arguments, separated by zero bytes: the global options and the command are read,
 // the command's arguments split with the options of every command, and each value read as
 // the commands read numbers and profiles. What is read must be what was given.
+#include "../FuzzCheck.h"
 #include "cli/CommandLine.h"
 
 #include <algorithm>
@@ -42,11 +43,7 @@ constexpr std::array<OptionSpec, 20> kEveryOption { {
 // More arguments than a command line holds only slow the checks below down.
 constexpr size_t kMaxArguments = 256;
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using vexlo::fuzz::Check;
 
 } // namespace
 

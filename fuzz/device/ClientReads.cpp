@@ -1,5 +1,6 @@
 #include "ClientReads.h"
 
+#include "../FuzzCheck.h"
 #include "device/CommandSet.h"
 #include "lighting/LightingEdits.h"
 #include "lighting/LightingRecord.h"
@@ -13,12 +14,6 @@
 namespace vexlo::fuzz {
 
 namespace {
-
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // Answers the firmware question and records nothing else: no program is started or ended.
 class FixedPrompts : public session::SessionPrompts {

@@ -2,6 +2,7 @@
 // driver may fill: a uevent file, a HID device folder name, the /proc/locks list. Bytes 0..5
 // give the device and inode whose lock holder is looked for; the rest is the text. Ids and
 // numbers read are those the text gives, in their ranges.
+#include "../FuzzCheck.h"
 #include "device/hidraw/HidrawBackend.h"
 #include "device/hidraw/LockHolder.h"
 
@@ -16,11 +17,7 @@ using namespace vexlo::device::hidraw;
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using vexlo::fuzz::Check;
 
 bool SameId(const HidId& a, const HidId& b)
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "../FuzzCheck.h"
 #include "keys/KeymapCodec.h"
 
 using namespace vexlo::keys;
@@ -22,11 +23,7 @@ KeymapBuffer Take(const uint8_t*& data, size_t& size)
     return block;
 }
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using vexlo::fuzz::Check;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // any file reads back as written.
 #include "../WorkFolder.h"
 
+#include "../FuzzCheck.h"
 #include "lighting/KeyboardView.h"
 #include "lighting/UserColourFile.h"
 
@@ -23,11 +24,7 @@ const fs::path& Folder()
     return folder.Path();
 }
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using vexlo::fuzz::Check;
 
 // A name the file keeps as it is: printable ASCII, no line break, no space at either end.
 bool PlainName(std::string_view name)

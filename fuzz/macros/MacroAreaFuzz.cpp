@@ -6,17 +6,14 @@
 #include <span>
 #include <vector>
 
+#include "../FuzzCheck.h"
 #include "macros/MacroArea.h"
 
 using namespace vexlo::macros;
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using vexlo::fuzz::Check;
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../FuzzCheck.h"
 #include "profiles/ProfileFile.h"
 
 namespace {
@@ -47,11 +48,7 @@ std::vector<uint8_t> ShapeInput(const uint8_t* data, size_t size)
     return file;
 }
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using vexlo::fuzz::Check;
 
 } // namespace
 

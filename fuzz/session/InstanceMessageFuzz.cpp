@@ -3,6 +3,7 @@
 // is what the connection sends. However the bytes are cut, the program reads the same
 // message as from all of them at once, and a focus report it takes encodes back to itself
 // when its texts fit.
+#include "../FuzzCheck.h"
 #include "session/FocusReport.h"
 #include "session/InstanceMessage.h"
 
@@ -13,11 +14,7 @@ using namespace vexlo::session;
 
 namespace {
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using vexlo::fuzz::Check;
 
 bool Same(const InstanceMessage& a, const InstanceMessage& b)
 {

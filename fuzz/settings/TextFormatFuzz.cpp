@@ -3,6 +3,7 @@
 // result never holds more than the text, the argument and the widths allow; a text without
 // '%' comes back as it is, and a string argument is inserted as it is, never read as a
 // format (unless a precision cuts it).
+#include "../FuzzCheck.h"
 #include "settings/TextFormat.h"
 
 #include <cstdlib>
@@ -15,11 +16,7 @@ namespace {
 
 constexpr std::size_t kMaxWidth = 64; // widths and precisions are cut there
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using vexlo::fuzz::Check;
 
 } // namespace
 

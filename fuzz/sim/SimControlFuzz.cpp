@@ -4,6 +4,7 @@
 // line starting with '>' is written to the event port as a report and any other is a
 // control line. Every reply is "ok..." or "error ...", and the reports that come out on the
 // event port carry the event interface's report id or, on a shared node, the command one.
+#include "../FuzzCheck.h"
 #include "device/Commands.h"
 #include "sim/SimKeyboard.h"
 #include "sim/tree/SimControl.h"
@@ -18,11 +19,7 @@ namespace {
 
 constexpr uint8_t kEventReportId = 3;
 
-void Check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using vexlo::fuzz::Check;
 
 } // namespace
 
