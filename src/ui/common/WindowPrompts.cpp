@@ -49,13 +49,18 @@ QString WindowPrompts::Text(std::string_view key) const
     return texts_ ? QString::fromStdString(texts_->GetText(key, LanguageIndex())) : QString("#Error");
 }
 
-bool WindowPrompts::AskYesNo(std::string_view textKey)
+bool AskYesNoOver(QWidget* owner, const QString& question)
 {
-    QMessageBox box(QMessageBox::Question, owner_ ? owner_->windowTitle() : QString(), Text(textKey),
-        QMessageBox::Yes | QMessageBox::No, owner_);
+    QMessageBox box(QMessageBox::Question, owner ? owner->windowTitle() : QString(), question,
+        QMessageBox::Yes | QMessageBox::No, owner);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+bool WindowPrompts::AskYesNo(std::string_view textKey)
+{
+    return AskYesNoOver(owner_, Text(textKey));
 }
 
 ExitChoice WindowPrompts::AskApplyBeforeExit()

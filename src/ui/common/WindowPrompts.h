@@ -18,6 +18,10 @@ namespace vexlo::ui {
 // ("Profiles|*.vxl" -> "Profiles (*.vxl)"); filters are joined by ";;".
 QString QtFileFilter(const std::string& filter);
 
+// Asks question over owner, titled with the owner's title, with Yes and No (No the default);
+// the text is shown as it is, never as markup. True on Yes.
+bool AskYesNoOver(QWidget* owner, const QString& question);
+
 // What the window does on the session's requests that are not questions.
 struct PromptHandlers {
     std::function<void(int exitCode)> exitProgram;

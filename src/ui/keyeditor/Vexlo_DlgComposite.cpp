@@ -8,6 +8,7 @@
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
 #include "ui/common/SessionSignals.h"
+#include "ui/common/WindowPrompts.h"
 #include "ui/keyeditor/CompositeWidgets.h"
 #include "ui/keyeditor/InputEventClock.h"
 #include "ui/keyeditor/KeyCaptureField.h"
@@ -454,7 +455,7 @@ void Vexlo_DlgComposite::reject()
     if (session_ && session_->Editor().IsOpen() && !Recording()) {
         macroPage_->CommitTypedName();
         if (session_->Editor().Dirty()
-            && !AskYesNo(Text(settings::textkey::WINDOW_DISCARD_PROMPT, LanguageIndex())))
+            && !AskYesNoOver(this, Text(settings::textkey::WINDOW_DISCARD_PROMPT, LanguageIndex())))
             return;
     }
     OnCancel();

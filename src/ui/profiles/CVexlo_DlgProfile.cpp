@@ -4,6 +4,7 @@
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
 #include "ui/common/SessionSignals.h"
+#include "ui/common/WindowPrompts.h"
 #include "ui/skin/CPngButton.h"
 #include "ui/skin/SkinCaptions.h"
 #include "ui/skin/SkinReaders.h"
@@ -229,7 +230,8 @@ void CVexlo_DlgProfile::OnCancel()
 void CVexlo_DlgProfile::reject()
 {
     if (manager_ && manager_->IsOpen() && manager_->Dirty()
-        && !AskYesNo(Text(textkey::WINDOW_DISCARD_PROMPT, env_.languageIndex ? env_.languageIndex() : 0)))
+        && !AskYesNoOver(
+            this, Text(textkey::WINDOW_DISCARD_PROMPT, env_.languageIndex ? env_.languageIndex() : 0)))
         return;
     OnCancel();
 }

@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -157,14 +156,6 @@ void CBaseDialog::mouseReleaseEvent(QMouseEvent* event)
 {
     dragging_ = false;
     QDialog::mouseReleaseEvent(event);
-}
-
-bool CBaseDialog::AskYesNo(const QString& question)
-{
-    QMessageBox box(QMessageBox::Question, windowTitle(), question, QMessageBox::Yes | QMessageBox::No, this);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
 }
 
 void CBaseDialog::keyPressEvent(QKeyEvent* event)

@@ -64,8 +64,6 @@ protected:
     void accept() override { OnOK(); }
     void reject() override { OnCancel(); }
     void ReleasePictures();
-    // Asks question over this dialog with Yes and No, No the default; true on Yes.
-    bool AskYesNo(const QString& question);
 
     bool loading_ = false;
 
