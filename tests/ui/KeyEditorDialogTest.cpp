@@ -112,6 +112,30 @@ TEST_F(KeyEditorDialog, TabAndEscapeCanBeChosenYetNeitherKeepsTheFocusInTheKeyFi
     EXPECT_EQ(Entry(kIndexA), (keys::KeyEntry { keys::KIND_KEY, 0, 0x001, 0, 0 }));
 }
 
+// Another window coming and going (a question, another program) leaves the field as it was:
+// a field that has taken its key does not take the next one when its window is back.
+TEST_F(KeyEditorDialog, AWindowComingBackDoesNotArmTheKeyFieldAgain)
+{
+    ClickKey(kKeyA);
+    QWidget* field = editor_->Control(id::kKeyName);
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 1000));
+    Tap(kEvB);
+    EXPECT_EQ(KeyNameShown(), "B");
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&other] { return QApplication::activeWindow() == &other; }, 1000));
+    editor_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == editor_; }, 1000));
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    Tap(kEvA);
+    EXPECT_EQ(KeyNameShown(), "B");
+    Click(id::kCancel);
+}
+
 TEST_F(KeyEditorDialog, PageButtonsShowTheirControlsAndTheGrabFollowsTheSingleKeyPage)
 {
     ClickKey(kKeyA);

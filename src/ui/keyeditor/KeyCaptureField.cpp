@@ -55,13 +55,12 @@ bool KeyCaptureField::eventFilter(QObject* watched, QEvent* event)
     if (watched == &field_) {
         switch (event->type()) {
         case QEvent::FocusIn:
-            SetArmed(true);
-            break;
         case QEvent::FocusOut: {
-            // Another window coming up (a menu, another program) keeps the field's focus.
+            // Another window coming up or going (a menu, a question, another program) leaves
+            // the field as it was: armed or not.
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                SetArmed(false);
+                SetArmed(event->type() == QEvent::FocusIn);
             break;
         }
         case QEvent::MouseButtonPress:

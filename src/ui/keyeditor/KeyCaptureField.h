@@ -14,7 +14,8 @@ class KeyCaptureGrab;
 // key disarms it, so Tab, Escape and Enter can be chosen as keys yet never keep the user in
 // the dialog. The field arms when capture becomes allowed (it then takes the focus), when it
 // gains the focus (Tab, Shift+Tab) and when it is clicked; it disarms when it loses the focus
-// and after each captured key. Its hint (placeholder, tool tip, accessible description) says
+// and after each captured key. Its window going behind another one and coming back (a
+// question, another program) changes neither. Its hint (placeholder, tool tip, accessible description) says
 // which of the two it is; armed, it has the style sheet property capturing="true".
 class KeyCaptureField : public QObject {
     Q_OBJECT
