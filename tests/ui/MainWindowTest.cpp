@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -349,6 +350,12 @@ TEST_F(RunningInstance, AboutOpensOnceAndRemovalHides)
         ASSERT_NE(text, nullptr) << name;
         EXPECT_GE(text->height(), text->heightForWidth(text->width())) << name;
     }
+    // The box names the program's version and its licence.
+    const auto* version = about->findChild<QLabel*>("aboutVersion");
+    ASSERT_NE(version, nullptr);
+    EXPECT_TRUE(QRegularExpression("^Vexlo \\d+\\.\\d+\\.\\d+$").match(version->text()).hasMatch())
+        << version->text().toStdString();
+    EXPECT_TRUE(about->findChild<QLabel*>("about1205")->text().contains("GNU General Public License"));
     window_->ReportKeyboardPresence(true);
     window_->OnCommand(ID_TRAY_OPEN);
     EXPECT_TRUE(window_->isVisible());

@@ -19,6 +19,7 @@ int main(int argc, char** argv)
     // The name is the X11 class (the desktop entry's StartupWMClass); the display name is
     // the one name every window and box shows.
     app.setApplicationName("vexlo");
+    app.setApplicationVersion(VEXLO_VERSION);
     app.setApplicationDisplayName(vexlo::ui::kProgramDisplayName);
     app.setDesktopFileName(VEXLO_APP_ID);
     app.setPalette(vexlo::ui::ProgramPalette());

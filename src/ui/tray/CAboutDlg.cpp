@@ -4,6 +4,7 @@
 #include "ui/tray/TrayIcons.h"
 #include "ui/widgets/LinkLabel.h"
 
+#include <QFont>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +27,13 @@ CAboutDlg::CAboutDlg(const settings::Texts& texts, const QUrl& link, QWidget* pa
     icon->setPixmap(TrayIconFor(device::kTrayIconConnected).pixmap(48, 48));
     top->addWidget(icon, 0, Qt::AlignTop);
     auto* texts1 = new QVBoxLayout();
+    auto* name = new QLabel(QStringLiteral("Vexlo %1").arg(QStringLiteral(VEXLO_VERSION)), this);
+    name->setObjectName("aboutVersion");
+    QFont nameFont = name->font();
+    nameFont.setBold(true);
+    nameFont.setPointSizeF(nameFont.pointSizeF() * 1.25);
+    name->setFont(nameFont);
+    texts1->addWidget(name);
     about_ = new QLabel(this);
     about_->setObjectName("about1206");
     about_->setWordWrap(true);
