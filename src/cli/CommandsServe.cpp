@@ -8,6 +8,7 @@
 #include "device/CommandSet.h"
 #include "device/DeviceLink.h"
 #include "device/HidBackend.h"
+#include "device/KeyEventListener.h"
 #include "device/PresenceMonitor.h"
 #include "device/PresenceSink.h"
 #include "device/TerminationSignals.h"
@@ -17,6 +18,7 @@
 #include "sdk/SdkProtocol.h"
 #include "sdk/SdkServer.h"
 #include "sdk/SdkSettings.h"
+#include "sdk/StreamReport.h"
 #include "settings/UserDataFolder.h"
 
 namespace vexlo::cli {
@@ -42,7 +44,8 @@ sdk::KeyColourPage PaintedColours(int profile)
     return page;
 }
 
-// The presence monitor's attach and removal: both change the controller list.
+// The presence monitor's attach and removal change the controller list; the keyboard's own
+// lighting and profile keys (told by the key-event listener) change its description.
 class ServedPresence : public device::PresenceSink {
 public:
     ServedPresence(device::DeviceLink& link, sdk::SdkKeyboard& keyboard, sdk::SdkServer& server)
@@ -70,7 +73,11 @@ public:
     }
     void HideMain() override { }
     void ShowMain() override { }
-    void StartTimer(int) override { }
+    void StartTimer(int timer) override
+    {
+        if (timer == device::kTimerLightingChanged || timer == device::kTimerProfileChanged)
+            server_.NotifyLightingChanged();
+    }
     void SetTrayIcon(int) override { }
     void AskDefaultMatrix() override { }
 
@@ -128,6 +135,8 @@ int RunServe(CliContext& cli, std::span<const std::string> args)
     ServedPresence presence(link, keyboard, server);
     device::PresenceMonitor monitor(link, cli.Presence(), presence);
     monitor.SetAttachReads(false);
+    device::KeyEventListener listener(link, cli.Presence(), presence);
+    const sdk::StreamReport report(keyboard, [&cli](std::string_view line) { cli.Warn(line); });
     std::atomic<bool> stopping { false };
     std::atomic<bool> scanEnded { false };
     std::thread presenceThread([&] {
@@ -138,9 +147,11 @@ int RunServe(CliContext& cli, std::span<const std::string> args)
         }
     });
 
+    listener.Start();
     server.Run(signals.Fd());
 
     stopping.store(true);
+    listener.Stop();
     monitor.Stop();
     presenceThread.join();
     keyboard.Stop();
