@@ -360,11 +360,15 @@ bool SdkServer::Handle(Client& client, const Packet& packet)
             client.waitsForDescription = true;
             return false;
         }
+        if (!described.controller && !client.waitsForDescription) {
+            // Read before this request (the keyboard may have come back since): one more try.
+            worker_.Refresh();
+            client.waitsForDescription = true;
+            return false;
+        }
         client.waitsForDescription = false;
         if (!described.controller) {
-            // An answer the client waits for cannot be given: it had better know. The next
-            // request reads the keyboard again.
-            worker_.Refresh();
+            // An answer the client waits for cannot be given: it had better know.
             Close(client, "closed: the keyboard could not be read for its description");
             return false;
         }
