@@ -75,9 +75,7 @@ void ControllerWorker::Run()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] {
-            return stopping_ || !jobs_.empty() || latest_.generation != generation_;
-        });
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty() || latest_.generation != generation_; });
         if (stopping_)
             return;
         if (!jobs_.empty()) {

@@ -39,7 +39,8 @@ void StreamReport::Stop()
         thread_.join();
 }
 
-std::string StreamReport::Line(const FrameTally& before, const FrameTally& now, std::chrono::milliseconds period)
+std::string StreamReport::Line(
+    const FrameTally& before, const FrameTally& now, std::chrono::milliseconds period)
 {
     if (now.received == before.received)
         return {};

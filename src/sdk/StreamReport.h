@@ -34,7 +34,8 @@ class StreamReport {
 public:
     using Log = std::function<void(std::string_view line)>;
 
-    StreamReport(const FrameCounter& counter, Log log, std::chrono::milliseconds period = std::chrono::minutes(1));
+    StreamReport(
+        const FrameCounter& counter, Log log, std::chrono::milliseconds period = std::chrono::minutes(1));
     // Stop().
     ~StreamReport();
     StreamReport(const StreamReport&) = delete;
@@ -45,7 +46,8 @@ public:
 
     // The line for what happened between two tallies a period apart; empty when no frame
     // came in.
-    static std::string Line(const FrameTally& before, const FrameTally& now, std::chrono::milliseconds period);
+    static std::string Line(
+        const FrameTally& before, const FrameTally& now, std::chrono::milliseconds period);
 
 private:
     void Run();
