@@ -99,6 +99,8 @@ void BM_VisualizerFrames(benchmark::State& state)
     const settings::Texts texts(std::filesystem::path(VEXLO_SOURCE_DIR) / "data");
     const std::vector<sdk::LedSlot> leds = sdk::BuildLedLayout(texts);
     sdk::SdkKeyboard sdkKeyboard(link, leds, int(state.range(0)));
+    // Served from its attach on, as the presence monitor tells it.
+    sdkKeyboard.OnAttached(0x0C45, 0x5004, "HID: bench");
     sdk::SdkServer server(sdkKeyboard, [](std::string_view) {});
     std::string error;
     if (!link.KeyboardConnected() || !server.Listen("127.0.0.1", 0, &error)) {
@@ -190,6 +192,8 @@ void BM_AnimationTransactionsPerHour(benchmark::State& state)
     const settings::Texts texts(std::filesystem::path(VEXLO_SOURCE_DIR) / "data");
     const std::vector<sdk::LedSlot> leds = sdk::BuildLedLayout(texts);
     sdk::SdkKeyboard sdkKeyboard(link, leds, kAnimationFramesPerSecond);
+    // Served from its attach on, as the presence monitor tells it.
+    sdkKeyboard.OnAttached(0x0C45, 0x5004, "HID: bench");
     sdk::SdkServer server(sdkKeyboard, [](std::string_view) {});
     std::string error;
     if (!link.KeyboardConnected() || !server.Listen("127.0.0.1", 0, &error)) {
