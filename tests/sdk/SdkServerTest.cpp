@@ -281,17 +281,20 @@ TEST_F(SdkServerTurnTest, AFloodFromOneClientDelaysAnotherByOneTurnAtMostAndIsCa
     other.Send(kRequestControllerCount);
 
     std::uint64_t turnsToAnswer = 0;
-    std::uint64_t handledBeforeAnswer = 0;
+    SdkServer::Counters atAnswer;
     for (std::uint64_t turn = 1; turn <= 20 && turnsToAnswer == 0; ++turn) {
         ASSERT_TRUE(server->Turn(-1, 5000));
         if (other.Readable()) {
             turnsToAnswer = turn;
-            handledBeforeAnswer = server->GetCounters().packetsHandled - handledFirst;
+            atAnswer = server->GetCounters();
         }
     }
     ASSERT_NE(turnsToAnswer, 0u) << "the other client was not answered";
     EXPECT_EQ(turnsToAnswer, 1u);
-    EXPECT_LE(handledBeforeAnswer, SdkServer::kPacketsPerTurn + 1) << "the flood was served before it";
+    EXPECT_LE(atAnswer.packetsHandled - handledFirst, SdkServer::kPacketsPerTurn + 1)
+        << "more of the flood was served before it than one turn's worth";
+    EXPECT_EQ(atAnswer.clients, 2u) << "the flood was worked off to the cap before the other was served";
+    EXPECT_LT(atAnswer.peakPendingBytes, SdkServer::kMaxPendingBytes / 4);
     EXPECT_EQ(ReadU32(other.Receive()->payload), 1u);
 
     for (int turn = 0; turn < 100000 && LogLineWith("does not read its answers").empty(); ++turn) {
