@@ -1,5 +1,6 @@
 #include <array>
 #include <atomic>
+#include <memory>
 #include <ostream>
 #include <thread>
 
@@ -119,7 +120,10 @@ int RunServe(CliContext& cli, std::span<const std::string> args)
     const int frameRate = sdk::FrameRateSetting(cli.Store());
     device::DeviceLink& link = cli.Link();
     sdk::SdkKeyboard keyboard(link, sdk::BuildLedLayout(cli.Texts()), frameRate);
-    sdk::SdkServer server(keyboard, [&cli](std::string_view line) { cli.Warn(line); });
+    // Ended before the keyboard is let go: its worker may be reading the keyboard.
+    auto served
+        = std::make_unique<sdk::SdkServer>(keyboard, [&cli](std::string_view line) { cli.Warn(line); });
+    sdk::SdkServer& server = *served;
     if (!server.Listen(address, std::uint16_t(port), &error))
         return cli.Fail(kExitUsage, error);
 
@@ -154,6 +158,7 @@ int RunServe(CliContext& cli, std::span<const std::string> args)
     listener.Stop();
     monitor.Stop();
     presenceThread.join();
+    served.reset();
     keyboard.Stop();
     link.CommandDevice().Close();
     // A failed request was told in a log line (or comes again with the next frame); the
