@@ -4,6 +4,11 @@
 // from the client per second (items_per_second), the frames and key-colour chunk writes
 // that reached the keyboard per second, and the server thread's CPU time per client frame.
 // Argument: the frame rate setting.
+//
+// BM_AnimationTransactionsPerHour: what an animation at 10 frames a second costs the
+// keyboard's memory, for an animation that changes one key a frame and one that changes
+// every key: the memory transactions (CMD_BEGIN .. CMD_END), key-colour chunk writes and
+// status reads an hour of it makes, from 30 frames sent at that pace.
 #include <benchmark/benchmark.h>
 
 #include <netinet/in.h>
@@ -94,6 +99,8 @@ void BM_VisualizerFrames(benchmark::State& state)
     const settings::Texts texts(std::filesystem::path(VEXLO_SOURCE_DIR) / "data");
     const std::vector<sdk::LedSlot> leds = sdk::BuildLedLayout(texts);
     sdk::SdkKeyboard sdkKeyboard(link, leds, int(state.range(0)));
+    // Served from its attach on, as the presence monitor tells it.
+    sdkKeyboard.OnAttached(0x0C45, 0x5004, "HID: bench");
     sdk::SdkServer server(sdkKeyboard, [](std::string_view) {});
     std::string error;
     if (!link.KeyboardConnected() || !server.Listen("127.0.0.1", 0, &error)) {
@@ -143,6 +150,106 @@ void BM_VisualizerFrames(benchmark::State& state)
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
+constexpr int kAnimationFramesPerSecond = 10;
+constexpr int kAnimationFrames = 30;
+constexpr double kSecondsPerHour = 3600;
+constexpr auto kSettle = std::chrono::milliseconds(500);
+
+void BM_AnimationTransactionsPerHour(benchmark::State& state)
+{
+    const bool everyKey = state.range(0) != 0;
+    std::string folder = (std::filesystem::temp_directory_path() / "vexlo-bench-sdk-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    auto keyboard = sim::SimKeyboard::Create(0x0C45, 0x5004);
+    keyboard->SetRecordRequests(false);
+    keyboard->SetLatencyMs(kReplyLatencyMs);
+    sim::SimHidrawTree tree(folder);
+    tree.AddKeyboard(keyboard);
+    tree.Start();
+    auto backend = device::hidraw::MakeHidrawBackend(tree.Root());
+    device::DeviceLink link(*backend);
+    std::atomic<std::uint64_t> transactions { 0 };
+    std::atomic<std::uint64_t> chunkWrites { 0 };
+    std::atomic<std::uint64_t> statusReads { 0 };
+    link.SetExchangeObserver([&](std::span<const std::uint8_t> request, std::span<const std::uint8_t>, int) {
+        if (request.size() <= device::kCommandOffset)
+            return;
+        const std::uint8_t command = request[device::kCommandOffset];
+        transactions += command == device::CMD_BEGIN;
+        chunkWrites += command == device::CMD_WRITE_KEY_COLOURS;
+        statusReads += command == device::CMD_GET_STATUS;
+    });
+    device::PresenceState presence;
+    bench::NullPresenceSink sink;
+    {
+        device::PresenceMonitor monitor(link, presence, sink);
+        monitor.SetAttachReads(false);
+        monitor.PresenceStep();
+    }
+    const settings::Texts texts(std::filesystem::path(VEXLO_SOURCE_DIR) / "data");
+    const std::vector<sdk::LedSlot> leds = sdk::BuildLedLayout(texts);
+    sdk::SdkKeyboard sdkKeyboard(link, leds, kAnimationFramesPerSecond);
+    // Served from its attach on, as the presence monitor tells it.
+    sdkKeyboard.OnAttached(0x0C45, 0x5004, "HID: bench");
+    sdk::SdkServer server(sdkKeyboard, [](std::string_view) {});
+    std::string error;
+    if (!link.KeyboardConnected() || !server.Listen("127.0.0.1", 0, &error)) {
+        state.SkipWithError(("no keyboard or no listener: " + error).c_str());
+        tree.Stop();
+        return;
+    }
+    std::thread serving([&] { server.Run(); });
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server.Port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    SendAll(fd, sdk::EncodePacket(0, sdk::kSetCustomMode, {}));
+    RoundTrip(fd);
+    // The per-key mode's own writes are done before the animation is counted.
+    std::this_thread::sleep_for(kSettle);
+
+    const std::uint64_t startTransactions = transactions.load();
+    const std::uint64_t startChunks = chunkWrites.load();
+    const std::uint64_t startStatus = statusReads.load();
+    std::vector<sdk::Rgb> colours(leds.size(), sdk::Rgb { 0, 0, 64 });
+    int frames = 0;
+    for (auto _ : state) {
+        auto next = std::chrono::steady_clock::now();
+        for (int n = 0; n < kAnimationFrames; ++n, ++frames) {
+            if (everyKey)
+                colours.assign(leds.size(), sdk::Rgb { std::uint8_t(n * 8), 0, std::uint8_t(255 - n * 8) });
+            else
+                colours[std::size_t(n) % colours.size()] = { 255, std::uint8_t(n), 0 };
+            SendAll(fd, sdk::EncodePacket(0, sdk::kUpdateLeds, sdk::EncodeUpdateLeds(colours)));
+            next += std::chrono::milliseconds(1000 / kAnimationFramesPerSecond);
+            std::this_thread::sleep_until(next);
+        }
+        RoundTrip(fd);
+        std::this_thread::sleep_for(kSettle); // the last frame is written
+    }
+    const double hours = double(frames) / kAnimationFramesPerSecond / kSecondsPerHour;
+    state.counters["frames"] = double(frames);
+    state.counters["transactions_per_hour"] = double(transactions.load() - startTransactions) / hours;
+    state.counters["chunk_writes_per_hour"] = double(chunkWrites.load() - startChunks) / hours;
+    state.counters["status_reads_per_hour"] = double(statusReads.load() - startStatus) / hours;
+
+    sdkKeyboard.Stop();
+    ::close(fd);
+    server.Stop();
+    serving.join();
+    link.CommandDevice().Close();
+    tree.Stop();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+// 0: one key changes a frame; 1: every key changes.
+BENCHMARK(BM_AnimationTransactionsPerHour)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_VisualizerFrames)->Arg(10)->Arg(60)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -130,6 +130,50 @@ void WriteSdkSeeds(SeedWriter& out)
     out.Put(kTarget, "client-name", Prefixed({ 4 }, Bytes(std::string_view("OpenRGB\0", 8))));
 }
 
+// Whole client sessions as the server reads them; byte 0 sets the size of the pieces.
+void WriteSdkServerSeeds(SeedWriter& out)
+{
+    constexpr const char* kTarget = "sdk_server_fuzz";
+    const auto packet = [](std::uint32_t id, const std::vector<uint8_t>& payload, std::uint32_t device = 0) {
+        return sdk::EncodePacket(device, id, payload);
+    };
+    const auto session = [](std::vector<uint8_t> front, std::initializer_list<std::vector<uint8_t>> packets) {
+        for (const std::vector<uint8_t>& p : packets)
+            front.insert(front.end(), p.begin(), p.end());
+        return front;
+    };
+    const std::vector<uint8_t> version = sdk::EncodeUint32(sdk::kServerProtocolVersion);
+    sdk::ModeData mode;
+    mode.name = "Static";
+    mode.colourMode = 2;
+    mode.colours = { { 255, 128, 0 } };
+    const std::vector<sdk::Rgb> colours { { 1, 2, 3 }, { 4, 5, 6 }, { 7, 8, 9 }, { 10, 11, 12 } };
+    out.Put(kTarget, "enumerate",
+        session({ 255 },
+            { packet(sdk::kRequestProtocolVersion, version),
+                packet(sdk::kSetClientName, { 'O', 'p', 'e', 'n', 'R', 'G', 'B', 0 }),
+                packet(sdk::kRequestControllerCount, {}), packet(sdk::kRequestControllerData, version),
+                packet(sdk::kRequestControllerData, version, 3) }));
+    out.Put(kTarget, "stream-colours",
+        session({ 19 },
+            { packet(sdk::kRequestProtocolVersion, version), packet(sdk::kSetCustomMode, {}),
+                packet(sdk::kUpdateLeds, sdk::EncodeUpdateLeds(colours)),
+                packet(sdk::kUpdateSingleLed, { 2, 0, 0, 0, 9, 9, 9, 0 }),
+                packet(sdk::kRequestControllerData, version) }));
+    out.Put(kTarget, "mode-v0-then-v3",
+        session({ 7 },
+            { packet(sdk::kUpdateMode, sdk::EncodeModeUpdate(0, mode, 0)),
+                packet(sdk::kRequestProtocolVersion, sdk::EncodeUint32(sdk::kVersionBrightness)),
+                packet(sdk::kUpdateMode, sdk::EncodeModeUpdate(1, mode, sdk::kVersionBrightness)),
+                packet(sdk::kRequestControllerData, sdk::EncodeUint32(sdk::kVersionBrightness)) }));
+    std::vector<uint8_t> flood { 255 };
+    for (int i = 0; i < 256; ++i) {
+        const std::vector<uint8_t> request = packet(sdk::kRequestControllerData, {});
+        flood.insert(flood.end(), request.begin(), request.end());
+    }
+    out.Put(kTarget, "data-requests-unread", flood);
+}
+
 } // namespace
 
 void WriteTextSeeds(SeedWriter& out)
@@ -138,6 +182,7 @@ void WriteTextSeeds(SeedWriter& out)
     WriteFormatSeeds(out);
     WriteCommandLineSeeds(out);
     WriteMessageSeeds(out);
+    WriteSdkServerSeeds(out);
     WriteSdkSeeds(out);
 }
 

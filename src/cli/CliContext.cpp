@@ -128,14 +128,17 @@ CliContext::~CliContext()
 
 int CliContext::Fail(int code, std::string_view message)
 {
-    if (code == kExitKeyboardFailed)
+    if (code == kExitKeyboardFailed) {
+        const std::lock_guard lock(exchangeMutex_);
         keyboardFailureReported_ = true;
+    }
     Warn(message);
     return code;
 }
 
 void CliContext::Warn(std::string_view message)
 {
+    const std::lock_guard lock(exchangeMutex_);
     err_ << kProgramName << ": " << message << '\n';
     err_.flush();
 }
@@ -319,9 +322,9 @@ int CliContext::ReadIntoSession(const std::function<void(session::ConfigSession&
         return done;
     if (const int done = ReadStatus(); done != kExitDone)
         return done;
-    const int failedBefore = failedExchanges_;
+    const int failedBefore = FailedExchanges();
     read(Session());
-    if (failedExchanges_ > failedBefore)
+    if (FailedExchanges() > failedBefore)
         return kExitKeyboardFailed;
     if (link_->ActiveProfileCache() < 0)
         return Fail(kExitKeyboardFailed, "the keyboard does not tell its active profile");
@@ -333,8 +336,15 @@ void CliContext::PrintJson(const nlohmann::ordered_json& document)
     out_ << JsonLine(document) << '\n';
 }
 
+int CliContext::FailedExchanges() const
+{
+    const std::lock_guard lock(exchangeMutex_);
+    return failedExchanges_;
+}
+
 void CliContext::ForgetFailures()
 {
+    const std::lock_guard lock(exchangeMutex_);
     failedExchanges_ = 0;
     firstFailure_.clear();
 }
@@ -350,6 +360,8 @@ void CliContext::OnExchange(
 {
     const unsigned command = request.size() > device::kCommandOffset ? request[device::kCommandOffset] : 0;
     const int status = result == device::kCommandOk ? device::ReplyStatus(reply) : result;
+    // The server, its frame writer and the presence monitor exchange on threads of their own.
+    const std::lock_guard lock(exchangeMutex_);
     if (options_.trace) {
         err_ << "> " << HexBytes(request) << '\n';
         if (result == device::kCommandOk)
@@ -385,13 +397,18 @@ std::string CliContext::BusyMessage() const
 
 int CliContext::Finish(int code)
 {
-    if (failedExchanges_ > 0 && (code == kExitDone || code == kExitKeyboardFailed)
-        && !keyboardFailureReported_) {
-        std::string message = firstFailure_;
-        if (failedExchanges_ > 1)
-            message += " (and " + std::to_string(failedExchanges_ - 1) + " more requests failed)";
-        code = Fail(kExitKeyboardFailed, message);
+    std::string failure;
+    {
+        const std::lock_guard lock(exchangeMutex_);
+        if (failedExchanges_ > 0 && (code == kExitDone || code == kExitKeyboardFailed)
+            && !keyboardFailureReported_) {
+            failure = firstFailure_;
+            if (failedExchanges_ > 1)
+                failure += " (and " + std::to_string(failedExchanges_ - 1) + " more requests failed)";
+        }
     }
+    if (!failure.empty())
+        code = Fail(kExitKeyboardFailed, failure);
     if (keepSimState_ && simKeyboard_ && !simKeyboard_->SaveState(options_.stateFile.string())) {
         const int failed = Fail(kExitBadFile,
             "cannot write the simulated keyboard's memory to '" + options_.stateFile.string() + "'");

@@ -6,6 +6,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -136,7 +137,8 @@ public:
     void PrintJson(const nlohmann::ordered_json& document);
 
     // Exchanges the keyboard refused or did not answer so far.
-    int FailedExchanges() const { return failedExchanges_; }
+    // Any thread.
+    int FailedExchanges() const;
     // For a command that runs until interrupted and says each failure where it happens: the
     // failures so far no longer make Finish end the run with exit code 1.
     void ForgetFailures();
@@ -177,6 +179,9 @@ private:
     std::array<std::uint8_t, device::kStatusBlockSize> status_ {};
     bool statusRead_ = false;
     bool factoryKeymapRead_ = false;
+    // Exchanges are watched on every thread that makes them (vexloctl serve has several);
+    // this guards what they count and the error stream they trace to.
+    mutable std::mutex exchangeMutex_;
     int failedExchanges_ = 0;
     std::string firstFailure_;
     bool keyboardFailureReported_ = false;

@@ -1,5 +1,6 @@
 #include <array>
 #include <atomic>
+#include <memory>
 #include <ostream>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "device/CommandSet.h"
 #include "device/DeviceLink.h"
 #include "device/HidBackend.h"
+#include "device/KeyEventListener.h"
 #include "device/PresenceMonitor.h"
 #include "device/PresenceSink.h"
 #include "device/TerminationSignals.h"
@@ -17,6 +19,7 @@
 #include "sdk/SdkProtocol.h"
 #include "sdk/SdkServer.h"
 #include "sdk/SdkSettings.h"
+#include "sdk/StreamReport.h"
 #include "settings/UserDataFolder.h"
 
 namespace vexlo::cli {
@@ -42,7 +45,8 @@ sdk::KeyColourPage PaintedColours(int profile)
     return page;
 }
 
-// The presence monitor's attach and removal: both change the controller list.
+// The presence monitor's attach and removal change the controller list; the keyboard's own
+// lighting and profile keys (told by the key-event listener) change its description.
 class ServedPresence : public device::PresenceSink {
 public:
     ServedPresence(device::DeviceLink& link, sdk::SdkKeyboard& keyboard, sdk::SdkServer& server)
@@ -70,7 +74,11 @@ public:
     }
     void HideMain() override { }
     void ShowMain() override { }
-    void StartTimer(int) override { }
+    void StartTimer(int timer) override
+    {
+        if (timer == device::kTimerLightingChanged || timer == device::kTimerProfileChanged)
+            server_.NotifyLightingChanged();
+    }
     void SetTrayIcon(int) override { }
     void AskDefaultMatrix() override { }
 
@@ -112,7 +120,10 @@ int RunServe(CliContext& cli, std::span<const std::string> args)
     const int frameRate = sdk::FrameRateSetting(cli.Store());
     device::DeviceLink& link = cli.Link();
     sdk::SdkKeyboard keyboard(link, sdk::BuildLedLayout(cli.Texts()), frameRate);
-    sdk::SdkServer server(keyboard, [&cli](std::string_view line) { cli.Warn(line); });
+    // Ended before the keyboard is let go: its worker may be reading the keyboard.
+    auto served
+        = std::make_unique<sdk::SdkServer>(keyboard, [&cli](std::string_view line) { cli.Warn(line); });
+    sdk::SdkServer& server = *served;
     if (!server.Listen(address, std::uint16_t(port), &error))
         return cli.Fail(kExitUsage, error);
 
@@ -128,6 +139,8 @@ int RunServe(CliContext& cli, std::span<const std::string> args)
     ServedPresence presence(link, keyboard, server);
     device::PresenceMonitor monitor(link, cli.Presence(), presence);
     monitor.SetAttachReads(false);
+    device::KeyEventListener listener(link, cli.Presence(), presence);
+    const sdk::StreamReport report(keyboard, [&cli](std::string_view line) { cli.Warn(line); });
     std::atomic<bool> stopping { false };
     std::atomic<bool> scanEnded { false };
     std::thread presenceThread([&] {
@@ -138,11 +151,14 @@ int RunServe(CliContext& cli, std::span<const std::string> args)
         }
     });
 
+    listener.Start();
     server.Run(signals.Fd());
 
     stopping.store(true);
+    listener.Stop();
     monitor.Stop();
     presenceThread.join();
+    served.reset();
     keyboard.Stop();
     link.CommandDevice().Close();
     // A failed request was told in a log line (or comes again with the next frame); the

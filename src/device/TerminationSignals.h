@@ -5,7 +5,8 @@ namespace vexlo::device {
 // SIGTERM, SIGINT and SIGHUP (logout, Ctrl+C, a closed terminal) turned into a readable
 // descriptor through a self-pipe, so that a program's own loop (a socket notifier, poll(2))
 // ends it with its normal exit. The handlers are the process's while one instance lives;
-// the previous ones come back when it is destroyed. Needs no blocked signals, so programs
+// the previous ones come back when it is destroyed. A signal ignored when the instance is
+// made (nohup ignores SIGHUP) stays ignored. Needs no blocked signals, so programs
 // started meanwhile get the usual ones. Make and destroy it on the main thread.
 class TerminationSignals {
 public:

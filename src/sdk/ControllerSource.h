@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "sdk/ControllerData.h"
 
 namespace vexlo::sdk {
 
-// What the server serves: controller 0, the keyboard. Calls come from the server's thread.
+// What the server serves: controller 0, the keyboard. The server's loop calls the calls
+// that return at once; Describe, UpdateMode and SetCustomMode run on its worker.
 class ControllerSource {
 public:
     virtual ~ControllerSource() = default;
@@ -28,6 +30,9 @@ public:
     // Colours for the LEDs from first on (those past the last LED are ignored). Returns at
     // once: the keyboard is written at the frame rate.
     virtual void SetLedColours(std::size_t first, std::span<const Rgb> colours) = 0;
+    // The colours clients gave the LEDs (or the ones they start from), one per LED, in LED
+    // order. Returns at once.
+    virtual std::vector<Rgb> LedColours() = 0;
 };
 
 } // namespace vexlo::sdk

@@ -170,6 +170,24 @@ void SdkKeyboard::SetLedColours(std::size_t first, std::span<const Rgb> colours)
     frames_.Submit(colours_);
 }
 
+FrameTally SdkKeyboard::Tally() const
+{
+    const FrameCoalescer::Counts counts = frames_.GetCounts();
+    return { counts.submitted, counts.written, transactions_.load() };
+}
+
+std::vector<Rgb> SdkKeyboard::LedColours()
+{
+    std::vector<Rgb> colours;
+    colours.reserve(leds_.size());
+    std::lock_guard lock(mutex_);
+    for (const LedSlot& led : leds_) {
+        const std::size_t at = std::size_t(led.slot) * device::kKeyColourBytesPerKey;
+        colours.push_back({ colours_[at], colours_[at + 1], colours_[at + 2] });
+    }
+    return colours;
+}
+
 bool SdkKeyboard::WriteFrame(const KeyColourPage& frame)
 {
     if (!link_.KeyboardConnected())
@@ -184,6 +202,8 @@ bool SdkKeyboard::WriteFrame(const KeyColourPage& frame)
     const lighting::ColourChunks chunks = profile == lastWrittenProfile_
         ? lighting::ChangedColourChunks(lastWritten_, frame)
         : lighting::ColourChunks().set();
+    if (chunks.any())
+        ++transactions_;
     if (lighting::SendKeyColourChunks(link_, profile, frame, chunks) != device::kCommandOk) {
         lastWrittenProfile_ = -1;
         return false;

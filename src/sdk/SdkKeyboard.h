@@ -12,6 +12,7 @@
 #include "sdk/ControllerSource.h"
 #include "sdk/FrameCoalescer.h"
 #include "sdk/KeyboardController.h"
+#include "sdk/StreamReport.h"
 
 namespace vexlo::device {
 class DeviceLink;
@@ -25,7 +26,7 @@ namespace vexlo::sdk {
 // key colours as frames of changed chunks at most framesPerSecond times a second. The
 // keyboard is held for one read-and-write at a time, never between frames, so the window
 // and vexloctl take their turns in between.
-class SdkKeyboard : public ControllerSource {
+class SdkKeyboard : public ControllerSource, public FrameCounter {
 public:
     SdkKeyboard(device::DeviceLink& link, std::vector<LedSlot> leds, int framesPerSecond);
     ~SdkKeyboard() override;
@@ -41,12 +42,14 @@ public:
     // Writes the frame still waiting and stops writing frames.
     void Stop();
     FrameCoalescer::Counts FrameCounts() const { return frames_.GetCounts(); }
+    FrameTally Tally() const override;
 
     std::uint32_t ControllerCount() override;
     std::optional<ControllerDescription> Describe() override;
     bool UpdateMode(std::int32_t modeIndex, const ModeData& mode, bool withBrightness) override;
     bool SetCustomMode() override;
     void SetLedColours(std::size_t first, std::span<const Rgb> colours) override;
+    std::vector<Rgb> LedColours() override;
 
 private:
     struct ActiveLighting {
@@ -71,6 +74,7 @@ private:
     // Touched by the frame writer only.
     KeyColourPage lastWritten_ {};
     int lastWrittenProfile_ = -1;
+    std::atomic<std::uint64_t> transactions_ { 0 }; // memory transactions of key-colour frames
     FrameCoalescer frames_;
 };
 

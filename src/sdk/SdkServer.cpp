@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
 #include "sdk/ControllerSource.h"
 #include "sdk/SdkCodec.h"
@@ -20,11 +21,7 @@ namespace vexlo::sdk {
 namespace {
 
 constexpr int kListenBacklog = 16;
-constexpr std::size_t kMaxClients = 64;
 constexpr std::size_t kReadChunk = 64 * 1024;
-// Answers a client leaves unread before it is closed (a controller description is ~10 kB).
-constexpr std::size_t kMaxUnsentBytes = 4 * 1024 * 1024;
-constexpr std::size_t kMaxClientNameShown = 64;
 
 std::string PeerName(const sockaddr_storage& address)
 {
@@ -36,10 +33,25 @@ std::string PeerName(const sockaddr_storage& address)
         port = ntohs(a.sin_port);
         return std::string(host) + ":" + std::to_string(port);
     }
-    const auto& a = reinterpret_cast<const sockaddr_in6&>(address);
-    ::inet_ntop(AF_INET6, &a.sin6_addr, host, sizeof host);
-    port = ntohs(a.sin6_port);
-    return "[" + std::string(host) + "]:" + std::to_string(port);
+    if (address.ss_family == AF_INET6) {
+        const auto& a = reinterpret_cast<const sockaddr_in6&>(address);
+        ::inet_ntop(AF_INET6, &a.sin6_addr, host, sizeof host);
+        port = ntohs(a.sin6_port);
+        return "[" + std::string(host) + "]:" + std::to_string(port);
+    }
+    return "(local)";
+}
+
+// A client's name as the log shows it: printable ASCII only (anything else, line breaks and
+// terminal escapes included, becomes '?'), at most maxShown characters.
+std::string NameForLog(std::string_view name, std::size_t maxShown)
+{
+    std::string shown;
+    for (const char c : name.substr(0, maxShown))
+        shown += c >= 0x20 && c < 0x7F ? c : '?';
+    if (name.size() > maxShown)
+        shown += "...";
+    return shown;
 }
 
 } // namespace
@@ -47,10 +59,14 @@ std::string PeerName(const sockaddr_storage& address)
 struct SdkServer::Client {
     int fd = -1;
     std::string peer;
-    std::string name;
+    std::string name; // as the log shows it
     std::uint32_t version = 0;
     PacketReader reader;
+    std::deque<Packet> queued; // read, not handled yet
+    std::string endWhy; // the stream cannot be read on: why, once the queue is handled
     std::vector<std::uint8_t> unsent;
+    std::uint64_t lastJob = 0; // the worker's job this client waits for
+    bool waitsForDescription = false; // its first queued packet needs a fresh one
     bool closed = false;
 };
 
@@ -59,11 +75,13 @@ SdkServer::SdkServer(ControllerSource& source, Log log)
     , log_(std::move(log))
     , wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     , readBuffer_(kReadChunk)
+    , worker_(source, [this] { Wake(); })
 {
 }
 
 SdkServer::~SdkServer()
 {
+    worker_.Stop();
     for (Client& client : clients_)
         if (client.fd >= 0)
             ::close(client.fd);
@@ -110,28 +128,49 @@ bool SdkServer::Listen(const std::string& address, std::uint16_t port, std::stri
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &boundLength);
     port_ = storage.ss_family == AF_INET ? ntohs(v4->sin_port) : ntohs(v6->sin6_port);
     listenFd_ = fd;
+    // The keyboard's description is read before the first client asks for it.
+    worker_.Refresh();
     return true;
+}
+
+void SdkServer::Wake()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
 }
 
 void SdkServer::Stop()
 {
     stop_.store(true);
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+    Wake();
 }
 
 void SdkServer::NotifyDeviceListChanged()
 {
     listChanged_.store(true);
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+    worker_.Refresh();
+    Wake();
+}
+
+void SdkServer::NotifyLightingChanged()
+{
+    worker_.Refresh();
+}
+
+SdkServer::Counters SdkServer::GetCounters() const
+{
+    Counters counters = counters_;
+    counters.clients = clients_.size();
+    for (const Client& client : clients_)
+        counters.pendingBytes += client.unsent.size();
+    return counters;
 }
 
 std::string SdkServer::Describe(const Client& client) const
 {
     if (client.name.empty())
         return "client " + client.peer;
-    return "client " + client.peer + " (" + client.name.substr(0, kMaxClientNameShown) + ")";
+    return "client " + client.peer + " (" + client.name + ")";
 }
 
 void SdkServer::Close(Client& client, std::string_view why)
@@ -142,6 +181,9 @@ void SdkServer::Close(Client& client, std::string_view why)
     ::close(client.fd);
     client.fd = -1;
     client.closed = true;
+    // Whatever it held goes now, not when the list is swept.
+    client.unsent = {};
+    client.reader = {};
 }
 
 void SdkServer::Accept()
@@ -151,31 +193,68 @@ void SdkServer::Accept()
         socklen_t length = sizeof address;
         const int fd = ::accept4(
             listenFd_, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            // Out of descriptors or memory (EMFILE, ENFILE, ENOBUFS, ENOMEM): the waiting
+            // connection stays readable, so trying at once would spin.
+            ++counters_.acceptFailures;
+            log_(std::string("cannot accept a client (") + std::strerror(errno) + "); trying again in "
+                + std::to_string(kAcceptBackoff.count()) + " ms");
+            acceptAgainAt_ = std::chrono::steady_clock::now() + kAcceptBackoff;
             return;
-        Client client;
-        client.fd = fd;
-        client.peer = PeerName(address);
-        if (clients_.size() >= kMaxClients) {
-            Close(client, "refused: " + std::to_string(kMaxClients) + " clients are connected already");
-            continue;
         }
-        log_(Describe(client) + " connected");
-        clients_.push_back(std::move(client));
+        AddClient(fd, PeerName(address));
     }
+}
+
+bool SdkServer::Adopt(int fd)
+{
+    sockaddr_storage address {};
+    socklen_t length = sizeof address;
+    ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    const int flags = ::fcntl(fd, F_GETFL);
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return AddClient(fd, PeerName(address));
+}
+
+bool SdkServer::AddClient(int fd, std::string peer)
+{
+    Client client;
+    client.fd = fd;
+    client.peer = std::move(peer);
+    if (clients_.size() >= kMaxClients) {
+        Close(client, "refused: " + std::to_string(kMaxClients) + " clients are connected already");
+        return false;
+    }
+    log_(Describe(client) + " connected");
+    clients_.push_back(std::move(client));
+    return true;
 }
 
 void SdkServer::Send(
     Client& client, std::uint32_t deviceIndex, std::uint32_t id, std::span<const std::uint8_t> payload)
 {
+    if (client.closed)
+        return;
+    if (client.unsent.size() + kHeaderSize + payload.size() > kMaxPendingBytes) {
+        Close(client, "closed: it does not read its answers");
+        return;
+    }
     const std::vector<std::uint8_t> packet = EncodePacket(deviceIndex, id, payload);
     client.unsent.insert(client.unsent.end(), packet.begin(), packet.end());
+    counters_.peakPendingBytes = std::max(counters_.peakPendingBytes, client.unsent.size());
 }
 
 bool SdkServer::Flush(Client& client)
 {
-    while (!client.unsent.empty()) {
-        const ssize_t sent = ::send(client.fd, client.unsent.data(), client.unsent.size(), MSG_NOSIGNAL);
+    std::size_t done = 0;
+    while (!client.closed && done < client.unsent.size()) {
+        const ssize_t sent
+            = ::send(client.fd, client.unsent.data() + done, client.unsent.size() - done, MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK)
                 break;
@@ -184,12 +263,11 @@ bool SdkServer::Flush(Client& client)
             Close(client, std::string("left (") + std::strerror(errno) + ")");
             return false;
         }
-        client.unsent.erase(client.unsent.begin(), client.unsent.begin() + sent);
+        done += std::size_t(sent);
     }
-    if (client.unsent.size() > kMaxUnsentBytes) {
-        Close(client, "closed: it does not read its answers");
+    if (client.closed)
         return false;
-    }
+    client.unsent.erase(client.unsent.begin(), client.unsent.begin() + std::ptrdiff_t(done));
     return true;
 }
 
@@ -209,18 +287,39 @@ bool SdkServer::Receive(Client& client)
     std::vector<Packet> packets;
     const PacketReader::Status status
         = client.reader.Feed(std::span<const std::uint8_t>(readBuffer_.data(), std::size_t(got)), packets);
-    for (const Packet& packet : packets)
-        if (!Handle(client, packet))
+    for (Packet& packet : packets)
+        client.queued.push_back(std::move(packet));
+    if (status == PacketReader::Status::BadMagic)
+        client.endWhy = "closed: a packet without the \"ORGB\" header";
+    else if (status == PacketReader::Status::Oversize)
+        client.endWhy = "closed: a packet larger than " + std::to_string(kMaxRequestPayload) + " bytes";
+    return true;
+}
+
+bool SdkServer::Blocked(const Client& client) const
+{
+    return client.lastJob > worker_.Finished()
+        || (client.waitsForDescription && !worker_.Current(worker_.Latest(), client.lastJob));
+}
+
+bool SdkServer::Serve(Client& client)
+{
+    for (std::size_t n = 0; n < kPacketsPerTurn && !client.queued.empty() && !Blocked(client); ++n) {
+        const bool handled = Handle(client, client.queued.front());
+        if (client.closed) {
+            client.queued = {};
             return false;
-    if (status == PacketReader::Status::BadMagic) {
-        Close(client, "closed: a packet without the \"ORGB\" header");
+        }
+        if (!handled)
+            return true; // it waits for the worker
+        client.queued.pop_front();
+        ++counters_.packetsHandled;
+    }
+    if (client.queued.empty() && !client.endWhy.empty()) {
+        Close(client, client.endWhy);
         return false;
     }
-    if (status == PacketReader::Status::Oversize) {
-        Close(client, "closed: a packet larger than " + std::to_string(kMaxRequestPayload) + " bytes");
-        return false;
-    }
-    return Flush(client);
+    return true;
 }
 
 bool SdkServer::Handle(Client& client, const Packet& packet)
@@ -234,6 +333,12 @@ bool SdkServer::Handle(Client& client, const Packet& packet)
                 + std::to_string(payload.size()) + " bytes)");
         return false;
     };
+    // Runs a request that needs the keyboard on the worker; the client's next packets wait.
+    auto toWorker = [&](ControllerWorker::Job job) {
+        client.lastJob = worker_.Post(std::move(job));
+        return true;
+    };
+    const std::string who = Describe(client);
     switch (packet.header.id) {
     case kRequestControllerCount:
         Send(client, device, kRequestControllerCount, EncodeUint32(source_.ControllerCount()));
@@ -242,16 +347,35 @@ bool SdkServer::Handle(Client& client, const Packet& packet)
         const std::optional<std::uint32_t> version = DecodeControllerDataRequest(payload);
         if (!version)
             return malformed();
-        if (!toKeyboard)
+        if (!toKeyboard) {
+            // No such controller: an answer without data, so a client never waits for one.
+            Send(client, device, kRequestControllerData, {});
             return true;
-        const std::optional<ControllerDescription> controller = source_.Describe();
-        if (!controller) {
+        }
+        const ControllerWorker::Description described = worker_.Latest();
+        if (!worker_.Current(described, client.lastJob)) {
+            // Served when the worker has read it; this client's later packets wait too.
+            if (described.generation == 0)
+                worker_.Refresh();
+            client.waitsForDescription = true;
+            return false;
+        }
+        if (!described.controller && !client.waitsForDescription) {
+            // Read before this request (the keyboard may have come back since): one more try.
+            worker_.Refresh();
+            client.waitsForDescription = true;
+            return false;
+        }
+        client.waitsForDescription = false;
+        if (!described.controller) {
             // An answer the client waits for cannot be given: it had better know.
             Close(client, "closed: the keyboard could not be read for its description");
             return false;
         }
+        ControllerDescription controller = *described.controller;
+        controller.colours = source_.LedColours();
         Send(client, device, kRequestControllerData,
-            EncodeControllerData(*controller, std::min(*version, kServerProtocolVersion)));
+            EncodeControllerData(controller, std::min(*version, kServerProtocolVersion)));
         return true;
     }
     case kRequestProtocolVersion: {
@@ -263,7 +387,7 @@ bool SdkServer::Handle(Client& client, const Packet& packet)
         return true;
     }
     case kSetClientName:
-        client.name = DecodeClientName(payload);
+        client.name = NameForLog(DecodeClientName(payload), kMaxNameShown);
         log_(Describe(client) + " named itself");
         return true;
     case kRequestProfileList:
@@ -305,18 +429,24 @@ bool SdkServer::Handle(Client& client, const Packet& packet)
         return true;
     }
     case kSetCustomMode:
-        if (toKeyboard && !source_.SetCustomMode())
-            log_(Describe(client) + ": the per-key mode could not be set");
-        return true;
+        if (!toKeyboard)
+            return true;
+        return toWorker([this, who] {
+            return source_.SetCustomMode() ? std::string() : who + ": the per-key mode could not be set";
+        });
     case kUpdateMode:
     case kSaveMode: {
         const auto update = DecodeModeUpdate(payload, client.version);
         if (!update)
             return malformed();
-        if (toKeyboard
-            && !source_.UpdateMode(update->modeIndex, update->mode, client.version >= kVersionBrightness))
-            log_(Describe(client) + ": mode " + std::to_string(update->modeIndex) + " could not be set");
-        return true;
+        if (!toKeyboard)
+            return true;
+        const bool withBrightness = client.version >= kVersionBrightness;
+        return toWorker([this, who, update = *update, withBrightness] {
+            return source_.UpdateMode(update.modeIndex, update.mode, withBrightness)
+                ? std::string()
+                : who + ": mode " + std::to_string(update.modeIndex) + " could not be set";
+        });
     }
     default:
         Close(client, "closed: unknown packet id " + std::to_string(packet.header.id));
@@ -336,37 +466,62 @@ void SdkServer::BroadcastDeviceListUpdated()
 
 void SdkServer::Run(int stopFd)
 {
-    while (!stop_.load()) {
-        std::vector<pollfd> fds;
-        fds.push_back({ wakeFd_, POLLIN, 0 });
-        fds.push_back({ stopFd, POLLIN, 0 });
-        fds.push_back({ listenFd_, POLLIN, 0 });
-        for (const Client& client : clients_)
-            fds.push_back({ client.fd, short(POLLIN | (client.unsent.empty() ? 0 : POLLOUT)), 0 });
-        if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
-            break;
-        if (fds[1].revents & POLLIN)
-            break;
-        if (fds[0].revents & POLLIN) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &count, sizeof count);
-            if (listChanged_.exchange(false))
-                BroadcastDeviceListUpdated();
-        }
-        std::size_t i = 3;
-        for (Client& client : clients_) {
-            const short events = fds[i++].revents;
-            if (client.closed)
-                continue;
-            if ((events & POLLOUT) && !Flush(client))
-                continue;
-            if (events & (POLLIN | POLLHUP | POLLERR))
-                Receive(client);
-        }
-        clients_.remove_if([](const Client& client) { return client.closed; });
-        if (fds[2].revents & POLLIN)
-            Accept();
+    while (Turn(stopFd, -1)) { }
+}
+
+bool SdkServer::Turn(int stopFd, int timeoutMs)
+{
+    if (stop_.load())
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    const bool accepting = now >= acceptAgainAt_;
+    int timeout = timeoutMs;
+    auto atMost = [&](int ms) { timeout = timeout < 0 ? ms : std::min(timeout, ms); };
+    if (!accepting)
+        atMost(int(std::chrono::ceil<std::chrono::milliseconds>(acceptAgainAt_ - now).count()));
+    std::vector<pollfd> fds;
+    fds.push_back({ wakeFd_, POLLIN, 0 });
+    fds.push_back({ stopFd, POLLIN, 0 });
+    fds.push_back({ accepting ? listenFd_ : -1, POLLIN, 0 });
+    for (const Client& client : clients_) {
+        const bool blocked = Blocked(client);
+        if (!client.queued.empty() && !blocked)
+            atMost(0); // packets left from the last turn
+        // A client is read only once its queue is handled: what it sends meanwhile waits in
+        // the kernel, not here.
+        const short events
+            = short((client.queued.empty() && !blocked ? POLLIN : 0) | (client.unsent.empty() ? 0 : POLLOUT));
+        fds.push_back({ events == 0 ? -1 : client.fd, events, 0 });
     }
+    if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
+        return false;
+    if (fds[1].revents & POLLIN)
+        return false;
+    if (fds[0].revents & POLLIN) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &count, sizeof count);
+        for (const std::string& line : worker_.TakeLines())
+            log_(line);
+        if (listChanged_.exchange(false))
+            BroadcastDeviceListUpdated();
+    }
+    std::size_t i = 3;
+    for (Client& client : clients_) {
+        const short events = fds[i++].revents;
+        if (client.closed)
+            continue;
+        if ((events & POLLOUT) && !Flush(client))
+            continue;
+        if ((events & (POLLIN | POLLHUP | POLLERR)) && client.queued.empty() && !Receive(client))
+            continue;
+        if (Serve(client))
+            Flush(client);
+    }
+    clients_.remove_if([](const Client& client) { return client.closed; });
+    if (fds[2].revents & POLLIN)
+        Accept();
+    ++counters_.turns;
+    return !stop_.load();
 }
 
 } // namespace vexlo::sdk

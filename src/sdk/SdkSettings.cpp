@@ -33,4 +33,20 @@ bool SetServerEnabledSetting(const settings::FrameworkStore& store, bool enabled
     return store.WriteProfileInt(kSdkSection, kSdkEnabledEntry, enabled ? 1 : 0);
 }
 
+bool MemoryNoticeShownSetting(const settings::FrameworkStore& store)
+{
+    return store.GetProfileInt(kSdkSection, kSdkMemoryNoticeEntry, 0) != 0;
+}
+
+bool SetMemoryNoticeShownSetting(const settings::FrameworkStore& store)
+{
+    return store.WriteProfileInt(kSdkSection, kSdkMemoryNoticeEntry, 1);
+}
+
+int FrameWritesPerHour(int framesPerSecond)
+{
+    constexpr int kSecondsPerHour = 3600;
+    return framesPerSecond * kSecondsPerHour;
+}
+
 } // namespace vexlo::sdk

@@ -34,6 +34,8 @@ inline constexpr std::string_view LANGUAGE_MENU = "LANGUAGE_MENU";
 inline constexpr std::string_view LANGUAGE_SYSTEM = "LANGUAGE_SYSTEM";
 inline constexpr std::string_view LANGUAGE_NAME = "LANGUAGE_NAME";
 inline constexpr std::string_view TRAY_SDK_SERVER = "TRAY_SDK_SERVER";
+inline constexpr std::string_view SDK_SERVER_MEMORY_NOTICE = "SDK_SERVER_MEMORY_NOTICE";
+inline constexpr std::string_view SDK_SERVER_ENDED = "SDK_SERVER_ENDED";
 inline constexpr std::string_view PROFILE_1 = "PROFILE_1";
 inline constexpr std::string_view PROFILE_2 = "PROFILE_2";
 inline constexpr std::string_view PROFILE_3 = "PROFILE_3";
@@ -244,7 +246,7 @@ inline constexpr std::array<std::string_view, 3> kProfileNameKeys
     = { textkey::PROFILE_1, textkey::PROFILE_2, textkey::PROFILE_3 };
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 194> kTextKeys = {
+inline constexpr std::array<std::string_view, 196> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -268,6 +270,8 @@ inline constexpr std::array<std::string_view, 194> kTextKeys = {
     textkey::LANGUAGE_SYSTEM,
     textkey::LANGUAGE_NAME,
     textkey::TRAY_SDK_SERVER,
+    textkey::SDK_SERVER_MEMORY_NOTICE,
+    textkey::SDK_SERVER_ENDED,
     textkey::PROFILE_1,
     textkey::PROFILE_2,
     textkey::PROFILE_3,

@@ -51,3 +51,19 @@ TEST(TerminationSignals, EachSignalIsReadFromTheDescriptorInsteadOfEndingTheProc
     EXPECT_EQ(caughtByPrevious, SIGTERM);
     std::signal(SIGTERM, previous);
 }
+
+// nohup starts a program with SIGHUP ignored so that it outlives the terminal; taking the
+// signal over would end it at logout after all.
+TEST(TerminationSignals, ASignalIgnoredByTheStarterStaysIgnored)
+{
+    const auto previous = std::signal(SIGHUP, SIG_IGN);
+    {
+        TerminationSignals signals;
+        ASSERT_TRUE(signals.Valid());
+        ASSERT_EQ(::raise(SIGHUP), 0);
+        EXPECT_FALSE(Readable(signals.Fd()));
+        ASSERT_EQ(::raise(SIGTERM), 0); // the others are still taken
+        EXPECT_EQ(signals.Take(), SIGTERM);
+    }
+    EXPECT_EQ(std::signal(SIGHUP, previous), SIG_IGN) << "the ignored signal was not left as it was";
+}

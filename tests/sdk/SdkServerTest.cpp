@@ -1,5 +1,8 @@
 #include "sdk/ServedSdk.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+
 #include <atomic>
 
 #include "device/CommandSet.h"
@@ -154,6 +157,232 @@ TEST_F(SdkServerTest, AnotherProgramGetsItsTurnBetweenFrames)
     EXPECT_EQ(results, std::vector<int>(30, device::kCommandOk));
     EXPECT_GT(sdkKeyboard->FrameCounts().written, 1u);
     EXPECT_LT(sdkKeyboard->FrameCounts().written, sdkKeyboard->FrameCounts().submitted);
+}
+
+} // namespace
+} // namespace vexlo::sdk::test
+
+namespace vexlo::sdk::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The active mode index of a protocol-5 controller description.
+std::int32_t ActiveModeOf(const Bytes& data)
+{
+    std::size_t at = 8; // data size, type
+    for (int text = 0; text < 6; ++text) // name, vendor, description, version, serial, location
+        at += 2 + (std::size_t(data.at(at)) | std::size_t(data.at(at + 1)) << 8);
+    at += 2; // mode count
+    return std::int32_t(ReadU32(data, at));
+}
+
+class SdkServerServingTest : public ServedSdkTest {
+protected:
+    void SetUp() override { Serve(); }
+};
+
+TEST_F(SdkServerServingTest, AControllerThatDoesNotExistIsAnsweredWithoutData)
+{
+    RawClient client(server->Port());
+    ASSERT_EQ(ReadU32(client.Ask(kRequestProtocolVersion, EncodeUint32(5))), 5u);
+    for (const std::uint32_t index : { 1u, 7u, 0xFFFFFFFFu }) {
+        client.Send(kRequestControllerData, EncodeUint32(5), index);
+        const std::optional<Packet> answer = client.Receive();
+        ASSERT_TRUE(answer) << "no answer for controller " << index;
+        EXPECT_EQ(answer->header.id, kRequestControllerData);
+        EXPECT_EQ(answer->header.deviceIndex, index);
+        EXPECT_TRUE(answer->payload.empty());
+    }
+    sdkKeyboard->OnRemoved();
+    client.Send(kRequestControllerData, EncodeUint32(5), 0);
+    const std::optional<Packet> gone = client.Receive();
+    ASSERT_TRUE(gone) << "no answer once the keyboard went";
+    EXPECT_TRUE(gone->payload.empty());
+}
+
+// A client's name reaches the log, where a terminal would act on escapes and a line break
+// would forge a line of its own.
+TEST_F(SdkServerServingTest, AClientsNameIsLoggedPrintableAndShort)
+{
+    RawClient client(server->Port());
+    std::string name = "evil\x1b[2J\nserver stopped\r";
+    name += std::string(500, 'x');
+    Bytes payload(name.begin(), name.end());
+    payload.push_back(0);
+    client.Send(kSetClientName, payload);
+    ASSERT_EQ(ReadU32(client.Ask(kRequestControllerCount)), 1u); // the name was handled before
+    const std::string line = LogLineWith("named itself");
+    ASSERT_FALSE(line.empty());
+    EXPECT_NE(line.find("evil?[2J?server stopped?xxx"), std::string::npos) << line;
+    EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) << line;
+    EXPECT_LT(line.size(), SdkServer::kMaxNameShown + 80) << line;
+}
+
+// The description is served from memory, read again after a client's mode write and when
+// the server hears that someone else changed the lighting (the keyboard's own keys, the
+// window).
+TEST_F(SdkServerServingTest, TheServedDescriptionFollowsTheLighting)
+{
+    RawClient client(server->Port());
+    ASSERT_EQ(ReadU32(client.Ask(kRequestProtocolVersion, EncodeUint32(5))), 5u);
+    const std::vector<std::uint8_t> status = keyboard->StatusBlock();
+    const std::vector<std::uint8_t> codes = ServedModeCodes(
+        std::span(status).subspan(device::kStatusModeListOffset, device::kStatusModeListSize));
+    const auto indexOf = [&](std::uint8_t code) {
+        return std::int32_t(std::find(codes.begin(), codes.end(), code) - codes.begin());
+    };
+    const std::int32_t wave = indexOf(3);
+    const std::int32_t breathing = indexOf(2);
+    ASSERT_LT(std::size_t(wave), codes.size());
+    ASSERT_LT(std::size_t(breathing), codes.size());
+    client.Send(kUpdateMode, EncodeModeUpdate(wave, DescribeMode(3, {}), 5));
+    EXPECT_EQ(ActiveModeOf(client.Ask(kRequestControllerData, EncodeUint32(5))), wave);
+
+    const std::size_t record = std::size_t(keyboard->ActiveProfile()) * lighting::kLightingRecordSize;
+    const std::uint8_t breathingCode = 2;
+    ASSERT_TRUE(keyboard->SetParameters(record + lighting::RecordOffset::Mode, std::span(&breathingCode, 1)));
+    server->NotifyLightingChanged();
+    EXPECT_EQ(ActiveModeOf(client.Ask(kRequestControllerData, EncodeUint32(5))), breathing);
+}
+
+// The server's loop driven turn by turn by the test, to count what happens in a turn.
+class SdkServerTurnTest : public ServedSdkTest {
+protected:
+    void SetUp() override { Serve(60, false); }
+};
+
+// One write of 4,096 controller-data requests (the version-0 form: a bare 16-byte header)
+// from a client that reads nothing. The other client's request is answered in the first
+// turn that reads it, after at most one turn's worth of the flood; the flooder's unread
+// answers never pass the cap, it is closed there with a log line, and what it held is freed.
+TEST_F(SdkServerTurnTest, AFloodFromOneClientDelaysAnotherByOneTurnAtMostAndIsCappedInMemory)
+{
+    RawClient flooder(server->Port());
+    RawClient other(server->Port());
+    ASSERT_TRUE(flooder.Connected());
+    ASSERT_TRUE(other.Connected());
+    // The description is read and kept before the flood, so the flood's requests are
+    // answered at once (none waits for the keyboard).
+    other.Send(kRequestControllerData);
+    for (int turn = 0; turn < 100 && !other.Readable(); ++turn)
+        ASSERT_TRUE(server->Turn(-1, 5000));
+    ASSERT_TRUE(other.Receive());
+    const std::uint64_t handledFirst = server->GetCounters().packetsHandled;
+    Bytes flood;
+    for (int i = 0; i < 4096; ++i) {
+        const Bytes request = EncodePacket(0, kRequestControllerData, {});
+        flood.insert(flood.end(), request.begin(), request.end());
+    }
+    ASSERT_EQ(flood.size(), 64u * 1024u);
+    // All of it leaves in one write, before the server's loop turns at all.
+    flooder.SetSendBuffer(256 * 1024);
+    flooder.SendBytes(flood);
+    other.Send(kRequestControllerCount);
+
+    std::uint64_t turnsToAnswer = 0;
+    SdkServer::Counters atAnswer;
+    for (std::uint64_t turn = 1; turn <= 20 && turnsToAnswer == 0; ++turn) {
+        ASSERT_TRUE(server->Turn(-1, 5000));
+        if (other.Readable()) {
+            turnsToAnswer = turn;
+            atAnswer = server->GetCounters();
+        }
+    }
+    ASSERT_NE(turnsToAnswer, 0u) << "the other client was not answered";
+    EXPECT_EQ(turnsToAnswer, 1u);
+    EXPECT_LE(atAnswer.packetsHandled - handledFirst, SdkServer::kPacketsPerTurn + 1)
+        << "more of the flood was served before it than one turn's worth";
+    EXPECT_EQ(atAnswer.clients, 2u) << "the flood was worked off to the cap before the other was served";
+    EXPECT_LT(atAnswer.peakPendingBytes, SdkServer::kMaxPendingBytes / 4);
+    EXPECT_EQ(ReadU32(other.Receive()->payload), 1u);
+
+    for (int turn = 0; turn < 100000 && LogLineWith("does not read its answers").empty(); ++turn) {
+        ASSERT_TRUE(server->Turn(-1, 5000));
+        ASSERT_LE(server->GetCounters().peakPendingBytes, SdkServer::kMaxPendingBytes);
+    }
+    EXPECT_FALSE(LogLineWith("does not read its answers").empty());
+    const SdkServer::Counters after = server->GetCounters();
+    EXPECT_EQ(after.clients, 1u);
+    EXPECT_EQ(after.pendingBytes, 0u) << "the closed client's answers were kept";
+    EXPECT_GT(after.peakPendingBytes, SdkServer::kMaxPendingBytes / 2) << "the cap was never approached";
+
+    // The other client is served as before.
+    other.Send(kRequestControllerCount);
+    for (int turn = 0; turn < 20 && !other.Readable(); ++turn)
+        ASSERT_TRUE(server->Turn(-1, 5000));
+    EXPECT_EQ(ReadU32(other.Receive()->payload), 1u);
+}
+
+} // namespace
+} // namespace vexlo::sdk::test
+
+namespace vexlo::sdk::test {
+namespace {
+
+// A server without a keyboard: enough for what happens before any request.
+class NoKeyboard : public ControllerSource {
+public:
+    std::uint32_t ControllerCount() override { return 0; }
+    std::optional<ControllerDescription> Describe() override { return std::nullopt; }
+    bool UpdateMode(std::int32_t, const ModeData&, bool) override { return false; }
+    bool SetCustomMode() override { return false; }
+    void SetLedColours(std::size_t, std::span<const Rgb>) override { }
+    std::vector<Rgb> LedColours() override { return {}; }
+};
+
+// Takes every descriptor the process may open until destroyed.
+class DescriptorsUsedUp {
+public:
+    DescriptorsUsedUp()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit low = saved_;
+        low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            held_.push_back(fd);
+    }
+    ~DescriptorsUsedUp()
+    {
+        for (const int fd : held_)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    DescriptorsUsedUp(const DescriptorsUsedUp&) = delete;
+    DescriptorsUsedUp& operator=(const DescriptorsUsedUp&) = delete;
+
+private:
+    rlimit saved_ {};
+    std::vector<int> held_;
+};
+
+// A connection waiting to be accepted keeps the listener readable: a server that tried again
+// at once would spin for as long as the descriptors are used up.
+TEST(SdkServerAcceptTest, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinning)
+{
+    NoKeyboard source;
+    std::vector<std::string> lines;
+    SdkServer server(source, [&](std::string_view line) { lines.emplace_back(line); });
+    std::string error;
+    ASSERT_TRUE(server.Listen("127.0.0.1", 0, &error)) << error;
+    RawClient client(server.Port());
+    ASSERT_TRUE(client.Connected());
+    {
+        const DescriptorsUsedUp full;
+        for (int turn = 0; turn < 10; ++turn)
+            ASSERT_TRUE(server.Turn(-1, 0));
+        EXPECT_EQ(server.GetCounters().acceptFailures, 1u);
+        EXPECT_EQ(server.GetCounters().clients, 0u);
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.front().find("cannot accept a client (Too many open files)"), std::string::npos)
+        << lines.front();
+    // Accepted once the pause is over.
+    for (int turn = 0; turn < 100 && server.GetCounters().clients == 0; ++turn)
+        ASSERT_TRUE(server.Turn(-1, 1000));
+    EXPECT_EQ(server.GetCounters().clients, 1u);
+    EXPECT_EQ(server.GetCounters().acceptFailures, 1u);
 }
 
 } // namespace

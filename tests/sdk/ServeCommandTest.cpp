@@ -86,30 +86,35 @@ TEST_F(ServeCommandTest, TheSimulatedKeyboardsMemoryIsWrittenWhenTheServerEndsBy
 
 TEST_F(ServeCommandTest, ClientsAreToldWhenTheKeyboardGoesAndComes)
 {
-    const std::uint16_t port = StartServer({}, { { "VEXLO_HIDRAW_ROOT", ServeTree() } });
+    // The client is there before the keyboard, so every notice it gets is one this test
+    // caused, and each is seen before the next change is made.
+    const std::string root = ServeTree();
+    served->Unplug();
+    const std::uint16_t port = StartServer({}, { { "VEXLO_HIDRAW_ROOT", root } });
     ASSERT_NE(port, 0);
     RawClient client(port);
     ASSERT_EQ(ReadU32(client.Ask(kRequestProtocolVersion, EncodeUint32(1))), 1u);
+    EXPECT_EQ(ReadU32(client.Ask(kRequestControllerCount)), 0u);
     const auto countBecomes = [&](std::uint32_t count) {
         return Eventually([&] { return ReadU32(client.Ask(kRequestControllerCount)) == count; });
     };
-    ASSERT_TRUE(ControllerServed(client));
-    // The notice of the first attach may still be on its way.
-    while (client.Receive()) { }
     const auto toldAfter = [&](int notices) {
         return Eventually([&] {
             client.Ask(kRequestControllerCount);
             return client.notices > notices;
         });
     };
-    int notices = client.notices;
-    served->Unplug();
-    EXPECT_TRUE(countBecomes(0));
-    EXPECT_TRUE(toldAfter(notices));
-    notices = client.notices;
-    served->Plug();
-    EXPECT_TRUE(countBecomes(1));
-    EXPECT_TRUE(toldAfter(notices));
+    for (int round = 0; round < 2; ++round) {
+        int notices = client.notices;
+        served->Plug();
+        EXPECT_TRUE(countBecomes(1)) << round;
+        EXPECT_TRUE(toldAfter(notices)) << round;
+        notices = client.notices;
+        served->Unplug();
+        EXPECT_TRUE(countBecomes(0)) << round;
+        EXPECT_TRUE(toldAfter(notices)) << round;
+        EXPECT_EQ(client.notices, notices + 1) << "one change, one notice";
+    }
     EXPECT_EQ(StopServer().code, 0);
 }
 

@@ -59,6 +59,8 @@ public:
     RawClient& operator=(const RawClient&) = delete;
 
     bool Connected() const { return connected_; }
+    // Room for bytes sent and not yet taken by the server (the kernel may give less).
+    void SetSendBuffer(int bytes) const { ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes); }
     // DEVICE_LIST_UPDATED notices Ask passed over.
     mutable int notices = 0;
     void SendBytes(const std::vector<std::uint8_t>& bytes) const
@@ -99,6 +101,12 @@ public:
             return {};
         EXPECT_EQ(answer->header.id, id);
         return answer->payload;
+    }
+    // True when something to read (or the end of the stream) is waiting now.
+    bool Readable() const
+    {
+        pollfd fd { fd_, POLLIN, 0 };
+        return ::poll(&fd, 1, 0) == 1;
     }
     // True when the server has closed the connection (a read gives end of stream).
     bool ClosedByServer() const
@@ -158,7 +166,8 @@ inline bool ControllerServed(const RawClient& client)
 // and the SDK server on a free loopback port running on a thread of its own.
 class ServedSdkTest : public ::testing::Test {
 protected:
-    void Serve(int framesPerSecond = 60)
+    // run: false leaves the server's loop to the test (server->Turn), so it can count turns.
+    void Serve(int framesPerSecond = 60, bool run = true)
     {
         keyboard = sim::SimKeyboard::Create(device::kModel5004.vendorId, device::kModel5004.productId);
         tree = std::make_unique<sim::SimHidrawTree>((folder.path() / "tree").string());
@@ -179,13 +188,15 @@ protected:
             log.emplace_back(line);
         });
         ASSERT_TRUE(server->Listen("127.0.0.1", 0, &error)) << error;
-        thread = std::thread([this] { server->Run(); });
+        if (run)
+            thread = std::thread([this] { server->Run(); });
     }
     void TearDown() override
     {
         if (server) {
             server->Stop();
-            thread.join();
+            if (thread.joinable())
+                thread.join();
         }
         if (sdkKeyboard)
             sdkKeyboard->Stop();
@@ -198,6 +209,14 @@ protected:
     {
         std::lock_guard lock(logMutex);
         return log;
+    }
+    // The first log line that holds text, or an empty one.
+    std::string LogLineWith(std::string_view text)
+    {
+        for (const std::string& line : Log())
+            if (line.find(text) != std::string::npos)
+                return line;
+        return {};
     }
 
     settings::test::TempDir folder;

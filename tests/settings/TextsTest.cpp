@@ -265,6 +265,8 @@ TEST(LanguageFile, FormatArgumentsAreExactlyThoseTheCallersPass)
         { textkey::ACCESSIBLE_SENDS_MACRO, "s" },
         { textkey::ACCESSIBLE_SLIDER, "sdd" },
         { textkey::ACCESSIBLE_REPORT_RATE, "sd" },
+        { textkey::SDK_SERVER_MEMORY_NOTICE, "s" },
+        { textkey::SDK_SERVER_ENDED, "s" },
     };
     const IniDocument doc = IniFile(kDataFolder / "Lang0409.ini").Load();
     for (const auto& section : doc.SectionNames())

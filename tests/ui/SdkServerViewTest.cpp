@@ -9,6 +9,8 @@
 #include "sim/tree/SimHidrawTree.h"
 #include "ui/sdkserver/SdkServerView.h"
 
+#include <QSignalSpy>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,6 +87,43 @@ TEST(SdkServerViewTest, TheTrayItemStartsAndStopsTheServerAndKeepsTheChoice)
     late.connectToHost("127.0.0.1", quint16(port));
     EXPECT_FALSE(late.waitForConnected(1000)) << "the server still listens";
     tree.Stop();
+}
+
+// The port is taken (the shipped user unit runs a server, say): the server ends at once,
+// the item goes off and the window is told why in the server's own words. What streamed
+// colours cost the keyboard's memory is told the first time the item is turned on only.
+TEST(SdkServerViewTest, TheItemFollowsAServerThatEndsAndTheWindowIsToldWhy)
+{
+    TestApp();
+    QTemporaryDir folder;
+    const settings::FrameworkStore store((folder.path() + "/registry.ini").toStdString(), "Vexlo");
+    QTcpServer taken;
+    ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
+    const int port = taken.serverPort();
+    store.WriteProfileInt(sdk::kSdkSection, sdk::kSdkPortEntry, port);
+
+    SdkServerView view(&store, nullptr);
+    view.SetProgram(VEXLOCTL_PATH);
+    view.SetHidrawRoot(folder.path()); // no keyboard: the server runs without one
+    QSignalSpy told(&view, &SdkServerView::told);
+    view.TrayAction().trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.TrayAction().isChecked(); }, 10000));
+    EXPECT_FALSE(sdk::ServerEnabledSetting(store));
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[0][0].toString(), "SDK_SERVER_MEMORY_NOTICE");
+    EXPECT_EQ(told[0][1].toString(), "36000") << "10 frames a second for an hour";
+    EXPECT_EQ(told[1][0].toString(), "SDK_SERVER_ENDED");
+    const QString why = told[1][1].toString();
+    EXPECT_TRUE(why.startsWith(QString("cannot listen on 127.0.0.1 port %1: ").arg(port)))
+        << why.toStdString();
+
+    taken.close();
+    view.TrayAction().trigger();
+    EXPECT_TRUE(view.TrayAction().isChecked());
+    EXPECT_TRUE(view.Running());
+    view.Stop();
+    EXPECT_EQ(told.size(), 2) << "no second memory notice, and nothing told when the window stops it";
+    EXPECT_TRUE(view.TrayAction().isChecked()) << "the window stopping its server is no end by itself";
 }
 
 } // namespace

@@ -133,6 +133,9 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
         [this] { SendMessage(WM_LANGUAGE_CHANGED, kTagLang, LanguageIndex()); });
     editHistory_ = new EditHistoryView(*this, signals_);
     sdkServer_ = new SdkServerView(env_.store, this);
+    connect(sdkServer_, &SdkServerView::told, this, [this](const QString& textKey, const QString& argument) {
+        prompts_->ShowMessage(textKey.toStdString(), argument.toStdString());
+    });
     connect(profileManager_, &ProfileManagerView::rulesRequested, autoProfile_, &AutoProfileView::OpenRules);
     connect(keyButtons_, &KeyButtonsView::editorRequested, this,
         [this](int controlId) { OpenKeyEditor(controlId, controlId); });

@@ -14,7 +14,10 @@ namespace vexlo::ui {
 // The window's setting "Serve lighting programs": a checkable tray item that runs
 // `vexloctl serve` (this computer only, on the Port setting) as a child process while it is
 // on, and keeps the choice in the settings store (section SDKSERVER, off by default). The
-// server is stopped with SIGTERM when the item is turned off and when the window exits.
+// server is stopped with SIGTERM when the item is turned off and when the window exits. The
+// item follows the server: when it ends by itself (its port is taken, any error) the item
+// is turned off and `told` carries the server's own last words. The first time the item is
+// turned on, `told` carries what streamed colours cost the keyboard's memory.
 // The window's thread only.
 class SdkServerView : public QObject {
     Q_OBJECT
@@ -38,15 +41,24 @@ public:
     // cli folder, or on PATH; empty when there is none.
     static QString ServerProgram();
 
+signals:
+    // A message for the window: the language text of textKey with its %s filled.
+    void told(const QString& textKey, const QString& argument);
+
 private:
     void Start();
     void OnTriggered(bool on);
+    void OnErrorOutput();
+    void OnFinished(int exitCode, QProcess::ExitStatus status);
 
     const settings::FrameworkStore* store_;
     QAction trayAction_;
     QProcess process_;
     QString hidrawRoot_;
     QString program_;
+    bool stopping_ = false;
+    QString lastError_; // the server's last "vexloctl: ..." line
+    QByteArray partialLine_;
 };
 
 } // namespace vexlo::ui
