@@ -1,5 +1,6 @@
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <ostream>
 #include <thread>
 
@@ -111,8 +112,15 @@ int RunServe(CliContext& cli, std::span<const std::string> args)
 
     const int frameRate = sdk::FrameRateSetting(cli.Store());
     device::DeviceLink& link = cli.Link();
+    // The server's thread and the frame writer's both log.
+    std::mutex logMutex;
+    const auto log = [&cli, &logMutex](std::string_view line) {
+        const std::lock_guard lock(logMutex);
+        cli.Warn(line);
+    };
     sdk::SdkKeyboard keyboard(link, sdk::BuildLedLayout(cli.Texts()), frameRate);
-    sdk::SdkServer server(keyboard, [&cli](std::string_view line) { cli.Warn(line); });
+    keyboard.SetFailureLog(log);
+    sdk::SdkServer server(keyboard, log);
     if (!server.Listen(address, std::uint16_t(port), &error))
         return cli.Fail(kExitUsage, error);
 
