@@ -136,6 +136,7 @@ TEST(FrameCoalescerTest, AWaitingFrameIsKeptUntilResumedAndANewerOneReplacesIt)
     GatedWriter writer;
     FrameCoalescer frames([&](const KeyColourPage& f) { return writer.Write(f); }, 60);
     frames.Submit(Frame(1));
+    writer.WaitForWrites(1);
     writer.Open(1, FrameCoalescer::Outcome::Waiting); // not in the per-key mode
     frames.Submit(Frame(2)); // replaces the waiting frame and is tried at its turn
     writer.WaitForWrites(2);

@@ -131,13 +131,12 @@ TEST_F(FramePathTest, IdenticalFramesMakeNoRequestAndOneChangedKeyWritesOneChunk
     EXPECT_EQ(keyboard->RequestCount(), 0u);
     EXPECT_EQ(sdkKeyboard->FrameStatistics().framesUnchanged, 50u);
 
-    // One key of the last chunk: one status read and one transaction of one chunk.
-    const int lastChunkLed = int(std::find_if(leds.begin(), leds.end(), [](const LedSlot& led) {
-        return led.slot >= 7 * lighting::kColourChunkKeys;
+    // One key of the last chunk with keys: one status read and one transaction of one chunk.
+    const int last = int(std::max_element(leds.begin(), leds.end(), [](const LedSlot& a, const LedSlot& b) {
+        return a.slot < b.slot;
     }) - leds.begin());
-    ASSERT_LT(std::size_t(lastChunkLed), leds.size());
-    Show(Frame(40, lastChunkLed, 200));
-    EXPECT_EQ(ChunksSent(), std::vector<int> { 7 });
+    Show(Frame(40, last, 200));
+    EXPECT_EQ(ChunksSent(), std::vector<int> { leds[std::size_t(last)].slot / lighting::kColourChunkKeys });
     EXPECT_EQ(Sent(device::CMD_GET_STATUS), 1u);
     EXPECT_EQ(Sent(device::CMD_BEGIN), 1u);
     EXPECT_EQ(Sent(device::CMD_END), 1u);

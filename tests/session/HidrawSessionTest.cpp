@@ -5,6 +5,8 @@
 #include "device/PresenceState.h"
 #include "device/hidraw/HidrawBackend.h"
 #include "lighting/KeyColourWriter.h"
+#include "lighting/LightingRecord.h"
+#include "lighting/ParamWriter.h"
 #include "sim/tree/SimHidrawTree.h"
 
 #include <algorithm>
@@ -24,17 +26,21 @@ public:
     void ProfileSync() override
     {
         ++syncs;
-        session->OnProfileSync();
+        if (session)
+            session->OnProfileSync();
     }
     void KeyboardRemoved() override
     {
         ++removals;
-        session->OnKeyboardRemoved();
+        if (session)
+            session->OnKeyboardRemoved();
     }
     void HideMain() override { }
     void ShowMain() override { }
     void StartTimer(int timerId) override
     {
+        if (!session)
+            return;
         if (timerId == device::kTimerProfileChanged)
             session->OnKeyboardProfileChanged();
         else
@@ -182,7 +188,7 @@ protected:
     std::unique_ptr<device::PresenceMonitor> monitor;
     std::unique_ptr<device::DeviceLink> other;
     device::PresenceState otherState;
-    SessionSink otherSink; // never called: its monitor reads nothing on attach
+    SessionSink otherSink; // no session: the other program shows nothing
     std::unique_ptr<device::PresenceMonitor> otherMonitor;
 };
 
@@ -205,6 +211,31 @@ TEST_F(HidrawSessionTest, AProfileSwitchToAPageTheKeyboardHoldsWritesNoKeyColour
     keyboard->ClearRequests();
     session->Switching().OnProfileButton(1);
     EXPECT_EQ(RequestsOf(*keyboard, device::CMD_WRITE_KEY_COLOURS), std::size_t(lighting::kColourChunks));
+}
+
+TEST_F(HidrawSessionTest, ALightingWriteTheKeyboardHoldsIsLeftOutUnlessItsEndFailed)
+{
+    const lighting::LightingWrites brighter { { lighting::RecordOffset::Brightness, { 2 } } };
+    ASSERT_EQ(lighting::SendParamWrites(*link, 0, brighter), device::kCommandOk);
+    keyboard->ClearRequests();
+    EXPECT_EQ(lighting::SendParamWrites(*link, 0, brighter), device::kCommandOk);
+    EXPECT_EQ(keyboard->RequestCount(), 0u);
+
+    // A transaction the keyboard does not close is a failed write, sent again next time.
+    const lighting::LightingWrites dimmer { { lighting::RecordOffset::Brightness, { 1 } } };
+    keyboard->FailCommand(device::CMD_END, 1, device::kReplyStatusFE);
+    EXPECT_EQ(lighting::SendParamWrites(*link, 0, dimmer), device::kCommandStatusFE);
+    keyboard->ClearRequests();
+    EXPECT_EQ(lighting::SendParamWrites(*link, 0, dimmer), device::kCommandOk);
+    EXPECT_EQ(RequestsOf(*keyboard, device::CMD_WRITE_PARAMS), 1u);
+    EXPECT_EQ(keyboard->LightingRecord(0)[lighting::RecordOffset::Brightness], 1);
+
+    // A refused CMD_BEGIN sends no write into a transaction the keyboard did not open.
+    keyboard->FailCommand(device::CMD_BEGIN, 1, device::kReplyStatusFF);
+    keyboard->ClearRequests();
+    EXPECT_EQ(lighting::SendParamWrites(*link, 0, brighter), device::kCommandStatusFF);
+    EXPECT_EQ(RequestsOf(*keyboard, device::CMD_WRITE_PARAMS), 0u);
+    EXPECT_EQ(RequestsOf(*keyboard, device::CMD_END), 1u);
 }
 
 TEST_F(HidrawSessionTest, AProfileChosenByAnotherProgramIsShownAndTakesTheNextApply)
