@@ -1,6 +1,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <thread>
 
@@ -119,10 +120,16 @@ int RunServe(CliContext& cli, std::span<const std::string> args)
 
     const int frameRate = sdk::FrameRateSetting(cli.Store());
     device::DeviceLink& link = cli.Link();
+    // The server's thread and the frame writer's both log.
+    std::mutex logMutex;
+    const auto log = [&cli, &logMutex](std::string_view line) {
+        const std::lock_guard lock(logMutex);
+        cli.Warn(line);
+    };
     sdk::SdkKeyboard keyboard(link, sdk::BuildLedLayout(cli.Texts()), frameRate);
+    keyboard.SetFailureLog(log);
     // Ended before the keyboard is let go: its worker may be reading the keyboard.
-    auto served
-        = std::make_unique<sdk::SdkServer>(keyboard, [&cli](std::string_view line) { cli.Warn(line); });
+    auto served = std::make_unique<sdk::SdkServer>(keyboard, log);
     sdk::SdkServer& server = *served;
     if (!server.Listen(address, std::uint16_t(port), &error))
         return cli.Fail(kExitUsage, error);

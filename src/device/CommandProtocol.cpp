@@ -81,6 +81,8 @@ CommandStatus ExchangeReport(
     const DeviceLink::Hold hold(link, frame);
     if (hold.Status() != kCommandOk)
         return hold.Status();
+    // Even a write that gets no answer may have reached the keyboard.
+    link.NoteRequest(frame[kCommandOffset]);
     CHidDevice& device = link.CommandDevice();
     CommandStatus result = kCommandNoReply;
     std::size_t got = 0;

@@ -132,8 +132,10 @@ CommandStatus ReadRecordInTransaction(
     std::array<uint8_t, kReadParamsLength> params {};
     const CommandStatus read
         = CmdReadParams(link, static_cast<uint16_t>(profile * static_cast<int>(kLightingRecordSize)), params);
-    if (read == kCommandOk)
+    if (read == kCommandOk) {
         std::copy_n(params.begin(), kLightingRecordSize, record.begin());
+        link.Known().Note(KnownMemory::Area::Parameters, std::size_t(profile) * kLightingRecordSize, record);
+    }
     return read;
 }
 

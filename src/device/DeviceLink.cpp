@@ -3,6 +3,7 @@
 #include "device/Deadline.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace vexlo::device {
@@ -72,7 +73,100 @@ CommandStatus DeviceLink::AcquireInterface(int waitMs)
     }
     // No lock (nothing open, or a node without one) is no reason to refuse: the exchange
     // then fails or succeeds by itself.
+    BeginTurn();
     return kCommandOk;
+}
+
+namespace {
+
+std::optional<ChangeArea> AreaWritten(uint8_t command)
+{
+    switch (command) {
+    case CMD_SET_STATUS:
+    case CMD_WRITE_PARAMS:
+        return ChangeArea::Settings;
+    case CMD_WRITE_KEYMAP:
+    case CMD_WRITE_MACROS:
+        return ChangeArea::Assignments;
+    case CMD_WRITE_KEY_COLOURS:
+        return ChangeArea::KeyColours;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void DeviceLink::NoteRequest(uint8_t command)
+{
+    if (const std::optional<ChangeArea> area = AreaWritten(command))
+        wroteThisTurn_[std::size_t(*area)] = true;
+}
+
+uint64_t DeviceLink::OtherWriterTurns(ChangeArea area) const
+{
+    return otherWriterTurns_[std::size_t(area)].load();
+}
+
+void DeviceLink::BeginTurn()
+{
+    wroteThisTurn_ = {};
+    if (forgetCounts_.exchange(false))
+        countsSeen_ = false;
+    const std::optional<ChangeCounts> counts = commandDevice_.ReadChangeCounts();
+    if (!counts) {
+        // Without counters nobody can tell what happened since the last turn.
+        known_.ForgetAll();
+        countsSeen_ = false;
+        return;
+    }
+    for (std::size_t area = 0; countsSeen_ && area < kChangeAreaCount; ++area) {
+        if ((*counts)[area] == lastCounts_[area])
+            continue;
+        if (ChangeArea(area) == ChangeArea::Settings) {
+            known_.Forget(KnownMemory::Area::Parameters, 0, kLightingRecordSize * kProfileCount);
+            activeProfileCache_.store(-1);
+        } else if (ChangeArea(area) == ChangeArea::KeyColours) {
+            known_.Forget(KnownMemory::Area::KeyColours, 0, kKeyColourPageSize * kProfileCount);
+        }
+        otherWriterTurns_[area].fetch_add(1);
+    }
+    countsSeen_ = true;
+    lastCounts_ = *counts;
+}
+
+void DeviceLink::EndTurn()
+{
+    const std::array<bool, kChangeAreaCount> wrote = std::exchange(wroteThisTurn_, {});
+    if (std::find(wrote.begin(), wrote.end(), true) == wrote.end())
+        return;
+    std::optional<ChangeCounts> counts = commandDevice_.ReadChangeCounts();
+    if (counts) {
+        for (std::size_t area = 0; area < kChangeAreaCount; ++area)
+            (*counts)[area] += wrote[area] ? 1 : 0;
+    }
+    if (counts && commandDevice_.StoreChangeCounts(*counts)) {
+        lastCounts_ = *counts;
+        countsSeen_ = true;
+    } else {
+        countsSeen_ = false;
+    }
+}
+
+std::optional<uint64_t> DeviceLink::LookForOtherWriters(ChangeArea area, int waitMs)
+{
+    if (AcquireInterface(waitMs) != kCommandOk)
+        return std::nullopt;
+    ReleaseInterface();
+    return OtherWriterTurns(area);
+}
+
+void DeviceLink::SetKeyboardConnected(bool connected)
+{
+    if (keyboardConnected_.exchange(connected) == connected)
+        return;
+    known_.ForgetAll();
+    forgetCounts_.store(true);
 }
 
 void DeviceLink::ReleaseInterface()
@@ -82,6 +176,7 @@ void DeviceLink::ReleaseInterface()
         if (ioOwner_ != std::this_thread::get_id() || --holdDepth_ > 0)
             return;
     }
+    EndTurn();
     // The node's lock goes first: the next thread of this program takes it on the same
     // descriptor, and unlocking after that would undo its take.
     commandDevice_.UnlockExclusive();

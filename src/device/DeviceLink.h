@@ -4,6 +4,7 @@
 #include "device/Commands.h"
 #include "device/HidDevice.h"
 #include "device/KeyboardModels.h"
+#include "device/KnownMemory.h"
 
 #include <array>
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -80,7 +82,27 @@ public:
     void SetLastScanFailure(ScanFailure failure);
 
     bool KeyboardConnected() const { return keyboardConnected_.load(); }
-    void SetKeyboardConnected(bool connected) { keyboardConnected_.store(connected); }
+    // A change (attach or removal) also forgets what was known about the keyboard.
+    void SetKeyboardConnected(bool connected);
+
+    // What this program knows the keyboard holds. Forgotten on attach and removal, and when
+    // a take of the interface finds that another program wrote that area since this one's
+    // last turn.
+    KnownMemory& Known() { return known_; }
+    // Marks the calling thread's hold as one that sent this command: when it writes, the
+    // change counter of its area beside the node's lock moves when the outermost hold ends.
+    // Call with the interface held (ExchangeReport does for every request).
+    void NoteRequest(uint8_t command);
+    // How many takes of the interface found the change counter of area moved by another
+    // program since this one's last turn. A move of Settings also cleared ActiveProfileCache.
+    // Any thread.
+    uint64_t OtherWriterTurns(ChangeArea area) const;
+    // Takes the interface for a moment (waiting at most waitMs) to look at the change
+    // counters, and returns OtherWriterTurns(area); nullopt when it could not be taken.
+    // Sends nothing. Blocks.
+    std::optional<uint64_t> LookForOtherWriters(ChangeArea area, int waitMs);
+    // The file of the change counters of the attached keyboard; empty when none is kept.
+    std::string ChangeCountPath() const { return commandDevice_.ChangeCountPath(); }
 
     // Sizes of the attached model; 378 / 378 until a model is set.
     uint32_t KeymapLength() const { return keymapLength_.load(); }
@@ -115,6 +137,11 @@ public:
     void NotifyExchange(std::span<const uint8_t> request, std::span<const uint8_t> reply, int result) const;
 
 private:
+    // The outermost take and release of the interface: the change counters are read, and
+    // moved where this turn wrote. Only the thread that holds the interface calls them.
+    void BeginTurn();
+    void EndTurn();
+
     HidBackend& backend_;
     CHidDevice commandDevice_;
     // DeviceIoLock: the thread that holds the interface and how often it took it.
@@ -126,6 +153,13 @@ private:
     std::atomic<std::thread::id> transactionOwner_ {};
     std::atomic<int> interfaceWaitMs_ { kInterfaceWaitMs };
     std::atomic<bool> keyboardConnected_ { false };
+    KnownMemory known_;
+    // The change counters as this program last saw or left them; touched by the holder only.
+    std::array<bool, kChangeAreaCount> wroteThisTurn_ {};
+    bool countsSeen_ = false;
+    ChangeCounts lastCounts_ {};
+    std::atomic<bool> forgetCounts_ { false };
+    std::array<std::atomic<uint64_t>, kChangeAreaCount> otherWriterTurns_ {};
     std::atomic<uint32_t> keymapLength_ { kInitialKeymapLength };
     std::atomic<uint32_t> keymapStride_ { kInitialKeymapStride };
     std::atomic<int> activeProfileCache_ { -1 };

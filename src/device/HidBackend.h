@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,6 +29,16 @@ enum class OpenFailure : uint8_t {
     NotSupported, // opened, but its report descriptor lacks the collection asked for
     Failed, // any other error
 };
+
+// What a program wrote to the keyboard, counted apart so that a reader follows only what
+// concerns it: a lighting program's frames need not make the window read its key maps again.
+enum class ChangeArea : uint8_t {
+    Settings, // the status block (active profile) and the lighting records
+    Assignments, // key maps and the macro area
+    KeyColours, // the key-colour pages
+};
+inline constexpr std::size_t kChangeAreaCount = 3;
+using ChangeCounts = std::array<uint64_t, kChangeAreaCount>;
 
 // Outcome of waiting for an interface's lock.
 enum class LockResult : uint8_t {
@@ -86,6 +98,15 @@ public:
     virtual void UnlockExclusive() { }
     // The program holding the lock, "name (process N)"; empty when it cannot be known.
     virtual std::string LockHolder() const { return {}; }
+
+    // The change counters kept beside the node's lock: every program that wrote to the
+    // keyboard moves the counter of each area it wrote before letting the lock go, so the next
+    // holder can tell that someone else wrote. Read and store them with the lock held.
+    // nullopt / false when this node keeps none; the file that holds them (for watching) is
+    // empty then.
+    virtual std::optional<ChangeCounts> ReadChangeCounts() { return std::nullopt; }
+    virtual bool StoreChangeCounts(const ChangeCounts& /*counts*/) { return false; }
+    virtual std::string ChangeCountPath() const { return {}; }
 
     // Blocks, taking no input, until the device is gone (Event), stopFd is readable
     // (Stopped) or timeoutMs passes (TimedOut; negative: no limit). Unsupported at once when

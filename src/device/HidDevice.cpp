@@ -234,6 +234,32 @@ void CHidDevice::UnlockExclusive()
         locked->UnlockExclusive();
 }
 
+std::optional<ChangeCounts> CHidDevice::ReadChangeCounts()
+{
+    std::shared_ptr<HidConnection> locked;
+    {
+        std::lock_guard lock(connectionMutex_);
+        locked = lockedConnection_;
+    }
+    return locked ? locked->ReadChangeCounts() : std::nullopt;
+}
+
+bool CHidDevice::StoreChangeCounts(const ChangeCounts& counts)
+{
+    std::shared_ptr<HidConnection> locked;
+    {
+        std::lock_guard lock(connectionMutex_);
+        locked = lockedConnection_;
+    }
+    return locked && locked->StoreChangeCounts(counts);
+}
+
+std::string CHidDevice::ChangeCountPath() const
+{
+    const std::shared_ptr<HidConnection> connection = Connection();
+    return connection ? connection->ChangeCountPath() : std::string();
+}
+
 InputReportDecoder CHidDevice::Decoder() const
 {
     std::lock_guard lock(connectionMutex_);

@@ -77,6 +77,12 @@ public:
     LockResult LockExclusive(int timeoutMs, std::string* holder = nullptr);
     // Releases the lock LockExclusive took, even when the interface was re-opened meanwhile.
     void UnlockExclusive();
+    // The change counters beside the lock LockExclusive took (HidConnection's); nullopt /
+    // false when no lock is held or the node keeps none.
+    std::optional<ChangeCounts> ReadChangeCounts();
+    bool StoreChangeCounts(const ChangeCounts& counts);
+    // The file of the opened interface's change counters; empty when none.
+    std::string ChangeCountPath() const;
 
     HidAttributes Attributes() const;
     HidCaps Capabilities() const;

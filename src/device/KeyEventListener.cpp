@@ -116,6 +116,8 @@ void KeyEventListener::HandleEvent(uint16_t code)
 {
     switch (code) {
     case kEventLightingChanged:
+        // The keyboard changed a lighting record by itself.
+        link_.Known().Forget(KnownMemory::Area::Parameters, 0, kLightingRecordSize * kProfileCount);
         sink_.StartTimer(kTimerLightingChanged);
         break;
     case kEventProfileChanged:

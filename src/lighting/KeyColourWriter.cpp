@@ -1,10 +1,31 @@
 #include "lighting/KeyColourWriter.h"
 
+#include "device/CommandProtocol.h"
 #include "device/CommandSet.h"
+#include "device/DeviceLink.h"
+#include "lighting/MemoryTransaction.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace vexlo::lighting {
+
+namespace {
+
+constexpr auto kArea = device::KnownMemory::Area::KeyColours;
+
+std::size_t KnownAddress(int profile, int keyIndex)
+{
+    return std::size_t(profile) * device::kKeyColourPageSize
+        + std::size_t(keyIndex) * device::kKeyColourBytesPerKey;
+}
+
+bool IsProfile(int profile)
+{
+    return profile >= 0 && profile < device::kProfileCount;
+}
+
+} // namespace
 
 ColourChunks ChangedColourChunks(std::span<const std::uint8_t, device::kKeyColourPageSize> before,
     std::span<const std::uint8_t, device::kKeyColourPageSize> after)
@@ -19,23 +40,33 @@ ColourChunks ChangedColourChunks(std::span<const std::uint8_t, device::kKeyColou
 }
 
 device::CommandStatus SendKeyColourChunks(device::DeviceLink& link, int profile,
-    std::span<const std::uint8_t, device::kKeyColourPageSize> page, ColourChunks chunks)
+    std::span<const std::uint8_t, device::kKeyColourPageSize> page, ColourChunks chunks, ColourChunks* sent)
 {
-    if (chunks.none())
-        return device::kCommandOk;
-    device::CommandStatus result = device::kCommandOk;
-    device::CmdBegin(link);
+    if (sent)
+        sent->reset();
+    std::vector<MemoryWrite> writes;
     for (int k = 0; k < kColourChunks; ++k) {
-        if (!chunks[std::size_t(k)])
-            continue;
-        const auto chunk = page.subspan(std::size_t(k) * kColourChunkBytes, kColourChunkBytes);
-        const device::CommandStatus written
-            = device::CmdWriteKeyColours(link, profile, k * kColourChunkKeys, chunk);
-        if (written != device::kCommandOk && result == device::kCommandOk)
-            result = written;
+        if (chunks[std::size_t(k)])
+            writes.push_back({ KnownAddress(profile, k * kColourChunkKeys),
+                page.subspan(std::size_t(k) * kColourChunkBytes, kColourChunkBytes) });
     }
-    device::CmdEnd(link);
-    return result;
+    const auto send = [&](const MemoryWrite& write) {
+        const int keyIndex = int(write.address % device::kKeyColourPageSize / device::kKeyColourBytesPerKey);
+        if (sent)
+            sent->set(std::size_t(keyIndex / kColourChunkKeys));
+        return device::CmdWriteKeyColours(link, profile, keyIndex, write.bytes);
+    };
+    return IsProfile(profile) ? SendMemoryTransaction(link, kArea, writes, send) : device::kCommandBadProfile;
+}
+
+device::CommandStatus SendKeyColours(
+    device::DeviceLink& link, int profile, int keyIndex, std::span<const std::uint8_t> rgb)
+{
+    if (!IsProfile(profile) || keyIndex < 0)
+        return device::kCommandBadProfile;
+    const MemoryWrite write { KnownAddress(profile, keyIndex), rgb };
+    return SendMemoryTransaction(link, kArea, std::span(&write, 1),
+        [&](const MemoryWrite& w) { return device::CmdWriteKeyColours(link, profile, keyIndex, w.bytes); });
 }
 
 } // namespace vexlo::lighting

@@ -1,23 +1,24 @@
 #include "lighting/ParamWriter.h"
 
 #include "device/CommandSet.h"
+#include "lighting/MemoryTransaction.h"
+
+#include <vector>
 
 namespace vexlo::lighting {
 
 device::CommandStatus SendParamWrites(device::DeviceLink& link, int profile, const LightingWrites& writes)
 {
-    if (writes.empty())
-        return device::kCommandOk;
-    device::CommandStatus result = device::kCommandOk;
-    device::CmdBegin(link);
-    for (const ParamWrite& write : writes) {
-        const device::CommandStatus written
-            = device::CmdWriteParams(link, ParamAddress(profile, write.offset), write.bytes);
-        if (written != device::kCommandOk && result == device::kCommandOk)
-            result = written;
-    }
-    device::CmdEnd(link);
-    return result;
+    if (profile < 0 || profile >= device::kProfileCount)
+        return writes.empty() ? device::kCommandOk : device::kCommandBadProfile;
+    std::vector<MemoryWrite> pieces;
+    pieces.reserve(writes.size());
+    for (const ParamWrite& write : writes)
+        pieces.push_back({ ParamAddress(profile, write.offset), write.bytes });
+    return SendMemoryTransaction(
+        link, device::KnownMemory::Area::Parameters, pieces, [&](const MemoryWrite& w) {
+            return device::CmdWriteParams(link, std::uint16_t(w.address), w.bytes);
+        });
 }
 
 } // namespace vexlo::lighting

@@ -28,12 +28,17 @@ std::optional<ImageUpload> EncodeImageUpload(const ConfigImage& image, std::vect
 
 device::CommandStatus SendImageUpload(device::DeviceLink& link, const ImageUpload& upload)
 {
-    device::CmdBegin(link);
+    const device::CommandStatus begun = device::CmdBegin(link);
     device::CmdWriteMacros(link, upload.macroArea);
     device::CommandStatus last = device::kCommandNoReply;
     for (std::size_t i = 0; i < upload.profiles.size(); ++i)
         last = device::CmdWriteKeymap(link, upload.profiles[i], upload.keymaps[i]);
-    device::CmdEnd(link);
+    const device::CommandStatus ended = device::CmdEnd(link);
+    // A transaction the keyboard did not open or close is not written, whatever the writes said.
+    if (last == device::kCommandOk && begun != device::kCommandOk)
+        return begun;
+    if (last == device::kCommandOk && ended != device::kCommandOk)
+        return ended;
     return last;
 }
 

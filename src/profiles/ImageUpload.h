@@ -31,7 +31,8 @@ std::optional<ImageUpload> EncodeImageUpload(const ConfigImage& image, std::vect
     std::size_t capacity, const keys::KeymapBuffer& defaultKeymap);
 
 // Writes an upload in one transaction: CMD_BEGIN, the macro area, each key map, CMD_END.
-// Blocks for the transfers. Returns the result of the last key-map write (0 when none).
+// Blocks for the transfers. Returns the result of the last key-map write (0 when none), or
+// the failure of CMD_BEGIN or CMD_END when that write succeeded.
 device::CommandStatus SendImageUpload(device::DeviceLink& link, const ImageUpload& upload);
 
 } // namespace vexlo::profiles

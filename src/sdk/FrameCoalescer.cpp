@@ -7,6 +7,9 @@ namespace vexlo::sdk {
 namespace {
 
 constexpr std::chrono::milliseconds kTurnGap(10);
+// How long a frame the keyboard cannot show waits before it is tried again by itself: the
+// window, another program or the keyboard's own key may have selected the per-key mode.
+constexpr std::chrono::seconds kWaitingRetry(1);
 
 } // namespace
 
@@ -29,9 +32,31 @@ void FrameCoalescer::Submit(const KeyColourPage& frame)
         std::lock_guard lock(mutex_);
         if (stopping_)
             return;
+        ++counts_.submitted;
+        if (hasLast_ && frame == last_) {
+            ++counts_.unchanged;
+            return;
+        }
+        last_ = frame;
+        hasLast_ = true;
         pending_ = frame;
         hasPending_ = true;
-        ++counts_.submitted;
+        parkedUntil_ = {};
+    }
+    wake_.notify_one();
+}
+
+void FrameCoalescer::ForgetLastFrame()
+{
+    std::lock_guard lock(mutex_);
+    hasLast_ = false;
+}
+
+void FrameCoalescer::Resume()
+{
+    {
+        std::lock_guard lock(mutex_);
+        parkedUntil_ = {};
     }
     wake_.notify_one();
 }
@@ -55,10 +80,14 @@ FrameCoalescer::Counts FrameCoalescer::GetCounts() const
 
 void FrameCoalescer::Run()
 {
-    auto nextTurn = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    auto nextTurn = Clock::now();
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return hasPending_ || stopping_; });
+        // A waiting frame sleeps until its time, a newer frame or Resume.
+        while (!stopping_ && hasPending_ && Clock::now() < parkedUntil_)
+            wake_.wait_until(lock, parkedUntil_);
         if (!stopping_) {
             wake_.wait_until(lock, nextTurn, [this] { return stopping_; });
         }
@@ -69,15 +98,16 @@ void FrameCoalescer::Run()
         ++counts_.written;
         const bool last = stopping_;
         lock.unlock();
-        const auto started = std::chrono::steady_clock::now();
-        const bool written = writer_(frame);
+        const auto started = Clock::now();
+        const Outcome outcome = writer_(frame);
         // A write slower than the interval still leaves the keyboard free for a moment, so
         // that other programs waiting for it get their turn.
-        nextTurn = std::max(started + interval_, std::chrono::steady_clock::now() + kTurnGap);
+        nextTurn = std::max(started + interval_, Clock::now() + kTurnGap);
         lock.lock();
-        if (!written && !hasPending_ && !last) {
+        if (outcome != Outcome::Written && !hasPending_ && !last) {
             pending_ = frame;
             hasPending_ = true;
+            parkedUntil_ = outcome == Outcome::Waiting ? Clock::now() + kWaitingRetry : Clock::time_point {};
         }
         if (last)
             return;

@@ -1,6 +1,7 @@
 #include "sdk/SdkKeyboard.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "device/CommandSet.h"
 #include "device/DeviceLink.h"
@@ -40,6 +41,22 @@ std::span<const std::uint8_t> ModeBytes(const std::array<std::uint8_t, device::k
         device::kStatusModeListOffset, device::kStatusModeListSize);
 }
 
+std::string FailureText(device::CommandStatus result)
+{
+    switch (result) {
+    case device::kCommandStatusFF:
+        return "refused with status 0xFF";
+    case device::kCommandStatusFE:
+        return "refused with status 0xFE";
+    case device::kCommandBusy:
+        return "another program kept it busy";
+    case device::kCommandWriteFailed:
+        return "a request could not be written";
+    default:
+        return "no answer";
+    }
+}
+
 } // namespace
 
 SdkKeyboard::SdkKeyboard(device::DeviceLink& link, std::vector<LedSlot> leds, int framesPerSecond)
@@ -67,6 +84,10 @@ void SdkKeyboard::OnAttached(std::uint16_t vendorId, std::uint16_t productId, st
     productId_ = productId;
     location_ = std::move(location);
     attached_.store(true);
+    // The keyboard may hold anything now: the client's next frame is written whatever it is,
+    // and a frame kept meanwhile goes at once.
+    frames_.ForgetLastFrame();
+    frames_.Resume();
 }
 
 void SdkKeyboard::OnRemoved()
@@ -149,9 +170,11 @@ bool SdkKeyboard::SetCustomMode()
 {
     if (!WriteMode(0, nullptr, false))
         return false;
-    // The per-key mode shows the page: it gets the colours clients see.
+    // The per-key mode shows the page: it gets the colours clients see, and a frame that
+    // waited for the mode goes now.
     std::lock_guard lock(mutex_);
     frames_.Submit(colours_);
+    frames_.Resume();
     return true;
 }
 
@@ -172,8 +195,8 @@ void SdkKeyboard::SetLedColours(std::size_t first, std::span<const Rgb> colours)
 
 FrameTally SdkKeyboard::Tally() const
 {
-    const FrameCoalescer::Counts counts = frames_.GetCounts();
-    return { counts.submitted, counts.written, transactions_.load() };
+    const FrameStats stats = FrameStatistics();
+    return { stats.framesIn, stats.framesWritten, stats.transactions };
 }
 
 std::vector<Rgb> SdkKeyboard::LedColours()
@@ -188,29 +211,65 @@ std::vector<Rgb> SdkKeyboard::LedColours()
     return colours;
 }
 
-bool SdkKeyboard::WriteFrame(const KeyColourPage& frame)
+SdkKeyboard::FrameStats SdkKeyboard::FrameStatistics() const
 {
-    if (!link_.KeyboardConnected())
+    const FrameCoalescer::Counts counts = frames_.GetCounts();
+    FrameStats stats;
+    stats.framesIn = counts.submitted;
+    stats.framesUnchanged = counts.unchanged;
+    stats.framesWritten = framesWritten_.load();
+    stats.transactions = transactions_.load();
+    stats.chunksWritten = chunksWritten_.load();
+    stats.failedWrites = failedWrites_.load();
+    return stats;
+}
+
+bool SdkKeyboard::ActiveMode(int profile, std::uint8_t& mode)
+{
+    const std::size_t at = std::size_t(profile) * device::kLightingRecordSize + lighting::RecordOffset::Mode;
+    if (link_.Known().Read(device::KnownMemory::Area::Parameters, at, std::span(&mode, 1)))
         return true;
+    lighting::LightingRecord record {};
+    if (device::ReadLightingRecord(link_, profile, record) != device::kCommandOk)
+        return false;
+    mode = record[lighting::RecordOffset::Mode];
+    return true;
+}
+
+FrameCoalescer::Outcome SdkKeyboard::WriteFrame(const KeyColourPage& frame)
+{
+    using Outcome = FrameCoalescer::Outcome;
+    // Kept until the keyboard is back (OnAttached resumes it).
+    if (!link_.KeyboardConnected())
+        return Outcome::Waiting;
     const KeyboardTurn turn(link_);
     std::array<std::uint8_t, device::kStatusBlockSize> status {};
     if (!turn.Held() || device::CmdGetStatus(link_, status) != device::kCommandOk)
-        return false;
+        return Outcome::Failed;
     const int profile = status[device::kStatusActiveProfileOffset];
-    if (profile >= device::kProfileCount)
-        return false;
-    const lighting::ColourChunks chunks = profile == lastWrittenProfile_
-        ? lighting::ChangedColourChunks(lastWritten_, frame)
-        : lighting::ColourChunks().set();
-    if (chunks.any())
-        ++transactions_;
-    if (lighting::SendKeyColourChunks(link_, profile, frame, chunks) != device::kCommandOk) {
-        lastWrittenProfile_ = -1;
-        return false;
+    std::uint8_t mode = 0;
+    if (profile >= device::kProfileCount || !ActiveMode(profile, mode))
+        return Outcome::Failed;
+    if (mode != lighting::kUserMode)
+        return Outcome::Waiting;
+    lighting::ColourChunks sent;
+    const device::CommandStatus result
+        = lighting::SendKeyColourChunks(link_, profile, frame, lighting::ColourChunks().set(), &sent);
+    if (sent.any()) {
+        transactions_.fetch_add(1);
+        chunksWritten_.fetch_add(sent.count());
     }
-    lastWritten_ = frame;
-    lastWrittenProfile_ = profile;
-    return true;
+    if (result != device::kCommandOk) {
+        failedWrites_.fetch_add(1);
+        if (!std::exchange(failing_, true) && failureLog_)
+            failureLog_("key colours: the keyboard did not take a frame (" + FailureText(result)
+                + "); its chunks are written again at the next turn");
+        return Outcome::Failed;
+    }
+    failing_ = false;
+    if (sent.any())
+        framesWritten_.fetch_add(1);
+    return Outcome::Written;
 }
 
 } // namespace vexlo::sdk

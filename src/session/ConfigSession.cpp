@@ -40,6 +40,7 @@ ConfigSession::ConfigSession(const SessionEnvironment& environment, const Record
     // Key maps are encoded over the built-in factory map until an attach reads the keyboard's.
     context_.Link().SeedDefaultKeymap(keys::BuiltInDefaultKeymap());
     switching_.SetFollower(&profileManager_);
+    context_.SetOtherProgramsHandler([this](bool assignments) { FollowOtherPrograms(assignments); });
     // The popup menu exists from the start, so that the profile menu works before the first
     // attach.
     switching_.RebuildProfileMenu();
@@ -58,6 +59,48 @@ void ConfigSession::OnProfileSync()
     if (context_.OffersUserMode())
         userModes_.RecomputeBaseMarks();
     switching_.RebuildProfileMenu();
+    // Everything was read just now.
+    context_.MarkOtherProgramsSeen();
+}
+
+bool ConfigSession::LookForOtherPrograms(int waitMs)
+{
+    // Not while an operation is under way (a question on screen): the next one looks first.
+    if (context_.InOperation())
+        return false;
+    const SessionContext::Batch batch(context_, false);
+    return context_.LookForOtherPrograms(waitMs);
+}
+
+std::string ConfigSession::OtherProgramsFile() const
+{
+    return context_.Link().ChangeCountPath();
+}
+
+void ConfigSession::FollowOtherPrograms(bool assignments)
+{
+    const SessionContext::Batch batch(context_);
+    if (assignments && !HasUnappliedEdits() && !profileManager_.HasUnappliedRows())
+        transfer_.RefreshFromKeyboard(false);
+    const int active = context_.ActiveProfile();
+    if (active < 0)
+        return;
+    const bool otherProfile = active != context_.ShownProfile();
+    context_.SetShownProfile(active);
+    if (otherProfile && lighting_.PanelOn())
+        lighting_.SetLightingPanelOff();
+    switching_.SetPressedProfile(active);
+    keys_.RefreshAssignments(active);
+    if (otherProfile && context_.OffersUserMode()) {
+        // The page of the profile now shown, from its file, without writing it.
+        userModes_.LoadUserModeOf(active, false);
+        userModes_.ReloadUserModeNames();
+    }
+    lighting_.ReadLightingConfiguration(false);
+    lighting_.RefreshLightingControls();
+    switching_.RebuildProfileMenu();
+    if (otherProfile && !profileManager_.HasUnappliedRows())
+        profileManager_.FollowSwitch(active);
 }
 
 void ConfigSession::ReadForReset()

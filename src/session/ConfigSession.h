@@ -74,6 +74,17 @@ public:
     // the profile the keyboard reported.
     void OnKeyboardProfileChanged();
 
+    // Looks whether another program (vexloctl, a lighting server) changed the keyboard's
+    // settings or assignments since the session's last turn, and shows what the keyboard
+    // holds now when it did (see FollowOtherPrograms). Every operation looks by itself first;
+    // the window calls this when the change counters' file changes while it is idle. Waits
+    // at most waitMs for a keyboard another program holds. Returns false when nothing could
+    // be looked at (the keyboard busy, or an operation under way): look again later.
+    bool LookForOtherPrograms(int waitMs = SessionContext::kOtherProgramsWaitMs);
+    // The file of the change counters beside the keyboard's lock, for the window to watch;
+    // empty when the keyboard keeps none.
+    std::string OtherProgramsFile() const;
+
     // True when ending the program now would drop edits: staged assignment edits, or those
     // of an open key editor.
     bool HasUnappliedEdits();
@@ -90,6 +101,12 @@ public:
     KeyClickResult OnKeyButtonClicked(int controlId);
 
 private:
+    // Another program wrote: the active profile is read again (the link forgot it) and shown
+    // with its lighting, as pressed and in the menu; the image is read again when assignments
+    // were written and nothing is staged (staged edits are kept and go to the profile now
+    // active at the next Apply).
+    void FollowOtherPrograms(bool assignments);
+
     SessionContext context_;
     KeyButtons keys_;
     session::UserModes userModes_;

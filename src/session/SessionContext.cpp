@@ -6,6 +6,7 @@
 #include "profiles/ProfileCache.h"
 
 #include <algorithm>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -143,10 +144,41 @@ void SessionContext::Report()
         observer_->OnSessionChanged(changes);
 }
 
-SessionContext::Batch::Batch(SessionContext& context)
+bool SessionContext::LookForOtherPrograms(int waitMs)
+{
+    if (followingOtherPrograms_ || !otherPrograms_ || !link_.KeyboardConnected())
+        return true;
+    // A question on screen belongs to an operation that looked already; what it does next
+    // must not find the view changed under it.
+    if (promptDepth_ > 0)
+        return false;
+    const std::optional<std::uint64_t> settings
+        = link_.LookForOtherWriters(device::ChangeArea::Settings, waitMs);
+    if (!settings)
+        return false;
+    const std::uint64_t assignments = link_.OtherWriterTurns(device::ChangeArea::Assignments);
+    if (*settings == settingsTurnsSeen_ && assignments == assignmentTurnsSeen_)
+        return true;
+    const bool assignmentsMoved = assignments != assignmentTurnsSeen_;
+    settingsTurnsSeen_ = *settings;
+    assignmentTurnsSeen_ = assignments;
+    followingOtherPrograms_ = true;
+    otherPrograms_(assignmentsMoved);
+    followingOtherPrograms_ = false;
+    return true;
+}
+
+void SessionContext::MarkOtherProgramsSeen()
+{
+    settingsTurnsSeen_ = link_.OtherWriterTurns(device::ChangeArea::Settings);
+    assignmentTurnsSeen_ = link_.OtherWriterTurns(device::ChangeArea::Assignments);
+}
+
+SessionContext::Batch::Batch(SessionContext& context, bool lookForOtherPrograms)
     : context_(context)
 {
-    ++context_.batchDepth_;
+    if (++context_.batchDepth_ == 1 && lookForOtherPrograms)
+        context_.LookForOtherPrograms();
 }
 
 SessionContext::Batch::~Batch()

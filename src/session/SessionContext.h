@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -94,6 +95,27 @@ public:
     // on screen (whose event loop may run other calls meanwhile).
     bool InOperation() const { return batchDepth_ > 0 || promptDepth_ > 0; }
 
+    // What the session does when it finds that another program changed the keyboard's
+    // settings or assignments since its last turn (null: nothing); its argument tells whether
+    // assignments (key maps, macros) were written. The outermost Batch looks before its
+    // operation does anything else (LookForOtherPrograms).
+    void SetOtherProgramsHandler(std::function<void(bool assignments)> handler)
+    {
+        otherPrograms_ = std::move(handler);
+    }
+    // Takes the keyboard for a moment to look at the change counters beside its lock, and
+    // runs the handler when another program wrote settings or assignments since the last
+    // look. Does nothing without a keyboard, inside the handler or while a question is on
+    // screen (returns false then). Waits at most waitMs for
+    // a keyboard another program holds; returns false when it did not get it then (nothing
+    // was looked at: look again later).
+    bool LookForOtherPrograms(int waitMs = kOtherProgramsWaitMs);
+    // How long an operation waits to look while another program holds the keyboard; its
+    // own requests wait longer.
+    static constexpr int kOtherProgramsWaitMs = 200;
+    // Counts what was seen so far as followed (after a full read of the keyboard).
+    void MarkOtherProgramsSeen();
+
     // The observer of change notices (null: none); it must outlive the session or be unset.
     void SetObserver(SessionObserver* observer) { observer_ = observer; }
     // Notes a change; reported when the outermost open Batch closes, at once when none is open.
@@ -103,7 +125,8 @@ public:
     // is alive are reported once, when it ends.
     class Batch {
     public:
-        explicit Batch(SessionContext& context);
+        // The outermost batch first looks for other programs' changes unless told not to.
+        explicit Batch(SessionContext& context, bool lookForOtherPrograms = true);
         ~Batch();
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
@@ -132,6 +155,11 @@ private:
     EditHistory history_;
     bool pendingRestore_ = false;
     bool keyEditorOpen_ = false;
+
+    std::function<void(bool assignments)> otherPrograms_;
+    std::uint64_t settingsTurnsSeen_ = 0;
+    std::uint64_t assignmentTurnsSeen_ = 0;
+    bool followingOtherPrograms_ = false;
 
     SessionObserver* observer_ = nullptr;
     int batchDepth_ = 0;

@@ -52,10 +52,7 @@ bool UserModes::PaintKey(int controlId)
 
     const std::array<std::uint8_t, 3> rgb { lighting::RedOf(colour), lighting::GreenOf(colour),
         lighting::BlueOf(colour) };
-    device::DeviceLink& link = context_.Link();
-    device::CmdBegin(link);
-    device::CmdWriteKeyColours(link, shown, slot, rgb);
-    device::CmdEnd(link);
+    lighting::SendKeyColours(context_.Link(), shown, slot, rgb);
     SetSlotColour(keyColourTable_[std::size_t(shown)], slot, colour);
     SaveKeyColour(slot, colour, mark);
     return true;

@@ -31,6 +31,8 @@ void SimKeyboard::HandleRequestLocked(std::span<const uint8_t> report, const Sim
     const Fault* fault = nullptr;
     Fault chosen {};
     for (Fault& rule : faults_) {
+        if (rule.command >= 0 && rule.command != frame[dev::kCommandOffset])
+            continue;
         if (rule.skip > 0) {
             --rule.skip;
             continue;

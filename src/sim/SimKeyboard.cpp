@@ -411,19 +411,25 @@ void SimKeyboard::QueueLocked(
 void SimKeyboard::DropReplies(int count, int skip)
 {
     std::lock_guard lock(mutex_);
-    faults_.push_back({ FaultKind::Drop, skip, count, 0, 0 });
+    faults_.push_back({ FaultKind::Drop, skip, count, 0, 0, -1 });
 }
 
 void SimKeyboard::DelayReplies(int count, int delayMs, int skip)
 {
     std::lock_guard lock(mutex_);
-    faults_.push_back({ FaultKind::Delay, skip, count, delayMs, 0 });
+    faults_.push_back({ FaultKind::Delay, skip, count, delayMs, 0, -1 });
 }
 
 void SimKeyboard::FailReplies(int count, uint8_t status, int skip)
 {
     std::lock_guard lock(mutex_);
-    faults_.push_back({ FaultKind::Status, skip, count, 0, status });
+    faults_.push_back({ FaultKind::Status, skip, count, 0, status, -1 });
+}
+
+void SimKeyboard::FailCommand(uint8_t command, int count, uint8_t status)
+{
+    std::lock_guard lock(mutex_);
+    faults_.push_back({ FaultKind::Status, 0, count, 0, status, command });
 }
 
 void SimKeyboard::FailWrites(int count)

@@ -121,6 +121,8 @@ public:
     void DropReplies(int count, int skip = 0); // handled, reply lost
     void DelayReplies(int count, int delayMs, int skip = 0); // handled, reply late
     void FailReplies(int count, uint8_t status, int skip = 0); // not handled, status answered
+    // The same for the next `count` requests of this command only; others pass untouched.
+    void FailCommand(uint8_t command, int count, uint8_t status);
     void FailWrites(int count); // Write returns false
     void SetLatencyMs(int ms); // every input report becomes due this long after it is made
     void ClearFaults();
@@ -150,6 +152,7 @@ private:
         int count;
         int delayMs;
         uint8_t status;
+        int command = -1; // only requests of this command count; -1: every request
     };
     SimKeyboard(uint16_t vendorId, uint16_t productId);
 

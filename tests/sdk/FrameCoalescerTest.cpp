@@ -20,7 +20,7 @@ KeyColourPage Frame(std::uint8_t n)
 // then waits for the test to let it return.
 class GatedWriter {
 public:
-    bool Write(const KeyColourPage& frame)
+    FrameCoalescer::Outcome Write(const KeyColourPage& frame)
     {
         std::unique_lock lock(mutex_);
         written_.push_back(frame[0]);
@@ -34,7 +34,7 @@ public:
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return written_.size() >= count; });
     }
-    void Open(int writes, bool result = true)
+    void Open(int writes, FrameCoalescer::Outcome result = FrameCoalescer::Outcome::Written)
     {
         std::lock_guard lock(mutex_);
         open_ += writes;
@@ -52,7 +52,7 @@ private:
     std::condition_variable changed_;
     std::vector<std::uint8_t> written_;
     int open_ = 0;
-    bool result_ = true;
+    FrameCoalescer::Outcome result_ = FrameCoalescer::Outcome::Written;
 };
 
 TEST(FrameCoalescerTest, TheIntervalIsASecondDividedByTheRate)
@@ -61,7 +61,7 @@ TEST(FrameCoalescerTest, TheIntervalIsASecondDividedByTheRate)
     const std::pair<int, microseconds> cases[]
         = { { 1, seconds(1) }, { 10, milliseconds(100) }, { 60, microseconds(16666) }, { 0, seconds(1) } };
     for (const auto& [rate, interval] : cases) {
-        FrameCoalescer frames([](const KeyColourPage&) { return true; }, rate);
+        FrameCoalescer frames([](const KeyColourPage&) { return FrameCoalescer::Outcome::Written; }, rate);
         EXPECT_EQ(duration_cast<microseconds>(frames.Interval()), interval) << rate;
     }
 }
@@ -87,12 +87,12 @@ TEST(FrameCoalescerTest, AFailedFrameIsTriedAgainUnlessANewerOneCame)
     GatedWriter writer;
     FrameCoalescer frames([&](const KeyColourPage& f) { return writer.Write(f); }, 60);
     frames.Submit(Frame(1));
-    writer.Open(1, false); // fails
+    writer.Open(1, FrameCoalescer::Outcome::Failed); // fails
     writer.WaitForWrites(2); // and is tried again
     frames.Submit(Frame(2)); // arrives during the retry, which fails again: frame 2 goes instead
-    writer.Open(1, false);
+    writer.Open(1, FrameCoalescer::Outcome::Failed);
     writer.WaitForWrites(3);
-    writer.Open(1, true);
+    writer.Open(1);
     frames.Stop();
     EXPECT_EQ(writer.Written(), (std::vector<std::uint8_t> { 1, 1, 2 }));
 }
@@ -109,6 +109,43 @@ TEST(FrameCoalescerTest, StopWritesTheWaitingFrameAtOnceAndDropsLaterOnes)
     frames.Stop();
     frames.Submit(Frame(3));
     EXPECT_EQ(writer.Written(), (std::vector<std::uint8_t> { 1, 2 }));
+}
+
+TEST(FrameCoalescerTest, AFrameEqualToTheOneBeforeCostsNothingUntilForgotten)
+{
+    GatedWriter writer;
+    writer.Open(10);
+    FrameCoalescer frames([&](const KeyColourPage& f) { return writer.Write(f); }, 60);
+    frames.Submit(Frame(1));
+    writer.WaitForWrites(1);
+    for (int i = 0; i < 20; ++i)
+        frames.Submit(Frame(1));
+    frames.Submit(Frame(2));
+    writer.WaitForWrites(2);
+    frames.ForgetLastFrame(); // the keyboard came back: the same frame is written again
+    frames.Submit(Frame(2));
+    writer.WaitForWrites(3);
+    frames.Stop();
+    EXPECT_EQ(writer.Written(), (std::vector<std::uint8_t> { 1, 2, 2 }));
+    EXPECT_EQ(frames.GetCounts().submitted, 23u);
+    EXPECT_EQ(frames.GetCounts().unchanged, 20u);
+}
+
+TEST(FrameCoalescerTest, AWaitingFrameIsKeptUntilResumedAndANewerOneReplacesIt)
+{
+    GatedWriter writer;
+    FrameCoalescer frames([&](const KeyColourPage& f) { return writer.Write(f); }, 60);
+    frames.Submit(Frame(1));
+    writer.WaitForWrites(1);
+    writer.Open(1, FrameCoalescer::Outcome::Waiting); // not in the per-key mode
+    frames.Submit(Frame(2)); // replaces the waiting frame and is tried at its turn
+    writer.WaitForWrites(2);
+    writer.Open(1, FrameCoalescer::Outcome::Waiting);
+    frames.Resume(); // the mode was selected: frame 2 goes at once
+    writer.WaitForWrites(3);
+    writer.Open(1);
+    frames.Stop();
+    EXPECT_EQ(writer.Written(), (std::vector<std::uint8_t> { 1, 2, 2 }));
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 
 #include "device/CommandSet.h"
 #include "device/DeviceLink.h"
+#include "device/PresenceMonitor.h"
+#include "device/PresenceSink.h"
+#include "device/PresenceState.h"
+#include "device/hidraw/HidrawBackend.h"
 #include "session/ConfigSession.h"
 #include "settings/AppPaths.h"
 #include "settings/SettingsStore.h"
@@ -12,6 +16,7 @@
 #include "settings/UserDataFolder.h"
 #include "sim/SimHidBackend.h"
 #include "sim/SimKeyboard.h"
+#include "sim/tree/SimHidrawTree.h"
 #include "ui/common/WindowMessages.h"
 #include "ui/keyeditor/Vexlo_DlgComposite.h"
 #include "ui/mainwindow/CVexloDlg.h"
@@ -85,10 +90,28 @@ public:
 class BoundWindow : public ::testing::Test {
 protected:
     BoundWindow()
+        : BoundWindow(false)
+    {
+    }
+    // servedAsHidrawTree: the keyboard is served as a hidraw tree and reached through the real
+    // hidraw backend, as the program and other programs (vexloctl) beside it reach it.
+    explicit BoundWindow(bool servedAsHidrawTree)
         : keyboard_(sim::SimKeyboard::Create())
         , backend_(keyboard_)
-        , link_(backend_)
+        , tree_(servedAsHidrawTree ? ServeTree(folder_, keyboard_) : nullptr)
+        , hidraw_(tree_ ? device::hidraw::MakeHidrawBackend(tree_->Root()) : nullptr)
+        , link_(hidraw_ ? static_cast<device::HidBackend&>(*hidraw_) : backend_)
     {
+    }
+
+    static std::unique_ptr<sim::SimHidrawTree> ServeTree(
+        const QTemporaryDir& folder, const std::shared_ptr<sim::SimKeyboard>& keyboard)
+    {
+        auto tree = std::make_unique<sim::SimHidrawTree>(folder.filePath("tree").toStdString());
+        tree->AddKeyboard(keyboard);
+        std::string error;
+        EXPECT_TRUE(tree->Start(&error)) << error;
+        return tree;
     }
 
     void SetUp() override
@@ -154,11 +177,25 @@ protected:
             window_->AttachSession(nullptr, nullptr);
         session_.reset();
         window_.reset();
+        if (attachedTree_)
+            attachedTree_->Stop();
+        link_.CommandDevice().Close();
+        if (tree_)
+            tree_->Stop();
     }
 
     // Open, model, factory key map and capacity as on attach; then WM_PROFILE_SYNC.
     void Attach()
     {
+        if (tree_) {
+            // The presence monitor attaches it as the program's does.
+            attachedTree_ = std::make_unique<device::PresenceMonitor>(link_, presenceState_, treeSink_);
+            attachedTree_->SetAttachReads(true);
+            ASSERT_TRUE(attachedTree_->PresenceStep().has_value());
+            ASSERT_TRUE(link_.KeyboardConnected());
+            ASSERT_TRUE(window_->SendMessage(WM_PROFILE_SYNC, kTagProf));
+            return;
+        }
         ASSERT_TRUE(link_.CommandDevice().Open(sim::SimHidBackend::CommandPath(0, *keyboard_), true, true));
         link_.SetKeyboardConnected(true);
         link_.SetKeyboardModel(keyboard_->VendorId(), keyboard_->ProductId());
@@ -191,7 +228,23 @@ protected:
     QTemporaryDir folder_;
     std::shared_ptr<sim::SimKeyboard> keyboard_;
     sim::SimHidBackend backend_;
+    std::unique_ptr<sim::SimHidrawTree> tree_;
+    std::unique_ptr<device::HidBackend> hidraw_;
     device::DeviceLink link_;
+    // The attach of a keyboard served as a tree; its messages are sent by Attach itself.
+    class QuietPresence : public device::PresenceSink {
+    public:
+        void ProfileSync() override { }
+        void KeyboardRemoved() override { }
+        void HideMain() override { }
+        void ShowMain() override { }
+        void StartTimer(int) override { }
+        void SetTrayIcon(int) override { }
+        void AskDefaultMatrix() override { }
+    };
+    device::PresenceState presenceState_;
+    QuietPresence treeSink_;
+    std::unique_ptr<device::PresenceMonitor> attachedTree_;
     std::unique_ptr<settings::Texts> texts_;
     std::unique_ptr<settings::FrameworkStore> store_;
     std::unique_ptr<CVexloDlg> window_;

@@ -57,6 +57,12 @@ protected:
 // The main window with scripted prompts on an attached simulated keyboard, and its key editor.
 class KeyEditorDialog : public BoundWindow {
 protected:
+    KeyEditorDialog() = default;
+    explicit KeyEditorDialog(bool servedAsHidrawTree)
+        : BoundWindow(servedAsHidrawTree)
+    {
+    }
+
     void SetUp() override
     {
         BoundWindow::SetUp();

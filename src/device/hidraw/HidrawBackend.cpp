@@ -129,6 +129,22 @@ OpenFailure FailureFromErrno(int error)
     }
 }
 
+// A kernel node's folder belongs to the system, so its change counter lives in the user's
+// runtime folder, named after the node; without that folder the node keeps none.
+void OpenChangeCounter(const std::string& node, HidrawConnection::Setup& setup)
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime)
+        return;
+    const std::string folder = std::string(runtime) + "/vexlo";
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return;
+    const std::string path = folder + "/" + node.substr(node.rfind('/') + 1) + kChangeCountSuffix;
+    setup.countFd.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (setup.countFd)
+        setup.countPath = path;
+}
+
 } // namespace
 
 std::optional<HidId> ParseUeventHidId(std::string_view uevent)
@@ -311,9 +327,12 @@ std::unique_ptr<HidConnection> HidrawBackend::Open(
             fd.reset();
         // A socket is private to each connection, so the node's lock is a file beside it
         // that every client that writes opens.
-        if (fd && wantWrite)
+        if (fd && wantWrite) {
             setup.lockFd.reset(
                 ::open((node + kLockFileSuffix).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (setup.lockFd)
+                setup.countPath = node + kLockFileSuffix;
+        }
     } else if (S_ISCHR(st.st_mode)) {
         const int access = wantRead && wantWrite ? O_RDWR : (wantWrite ? O_WRONLY : O_RDONLY);
         fd.reset(::open(node.c_str(), access | O_NONBLOCK | O_CLOEXEC));
@@ -323,6 +342,8 @@ std::unique_ptr<HidConnection> HidrawBackend::Open(
         if (fd && ::ioctl(fd.get(), HIDIOCGRAWINFO, &info) == 0)
             id = HidId { info.bustype, static_cast<uint16_t>(info.vendor),
                 static_cast<uint16_t>(info.product) };
+        if (fd && wantWrite)
+            OpenChangeCounter(node, setup);
     }
     if (!fd || !id)
         return nullptr;

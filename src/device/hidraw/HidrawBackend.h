@@ -15,6 +15,8 @@ namespace vexlo::device::hidraw {
 inline constexpr const char* kRootEnvironmentVariable = "VEXLO_HIDRAW_ROOT";
 // A node that is a socket is locked through the file of its name with this suffix.
 inline constexpr const char* kLockFileSuffix = ".lock";
+// A kernel node's change counter: $XDG_RUNTIME_DIR/vexlo/<node name> with this suffix.
+inline constexpr const char* kChangeCountSuffix = ".changes";
 // Where the system's interfaces and nodes are.
 inline constexpr const char* kSystemClassDir = "/sys/class/hidraw";
 inline constexpr const char* kSystemDevDir = "/dev";
@@ -38,7 +40,8 @@ std::optional<HidId> ParseHidDeviceName(std::string_view name);
 // The Linux hidraw HidBackend. Enumeration walks <classDir>/* (each entry an interface with
 // device/uevent and device/report_descriptor); device nodes are <devDir>/<entry name>.
 // A node that is a Unix SEQPACKET socket is connected instead of opened (one message is one
-// report), and its lock is flock(2) on "<node>.lock" instead of on the node. Enumerated paths look like
+// report), and its lock is flock(2) on "<node>.lock" instead of on the node; that file also
+// keeps the node's change counter. Enumerated paths look like
 // "<devDir>/hidraw3#vid_0c45&pid_5004&mi_01", with
 // "&colNN" added per top-level collection when a descriptor has several. Thread-safe.
 class HidrawBackend : public HidBackend {

@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -211,6 +212,49 @@ std::string HidrawConnection::LockHolder() const
     return holder;
 }
 
+int HidrawConnection::CountFd() const
+{
+    if (setup_.countFd)
+        return setup_.countFd.get();
+    return setup_.countPath.empty() || !setup_.lockFd ? -1 : setup_.lockFd.get();
+}
+
+std::optional<ChangeCounts> HidrawConnection::ReadChangeCounts()
+{
+    if (!Enter(true))
+        return std::nullopt;
+    std::optional<ChangeCounts> counts;
+    std::array<uint8_t, sizeof(uint64_t) * kChangeAreaCount> bytes {};
+    if (const int fd = CountFd(); fd >= 0) {
+        const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), 0);
+        // Nobody has written yet (empty), or a program that knew fewer areas did.
+        if (n >= 0 && std::size_t(n) % sizeof(uint64_t) == 0) {
+            counts = ChangeCounts {};
+            for (std::size_t area = 0; area < kChangeAreaCount; ++area) {
+                for (std::size_t i = sizeof(uint64_t); i-- > 0;)
+                    (*counts)[area] = (*counts)[area] << 8 | bytes[area * sizeof(uint64_t) + i];
+            }
+        }
+    }
+    Leave();
+    return counts;
+}
+
+bool HidrawConnection::StoreChangeCounts(const ChangeCounts& counts)
+{
+    if (!Enter(true))
+        return false;
+    std::array<uint8_t, sizeof(uint64_t) * kChangeAreaCount> bytes {};
+    for (std::size_t area = 0; area < kChangeAreaCount; ++area) {
+        for (std::size_t i = 0; i < sizeof(uint64_t); ++i)
+            bytes[area * sizeof(uint64_t) + i] = uint8_t(counts[area] >> (8 * i));
+    }
+    const int fd = CountFd();
+    const bool stored = fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), 0) == ssize_t(bytes.size());
+    Leave();
+    return stored;
+}
+
 DeviceWait HidrawConnection::WaitForRemoval(int stopFd, int timeoutMs)
 {
     if (!Enter(true))
@@ -253,6 +297,7 @@ void HidrawConnection::Close()
     }
     setup_.fd.reset();
     setup_.lockFd.reset();
+    setup_.countFd.reset();
 }
 
 } // namespace vexlo::device::hidraw

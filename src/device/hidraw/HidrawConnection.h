@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace vexlo::device::hidraw {
@@ -15,12 +17,18 @@ namespace vexlo::device::hidraw {
 // wait with poll(2) on the node and on an eventfd that Close signals, so Close from another
 // thread ends a waiting call at once; the descriptors are closed only after every waiting
 // call has left. A probe connection (opened without access) fails every Read and Write.
-// The node's lock is flock(2) on the node itself, or on the lock file beside a socket node.
+// The node's lock is flock(2) on the node itself, or on the lock file beside a socket node;
+// the change counters are kept in that lock file, or in a file of the user's runtime folder
+// for a kernel node.
 class HidrawConnection : public HidConnection {
 public:
     struct Setup {
         UniqueFd fd; // the node, or the connected socket
         UniqueFd lockFd; // what flock(2) is taken on; none: the node itself
+        // The change counters' file (8 bytes little-endian per ChangeArea, in its order; a
+        // shorter file has zeros for the rest); none with a path: the lock file.
+        UniqueFd countFd;
+        std::string countPath; // empty: the node keeps no counter
         bool isSocket = false;
         bool canRead = false;
         bool canWrite = false;
@@ -48,6 +56,9 @@ public:
     LockResult LockExclusive(int timeoutMs) override;
     void UnlockExclusive() override;
     std::string LockHolder() const override;
+    std::optional<ChangeCounts> ReadChangeCounts() override;
+    bool StoreChangeCounts(const ChangeCounts& counts) override;
+    std::string ChangeCountPath() const override { return setup_.countPath; }
     // Polls the node for hang-up only (POLLHUP/POLLERR: the kernel's node after an unplug, a
     // socket whose server closed it), so input stays for the readers.
     DeviceWait WaitForRemoval(int stopFd, int timeoutMs) override;
@@ -61,6 +72,7 @@ private:
     void Leave() const;
     WaitResult Wait(short events, int timeoutMs);
     int LockFd() const { return setup_.lockFd ? setup_.lockFd.get() : setup_.fd.get(); }
+    int CountFd() const;
 
     Setup setup_;
     UniqueFd wake_;

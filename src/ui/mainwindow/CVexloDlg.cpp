@@ -28,6 +28,7 @@
 #include "ui/mainwindow/MainControls.h"
 #include "ui/mainwindow/MainWidgets.h"
 #include "ui/mainwindow/NoKeyboardPanel.h"
+#include "ui/mainwindow/OtherProgramsWatch.h"
 #include "ui/mainwindow/ProfileBarView.h"
 #include "ui/mainwindow/ProfileManagerView.h"
 #include "ui/sdkserver/SdkServerView.h"
@@ -128,6 +129,9 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
         [this](CVexlo_DlgProfile& dialog) { dialogs_.Join(dialog, DialogRank::ProfileManager); });
     autoProfile_ = new AutoProfileView(signals_, *this, [this](std::string_view key) { return Text(key); });
     idleLights_ = new IdleLightsView(env_.store, this);
+    // The window's thread does not wait for a keyboard another program holds: it looks again.
+    otherPrograms_
+        = new OtherProgramsWatch([this] { return !session_ || session_->LookForOtherPrograms(0); }, this);
     languageMenu_ = new LanguageMenu(env_.texts, { env_.chosenLanguage, env_.chooseLanguage }, this);
     connect(languageMenu_, &LanguageMenu::languageChosen, this,
         [this] { SendMessage(WM_LANGUAGE_CHANGED, kTagLang, LanguageIndex()); });
@@ -405,6 +409,7 @@ bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam)
         return true;
     case WM_KEYBOARD_REMOVED:
         ReportKeyboardPresence(false);
+        otherPrograms_->Stop();
         if (session_)
             session_->OnKeyboardRemoved();
         return true;
@@ -415,8 +420,10 @@ bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam)
         // opening at its first attach does.
         const bool arrivedWhileShown = !keyboardPresent_.load() && isVisible();
         ReportKeyboardPresence(true);
-        if (session_)
+        if (session_) {
             session_->OnProfileSync();
+            otherPrograms_->Watch(QString::fromStdString(session_->OtherProgramsFile()));
+        }
         idleLights_->Restore();
         if (arrivedWhileShown)
             RunFirmwareCheck();

@@ -32,6 +32,7 @@ class FrameworkStore;
 namespace vexlo::ui {
 
 class AutoProfileView;
+class OtherProgramsWatch;
 class IdleLightsView;
 class SdkServerView;
 class CTrayIcon;
@@ -216,6 +217,7 @@ private:
     ProfileManagerView* profileManager_ = nullptr;
     AutoProfileView* autoProfile_ = nullptr;
     IdleLightsView* idleLights_ = nullptr;
+    OtherProgramsWatch* otherPrograms_ = nullptr;
     LanguageMenu* languageMenu_ = nullptr;
     SdkServerView* sdkServer_ = nullptr;
     FirmwareNotice* firmwareNotice_ = nullptr;
