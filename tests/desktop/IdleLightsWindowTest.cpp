@@ -121,9 +121,11 @@ TEST_F(IdleLightsWindow, TheKeyboardsOwnProfileKeyKeepsTheLightsOutAndExitBrings
 TEST_F(IdleLightsWindow, ABrightnessLeftDarkByACrashComesBackAtTheNextAttach)
 {
     window_->idleLights().TrayAction().trigger();
-    TellIdle(true);
-    ASSERT_TRUE(WaitForBrightness(0));
-    // The program dies here: a new session and window find the state file at the attach.
+    // An earlier run put the lights out and died: this run is neither idle nor locked and
+    // finds the state file at the attach.
+    ASSERT_EQ(session::IdleLights(link_, window_->idleLights().Lights()->StateFile()).GoDark(),
+        session::IdleLightsResult::Done);
+    ASSERT_EQ(Brightness(0), 0);
     MakeSession();
     ASSERT_TRUE(window_->SendMessage(WM_PROFILE_SYNC, kTagProf));
     EXPECT_EQ(Brightness(0), kUserBrightness);

@@ -183,6 +183,7 @@ TEST_F(LockSleepWindow, IdleAndLockedTogetherBringTheLightsBackOnceToTheBrightne
     ASSERT_TRUE(WaitForLocked(false));
     EXPECT_EQ(Brightness(), 0) << "still idle";
     keyboard_->SetRecordRequests(true);
+    keyboard_->ClearRequests();
     window_->idleLights().OnIdle(false);
     EXPECT_EQ(Brightness(), kUserBrightness);
     int writes = 0;
@@ -199,6 +200,7 @@ TEST_F(LockSleepWindow, NothingIsWrittenWhileAsleepAndAfterWakingTheReturningKey
     logind_->PrepareForSleep(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window_->idleLights().Watch().Sleeping(); }, kWaitMs));
     keyboard_->SetRecordRequests(true);
+    keyboard_->ClearRequests();
     // The desktop locks on the way down; the keyboard must not be written now.
     logind_->CallSession("Lock");
     ASSERT_TRUE(WaitForLocked(true));

@@ -18,7 +18,7 @@ built=$2
 format=45
 major=$(gnome-shell --version | sed -n 's/^[^0-9]*\([0-9][0-9]*\)\..*/\1/p')
 [ -n "$major" ] && [ "$major" -lt 45 ] && format=43
-echo "GNOME Shell $major: the extension's format for $format and later"
+echo "GNOME Shell $major: the extension form made for GNOME Shell $format"
 extensions="$live_runtime/home/.local/share/gnome-shell/extensions"
 mkdir -p "$extensions"
 cp -r "$built/$format/$uuid" "$extensions/"
