@@ -186,7 +186,7 @@ int PrintStatus(CliContext& cli, const session::AutoProfileRules& rules)
                          : setting == settings::GnomeExtensionSetting::NotEnabled
                          ? "not enabled (gnome-extensions enable "
                              + std::string(settings::kGnomeExtensionUuid) + ")"
-                         : std::string("enabled or not unknown (gsettings does not answer)"))
+                         : std::string("enabled or not: unknown (gsettings does not answer)"))
               << '\n';
     return kExitDone;
 }
