@@ -13,6 +13,7 @@
 #include "cli/Json.h"
 #include "session/AutoProfileRules.h"
 #include "session/FocusReport.h"
+#include "settings/GnomeExtension.h"
 #include "settings/InstanceSocket.h"
 
 namespace vexlo::cli {
@@ -141,15 +142,31 @@ int PrintRules(CliContext& cli, const session::AutoProfileRules& rules)
     return kExitDone;
 }
 
-// Whether automatic switching is on and where the running program learns of focus changes.
+// Whether automatic switching is on, where the running program learns of focus changes, and
+// which GNOME Shell extension is installed and whether GNOME's settings enable it.
 int PrintStatus(CliContext& cli, const session::AutoProfileRules& rules)
 {
     const std::filesystem::path socket = settings::InstanceSocketPath();
     const bool running = ProgramAnswers(socket);
     const std::string source = running ? settings::ReadFocusSourceNote() : std::string();
+    const std::optional<settings::InstalledGnomeExtension> extension
+        = settings::FindGnomeExtension(settings::kGnomeExtensionUuid);
+    const settings::GnomeExtensionSetting setting = extension
+        ? settings::GnomeExtensionEnabledSetting(
+            settings::kGnomeExtensionUuid, settings::IsUserGnomeExtension(*extension))
+        : settings::GnomeExtensionSetting::Unknown;
     if (cli.Json()) {
+        JsonValue gnome(nullptr);
+        if (extension)
+            gnome = JsonValue { { "path", extension->folder.string() },
+                { "shell_versions", extension->shellVersions },
+                { "enabled",
+                    setting == settings::GnomeExtensionSetting::Unknown
+                        ? JsonValue(nullptr)
+                        : JsonValue(setting == settings::GnomeExtensionSetting::Enabled) } };
         const JsonValue document { { "enabled", rules.Enabled() }, { "running", running },
-            { "focus_source", source.empty() ? JsonValue(nullptr) : JsonValue(source) } };
+            { "focus_source", source.empty() ? JsonValue(nullptr) : JsonValue(source) },
+            { "gnome_extension", gnome } };
         cli.Out() << JsonLine(document) << '\n';
         return kExitDone;
     }
@@ -157,6 +174,19 @@ int PrintStatus(CliContext& cli, const session::AutoProfileRules& rules)
               << "focus source: "
               << (running ? (source.empty() ? std::string("unknown") : source)
                           : std::string("none (vexlo is not running)"))
+              << '\n';
+    cli.Out() << "GNOME Shell extension: ";
+    if (!extension) {
+        cli.Out() << "not installed\n";
+        return kExitDone;
+    }
+    cli.Out() << "for GNOME Shell " << (extension->shellVersions.empty() ? "?" : extension->shellVersions)
+              << " in " << extension->folder.string() << ", "
+              << (setting == settings::GnomeExtensionSetting::Enabled ? std::string("enabled")
+                         : setting == settings::GnomeExtensionSetting::NotEnabled
+                         ? "not enabled (gnome-extensions enable "
+                             + std::string(settings::kGnomeExtensionUuid) + ")"
+                         : std::string("enabled or not: unknown (gsettings does not answer)"))
               << '\n';
     return kExitDone;
 }

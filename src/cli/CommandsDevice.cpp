@@ -11,8 +11,10 @@
 #include "device/HidBackend.h"
 #include "device/KeyboardModels.h"
 #include "profiles/KeyboardProfiles.h"
+#include "session/IdleLights.h"
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
+#include "settings/UserDataFolder.h"
 
 namespace vexlo::cli {
 
@@ -138,7 +140,8 @@ int RunProfile(CliContext& cli, std::span<const std::string> args)
     if (wanted) {
         // What the profile menu does when no edits are pending: the status block read and
         // written back with the new profile.
-        if (device::SetCurrentProfile(cli.Link(), *wanted) != device::kCommandOk)
+        if (session::SwitchProfileKeepingDark(cli.Link(), settings::UserDataFolder::Default().folder, *wanted)
+            != device::kCommandOk)
             return kExitKeyboardFailed;
         return kExitDone;
     }

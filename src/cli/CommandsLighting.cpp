@@ -13,7 +13,9 @@
 #include "lighting/LightingRecord.h"
 #include "lighting/ModeTable.h"
 #include "lighting/ParamWriter.h"
+#include "session/IdleLights.h"
 #include "settings/Texts.h"
+#include "settings/UserDataFolder.h"
 
 namespace vexlo::cli {
 
@@ -262,7 +264,9 @@ int RunLighting(CliContext& cli, std::span<const std::string> args)
     // The window writes the lighting of the profile it shows; showing another profile is
     // a press of its profile button, which also makes it the active one.
     const int target = profile.value_or(active);
-    if (target != active && device::SetCurrentProfile(cli.Link(), target) != device::kCommandOk)
+    if (target != active
+        && session::SwitchProfileKeepingDark(cli.Link(), settings::UserDataFolder::Default().folder, target)
+            != device::kCommandOk)
         return cli.Fail(
             kExitKeyboardFailed, "the keyboard did not switch to profile " + std::to_string(target + 1));
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "settings/GnomeExtension.h"
+
 namespace vexlo::desktop {
 
 // KWin's scripting interface on the session bus (KDE Plasma 5.27 and 6) for the shipped
@@ -17,8 +19,7 @@ bool LoadKWinScript(const QString& scriptFile, QString* error = nullptr);
 bool UnloadKWinScript();
 bool KWinScriptLoaded();
 
-// The shipped GNOME Shell extension that reports the focused application.
-inline constexpr const char* kGnomeExtensionUuid = "vexlo-focus@vexlo.github.io";
+using settings::kGnomeExtensionUuid;
 
 enum class GnomeExtensionState {
     NoShell, // GNOME Shell does not answer on the session bus

@@ -27,7 +27,7 @@ WaylandConnection::WaylandConnection(const QString& socketName, QObject* parent)
         return;
     }
     notifier_ = new QSocketNotifier(wl_display_get_fd(display_), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &WaylandConnection::OnReadable);
+    connect(notifier_, &QSocketNotifier::activated, this, &WaylandConnection::ReadAndDispatch);
 }
 
 WaylandConnection::~WaylandConnection()
@@ -77,19 +77,32 @@ void WaylandConnection::Flush()
         wl_display_flush(display_);
 }
 
-void WaylandConnection::OnReadable()
+void WaylandConnection::ReadAndDispatch()
 {
-    // The socket is readable, so this read does not block; it also dispatches.
-    if (wl_display_dispatch(display_) < 0) {
-        // The display stays allocated until the destructor, so the users' proxies can still
-        // be destroyed; no event will come any more.
-        delete notifier_;
-        notifier_ = nullptr;
-        broken_ = true;
-        emit disconnected();
+    if (!display_ || broken_)
         return;
+    // Events queued already are dispatched first: a read may only be prepared on an empty queue.
+    while (wl_display_prepare_read(display_) != 0) {
+        if (wl_display_dispatch_pending(display_) < 0)
+            return Break();
     }
     wl_display_flush(display_);
+    // Reads without waiting: nothing there (a spurious wake) reads nothing and returns.
+    if (wl_display_read_events(display_) < 0)
+        return Break();
+    if (wl_display_dispatch_pending(display_) < 0)
+        return Break();
+    wl_display_flush(display_);
+}
+
+void WaylandConnection::Break()
+{
+    // The display stays allocated until the destructor, so the users' proxies can still be
+    // destroyed; no event will come any more.
+    delete notifier_;
+    notifier_ = nullptr;
+    broken_ = true;
+    emit disconnected();
 }
 
 } // namespace vexlo::desktop

@@ -25,6 +25,7 @@ public:
     ~WaylandConnection() override;
 
     bool IsConnected() const { return display_ != nullptr && !broken_; }
+    wl_display* Display() const { return display_; }
     // Binds the first global of `interface` at min(its version, maxVersion); nullptr when
     // the compositor offers none. The proxy belongs to the caller.
     void* Bind(const wl_interface& interface, std::uint32_t maxVersion);
@@ -33,6 +34,9 @@ public:
     bool Roundtrip();
     // Sends queued requests without waiting.
     void Flush();
+    // Reads what the compositor has sent and dispatches it; the socket's notifier calls it.
+    // Never blocks: a wake with nothing to read (a spurious one) returns at once.
+    void ReadAndDispatch();
 
 signals:
     // The compositor closed the connection (or it failed); nothing more will come.
@@ -47,7 +51,7 @@ private:
     static void OnGlobal(
         void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
     static void OnGlobalRemove(void* data, wl_registry* registry, std::uint32_t name);
-    void OnReadable();
+    void Break();
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;

@@ -47,6 +47,8 @@ CommandStatus DeviceLink::AcquireInterface(int waitMs)
             ++holdDepth_;
             return kCommandOk;
         }
+        if (paused_)
+            return kCommandBusy;
         const auto free = [this] { return ioOwner_ == std::thread::id(); };
         if (deadline.Unlimited()) {
             ioFree_.wait(lock, free);
@@ -54,6 +56,10 @@ CommandStatus DeviceLink::AcquireInterface(int waitMs)
             // Another thread of this program kept it for the whole wait.
             std::lock_guard data(dataMutex_);
             busyHolder_.clear();
+            return kCommandBusy;
+        }
+        if (paused_) {
+            ioFree_.notify_one();
             return kCommandBusy;
         }
         ioOwner_ = self;
@@ -167,6 +173,25 @@ void DeviceLink::SetKeyboardConnected(bool connected)
         return;
     known_.ForgetAll();
     forgetCounts_.store(true);
+}
+
+void DeviceLink::SetPaused(bool paused)
+{
+    std::unique_lock lock(ioMutex_);
+    // Nothing new starts from here; the hold in flight (of another thread: the calling
+    // thread's own is not in flight behind its back) runs to its end, waited for as long as
+    // an exchange waits for the interface (a holder that waits for the caller must not
+    // block it for good).
+    paused_ = paused;
+    if (paused && ioOwner_ != std::this_thread::get_id())
+        ioFree_.wait_for(lock, std::chrono::milliseconds(interfaceWaitMs_.load()),
+            [this] { return ioOwner_ == std::thread::id(); });
+}
+
+bool DeviceLink::Paused() const
+{
+    std::lock_guard lock(ioMutex_);
+    return paused_;
 }
 
 void DeviceLink::ReleaseInterface()

@@ -73,6 +73,12 @@ public:
     void SetInterfaceWaitMs(int ms) { interfaceWaitMs_.store(ms); }
     // The program that held the interface when a wait last gave up; empty when unknown.
     std::string BusyHolder() const;
+    // The machine goes to sleep (true) or woke up (false). Pausing waits (at most
+    // InterfaceWaitMs) until a hold of another thread in flight has ended; from then on every
+    // new exchange is refused at once with kCommandBusy, so nothing reaches the keyboard until
+    // the pause ends.
+    void SetPaused(bool paused);
+    bool Paused() const;
     // Ends the hold a transaction kept (Hold::KeepUntilTransactionEnd) when the calling
     // thread has one; does nothing otherwise.
     void EndTransaction();
@@ -145,10 +151,11 @@ private:
     HidBackend& backend_;
     CHidDevice commandDevice_;
     // DeviceIoLock: the thread that holds the interface and how often it took it.
-    std::mutex ioMutex_;
+    mutable std::mutex ioMutex_;
     std::condition_variable ioFree_;
     std::thread::id ioOwner_;
     int holdDepth_ = 0;
+    bool paused_ = false; // guarded by ioMutex_
     int transactionDepth_ = 0; // touched only by the thread that holds the interface
     std::atomic<std::thread::id> transactionOwner_ {};
     std::atomic<int> interfaceWaitMs_ { kInterfaceWaitMs };

@@ -2,6 +2,7 @@
 
 #include "device/CommandSet.h"
 #include "profiles/ProfileFile.h"
+#include "session/IdleLights.h"
 #include "session/ImageTransfer.h"
 #include "session/ProfileFileChoice.h"
 #include "session/SessionContext.h"
@@ -177,7 +178,7 @@ bool ProfileManager::Apply()
             // must not rebuild it from the keyboard.
             switching_.SwitchWithoutPrompts(checked);
         } else {
-            device::SetCurrentProfile(context_.Link(), checked);
+            SwitchProfileKeepingDark(context_.Link(), context_.UserData().folder, checked);
             switching_.ShowKeyboardProfile();
             context_.SetPendingChanges(false);
         }

@@ -1,6 +1,7 @@
 #include "session/ProfileSwitching.h"
 
 #include "device/CommandSet.h"
+#include "session/IdleLights.h"
 #include "session/ImageTransfer.h"
 #include "session/KeyButtons.h"
 #include "session/LightingPanel.h"
@@ -51,10 +52,10 @@ int ProfileSwitching::SelectProfile(int n)
     if (unsaved && !selectPromptShown_) {
         AskAboutUnsavedEdits();
         if (n >= 0)
-            device::SetCurrentProfile(context_.Link(), n);
+            SwitchProfileKeepingDark(context_.Link(), context_.UserData().folder, n);
     } else {
         if (n >= 0)
-            device::SetCurrentProfile(context_.Link(), n);
+            SwitchProfileKeepingDark(context_.Link(), context_.UserData().folder, n);
         if (!unsaved && follower_)
             follower_->FollowSwitch(n);
     }
@@ -93,7 +94,8 @@ int ProfileSwitching::SwitchWithoutPrompts(int n)
     if (n < 0 || n >= device::kProfileCount)
         return 0;
     const SessionContext::Batch batch(context_);
-    const bool taken = device::SetCurrentProfile(context_.Link(), n) == device::kCommandOk;
+    const bool taken
+        = SwitchProfileKeepingDark(context_.Link(), context_.UserData().folder, n) == device::kCommandOk;
     if (taken && follower_)
         follower_->FollowSwitch(n);
     if (taken)

@@ -36,6 +36,9 @@ inline constexpr std::string_view LANGUAGE_NAME = "LANGUAGE_NAME";
 inline constexpr std::string_view TRAY_SDK_SERVER = "TRAY_SDK_SERVER";
 inline constexpr std::string_view SDK_SERVER_MEMORY_NOTICE = "SDK_SERVER_MEMORY_NOTICE";
 inline constexpr std::string_view SDK_SERVER_ENDED = "SDK_SERVER_ENDED";
+inline constexpr std::string_view TRAY_LOCK_LIGHTS = "TRAY_LOCK_LIGHTS";
+inline constexpr std::string_view IDLE_SOURCE = "IDLE_SOURCE";
+inline constexpr std::string_view IDLE_SOURCE_NONE = "IDLE_SOURCE_NONE";
 inline constexpr std::string_view PROFILE_1 = "PROFILE_1";
 inline constexpr std::string_view PROFILE_2 = "PROFILE_2";
 inline constexpr std::string_view PROFILE_3 = "PROFILE_3";
@@ -207,6 +210,7 @@ inline constexpr std::string_view AUTO_SOURCE_GNOME_OFF = "AUTO_SOURCE_GNOME_OFF
 inline constexpr std::string_view AUTO_SOURCE_GNOME_MISSING = "AUTO_SOURCE_GNOME_MISSING";
 inline constexpr std::string_view AUTO_SOURCE_GNOME_FAILED = "AUTO_SOURCE_GNOME_FAILED";
 inline constexpr std::string_view AUTO_SOURCE_GNOME_SILENT = "AUTO_SOURCE_GNOME_SILENT";
+inline constexpr std::string_view AUTO_SOURCE_GNOME_FORMAT = "AUTO_SOURCE_GNOME_FORMAT";
 inline constexpr std::string_view AUTO_SOURCE_X11 = "AUTO_SOURCE_X11";
 inline constexpr std::string_view AUTO_SOURCE_X11_SILENT = "AUTO_SOURCE_X11_SILENT";
 inline constexpr std::string_view AUTO_SOURCE_NONE = "AUTO_SOURCE_NONE";
@@ -246,7 +250,7 @@ inline constexpr std::array<std::string_view, 3> kProfileNameKeys
     = { textkey::PROFILE_1, textkey::PROFILE_2, textkey::PROFILE_3 };
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 196> kTextKeys = {
+inline constexpr std::array<std::string_view, 199> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -272,6 +276,9 @@ inline constexpr std::array<std::string_view, 196> kTextKeys = {
     textkey::TRAY_SDK_SERVER,
     textkey::SDK_SERVER_MEMORY_NOTICE,
     textkey::SDK_SERVER_ENDED,
+    textkey::TRAY_LOCK_LIGHTS,
+    textkey::IDLE_SOURCE,
+    textkey::IDLE_SOURCE_NONE,
     textkey::PROFILE_1,
     textkey::PROFILE_2,
     textkey::PROFILE_3,
@@ -420,6 +427,7 @@ inline constexpr std::array<std::string_view, 196> kTextKeys = {
     textkey::AUTO_SOURCE_GNOME_MISSING,
     textkey::AUTO_SOURCE_GNOME_FAILED,
     textkey::AUTO_SOURCE_GNOME_SILENT,
+    textkey::AUTO_SOURCE_GNOME_FORMAT,
     textkey::AUTO_SOURCE_X11,
     textkey::AUTO_SOURCE_X11_SILENT,
     textkey::AUTO_SOURCE_NONE,

@@ -67,9 +67,12 @@ TEST_F(CliTest, AutoProfileStatusTellsTheRunningProgramsFocusSource)
 {
     const std::filesystem::path run = root / "run";
     std::filesystem::create_directories(run);
-    const std::map<std::string, std::string> env { { "XDG_RUNTIME_DIR", run.string() } };
+    const std::filesystem::path share = root / "share";
+    const std::map<std::string, std::string> env { { "XDG_RUNTIME_DIR", run.string() },
+        { "XDG_DATA_DIRS", share.string() } };
     EXPECT_EQ(Run({ "auto-profile", "status" }, env).out,
-        "automatic switching: off\nfocus source: none (vexlo is not running)\n");
+        "automatic switching: off\nfocus source: none (vexlo is not running)\n"
+        "GNOME Shell extension: not installed\n");
 
     // A program listening on the instance socket, with the note it writes at start.
     const std::string socketPath = (run / ("QX15M02B-1-" + std::to_string(::getuid()))).string();
@@ -81,10 +84,21 @@ TEST_F(CliTest, AutoProfileStatusTellsTheRunningProgramsFocusSource)
     ASSERT_EQ(::listen(listener, 4), 0);
     std::ofstream(socketPath + ".focus") << "wlroots\n";
     EXPECT_EQ(Run({ "auto-profile", "on" }).code, 0);
-    EXPECT_EQ(Run({ "auto-profile", "status" }, env).out, "automatic switching: on\nfocus source: wlroots\n");
+    EXPECT_EQ(Run({ "auto-profile", "status" }, env).out,
+        "automatic switching: on\nfocus source: wlroots\nGNOME Shell extension: not installed\n");
     EXPECT_EQ(Run({ "--json", "auto-profile", "status" }, env).out,
-        "{\"enabled\":true,\"running\":true,\"focus_source\":\"wlroots\"}\n");
+        "{\"enabled\":true,\"running\":true,\"focus_source\":\"wlroots\",\"gnome_extension\":null}\n");
     ::close(listener);
+
+    // The extension form for GNOME Shell 45 and later, installed system-wide. Whether it is
+    // enabled depends on GNOME's settings on this machine, so only the form and folder are
+    // checked.
+    const std::filesystem::path extension = share / "gnome-shell/extensions/vexlo-focus@vexlo.github.io";
+    std::filesystem::create_directories(extension);
+    std::ofstream(extension / "metadata.json") << R"({ "shell-version": ["45", "46", "47", "48", "49"] })";
+    const std::string out = Run({ "auto-profile", "status" }, env).out;
+    const std::string line = "GNOME Shell extension: for GNOME Shell 45-49 in " + extension.string() + ", ";
+    EXPECT_NE(out.find(line), std::string::npos) << out;
 }
 
 } // namespace

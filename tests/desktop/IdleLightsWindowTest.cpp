@@ -1,6 +1,6 @@
 // Lights off when idle, in the window over a simulated keyboard, driven through the bus as
-// the desktop's idle reports arrive: dark on idle, back on activity, at exit, on a profile
-// change made on the keyboard, and at the next attach after a crash.
+// the desktop's idle reports arrive: dark on idle, still dark after a profile change made on
+// the keyboard, back on activity, at exit, and at the next attach after a crash.
 #include "ui/BoundWindow.h"
 
 #include "desktop/DesktopBus.h"
@@ -94,21 +94,26 @@ TEST_F(IdleLightsWindow, TheTrayItemTurnsItOnAndIdleAndActivityPutTheLightsOutAn
     EXPECT_EQ(Brightness(0), kUserBrightness);
 }
 
-TEST_F(IdleLightsWindow, ExitAndTheKeyboardsOwnProfileKeyBringTheLightsBack)
+TEST_F(IdleLightsWindow, TheKeyboardsOwnProfileKeyKeepsTheLightsOutAndExitBringsThemBack)
 {
+    const std::array<std::uint8_t, 1> own { 5 };
+    keyboard_->SetParameters(lighting::ParamAddress(1, lighting::RecordOffset::Brightness), own);
     window_->idleLights().TrayAction().trigger();
     TellIdle(true);
     ASSERT_TRUE(WaitForBrightness(0));
     keyboard_->PressProfileKey();
     window_->OnKeyboardTimer(device::kTimerProfileChanged);
-    EXPECT_EQ(Brightness(0), kUserBrightness);
     EXPECT_EQ(keyboard_->ActiveProfile(), 1);
+    EXPECT_EQ(Brightness(1), 0) << "the profile the key picked comes up dark too";
+    EXPECT_EQ(Brightness(0), 0);
+    TellIdle(false);
+    ASSERT_TRUE(WaitForBrightness(kUserBrightness));
+    EXPECT_EQ(Brightness(1), 5);
 
-    keyboard_->SetActiveProfile(0);
-    link_.SetActiveProfileCache(0);
     TellIdle(true);
-    ASSERT_TRUE(WaitForBrightness(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Brightness(1) == 0; }, kWaitMs));
     ASSERT_TRUE(window_->SendMessage(WM_EXIT_APP, kTagKill));
+    EXPECT_EQ(Brightness(1), 5);
     EXPECT_EQ(Brightness(0), kUserBrightness);
     EXPECT_FALSE(window_->idleLights().Lights()->Dark());
 }
@@ -116,9 +121,11 @@ TEST_F(IdleLightsWindow, ExitAndTheKeyboardsOwnProfileKeyBringTheLightsBack)
 TEST_F(IdleLightsWindow, ABrightnessLeftDarkByACrashComesBackAtTheNextAttach)
 {
     window_->idleLights().TrayAction().trigger();
-    TellIdle(true);
-    ASSERT_TRUE(WaitForBrightness(0));
-    // The program dies here: a new session and window find the state file at the attach.
+    // An earlier run put the lights out and died: this run is neither idle nor locked and
+    // finds the state file at the attach.
+    ASSERT_EQ(session::IdleLights(link_, window_->idleLights().Lights()->StateFile()).GoDark(),
+        session::IdleLightsResult::Done);
+    ASSERT_EQ(Brightness(0), 0);
     MakeSession();
     ASSERT_TRUE(window_->SendMessage(WM_PROFILE_SYNC, kTagProf));
     EXPECT_EQ(Brightness(0), kUserBrightness);

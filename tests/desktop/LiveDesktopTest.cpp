@@ -7,12 +7,15 @@
 #include "desktop/DesktopBus.h"
 #include "desktop/DesktopScripts.h"
 #include "device/Commands.h"
+#include "lighting/LightingRecord.h"
 #include "ui/app/DesktopLinks.h"
 #include "ui/autoprofile/AutoProfileView.h"
+#include "ui/idle/IdleLightsView.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QProcess>
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -76,6 +79,26 @@ protected:
         windows_.push_back(std::move(window));
     }
 
+    // The window opened n-th (from 0) retitles itself.
+    void Retitle(std::size_t n, const QString& title)
+    {
+        ASSERT_LT(n, windows_.size());
+        windows_[n]->write((title + '\n').toUtf8());
+        ASSERT_TRUE(windows_[n]->waitForBytesWritten());
+    }
+
+    // A title rule first: a window whose title matches it goes to profile 1.
+    void AddTitleRuleFirst()
+    {
+        store_->WriteProfileString(session::kAutoProfileSection, "RuleCount", "3");
+        store_->WriteProfileString(session::kAutoProfileSection, "Rule03",
+            store_->GetProfileString(session::kAutoProfileSection, "Rule02", ""));
+        store_->WriteProfileString(session::kAutoProfileSection, "Rule02",
+            store_->GetProfileString(session::kAutoProfileSection, "Rule01", ""));
+        store_->WriteProfileString(session::kAutoProfileSection, "Rule01", "title-glob 1 on *chapter two*");
+        session_->AutoProfile().ReloadRules();
+    }
+
     int ProfileWrites() const
     {
         int writes = 0;
@@ -134,6 +157,36 @@ TEST_F(Sway, TheProfileFollowsTheFocusedWindowWithOneWritePerFocusChange)
     EXPECT_EQ(ProfileWrites(), 3);
 }
 
+// Debian 12's sway 1.7 (wlroots 0.15) offers org_kde_kwin_idle and not ext-idle-notify-v1.
+TEST_F(Sway, TheIdleSourceIsNamedAndAProfileFocusedWhileDarkStaysDarkUntilActivity)
+{
+    const std::array<std::uint8_t, 1> own[] = { { 4 }, { 2 }, { 5 } };
+    for (int p = 0; p < 3; ++p)
+        keyboard_->SetParameters(lighting::ParamAddress(p, lighting::RecordOffset::Brightness), own[p]);
+    auto brightness = [&] {
+        std::array<int, 3> bytes {};
+        for (int p = 0; p < 3; ++p)
+            bytes[p] = keyboard_->LightingRecord(p).at(lighting::RecordOffset::Brightness);
+        return bytes;
+    };
+    IdleLightsView& idle = window_->idleLights();
+    idle.TrayAction().trigger();
+    ASSERT_TRUE(idle.Enabled());
+    EXPECT_FALSE(idle.SourceName().isEmpty()) << "sway offers an idle protocol";
+    std::cout << "idle source: " << idle.SourceName().toStdString() << '\n';
+    EXPECT_TRUE(idle.TrayAction().toolTip().contains(idle.SourceName()))
+        << idle.TrayAction().toolTip().toStdString();
+
+    Controller().StartFocusSource();
+    idle.OnIdle(true);
+    ASSERT_EQ(brightness(), (std::array { 0, 2, 5 }));
+    OpenWindow(kGame);
+    ASSERT_TRUE(SettlesOn(1));
+    EXPECT_EQ(brightness(), (std::array { 0, 0, 5 })) << "the profile the focus picked comes up dark";
+    idle.OnIdle(false);
+    EXPECT_EQ(brightness(), (std::array { 4, 2, 5 }));
+}
+
 // A desktop whose own script or extension tells the program over the bus.
 class ScriptedDesktop : public LiveDesktop {
 protected:
@@ -165,6 +218,11 @@ TEST_F(KWin, TheProgramLoadsItsScriptAndTheProfileFollowsActivatedWindows)
     ASSERT_TRUE(SettlesOn(2));
     EXPECT_EQ(ProfileWrites(), 2);
 
+    // The focused window retitles itself to match the title rule.
+    AddTitleRuleFirst();
+    Retitle(1, QString(kEditor) + " chapter two");
+    ASSERT_TRUE(SettlesOn(0)) << "a title change of the active window is reported";
+
     // Automatic switching turned off in the tray unloads the script.
     window_->autoProfile().TrayAction().trigger();
     EXPECT_FALSE(desktop::KWinScriptLoaded());
@@ -188,6 +246,10 @@ TEST_F(GnomeShell, TheEnabledExtensionReportsTheFocusedApplication)
     OpenWindow(kEditor);
     ASSERT_TRUE(SettlesOn(2));
     EXPECT_EQ(ProfileWrites(), 2);
+    AddTitleRuleFirst();
+    Retitle(1, QString(kEditor) + " chapter two");
+    ASSERT_TRUE(SettlesOn(0)) << "a title change of the focused window is reported";
+    EXPECT_EQ(ProfileWrites(), 3);
 
     QDBusMessage disable = QDBusMessage::createMethodCall(
         "org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell.Extensions", "DisableExtension");

@@ -4,6 +4,7 @@
 #include "device/KeyboardIds.h"
 
 #include <array>
+#include <future>
 
 namespace vexlo::device {
 namespace {
@@ -252,6 +253,35 @@ TEST_F(CommandSet, SetCurrentProfileFailures)
     EXPECT_EQ(SetCurrentProfile(*link, -1), kCommandOk);
     EXPECT_EQ(keyboard->RequestCount(), 0u);
     EXPECT_EQ(link->ActiveProfileCache(), 0);
+}
+
+// The machine's sleep: the hold of another thread in flight ends first, then nothing reaches
+// the keyboard until the pause ends.
+TEST_F(CommandSet, APauseWaitsForTheHoldInFlightThenRefusesEveryExchangeUntilItEnds)
+{
+    keyboard->SetRecordRequests(true);
+    ASSERT_EQ(link->AcquireInterface(1000), kCommandOk);
+    std::promise<void> entered;
+    auto pausing = std::async(std::launch::async, [&] {
+        entered.set_value();
+        link->SetPaused(true);
+    });
+    entered.get_future().wait();
+    // The pause cannot end before this thread gives the interface back.
+    std::array<uint8_t, kStatusBlockSize> status {};
+    EXPECT_EQ(CmdGetStatus(*link, status), kCommandOk) << "the hold in flight goes on";
+    link->ReleaseInterface();
+    pausing.wait();
+    EXPECT_TRUE(link->Paused());
+
+    keyboard->ClearRequests();
+    EXPECT_EQ(CmdGetStatus(*link, status), kCommandBusy);
+    EXPECT_EQ(SetCurrentProfile(*link, 2), kCommandBusy);
+    EXPECT_EQ(keyboard->RequestCount(), 0u);
+
+    link->SetPaused(false);
+    EXPECT_EQ(SetCurrentProfile(*link, 2), kCommandOk);
+    EXPECT_EQ(keyboard->ActiveProfile(), 2);
 }
 
 } // namespace

@@ -32,14 +32,21 @@ expected=(./usr/bin/vexlo ./usr/bin/vexloctl ./usr/bin/vexlo-sim ./usr/share/vex
   ./usr/share/applications/$app_id.desktop ./usr/share/metainfo/$app_id.metainfo.xml
   ./usr/share/icons/hicolor/scalable/apps/$app_id.svg ./usr/share/man/man1/vexlo.1.gz
   ./usr/share/man/man1/vexloctl.1.gz ./usr/share/man/man1/vexlo-sim.1.gz
-  ./usr/share/bash-completion/completions/vexloctl ./usr/share/fish/vendor_completions.d/vexloctl.fish)
+  ./usr/share/bash-completion/completions/vexloctl ./usr/share/fish/vendor_completions.d/vexloctl.fish
+  ./usr/share/vexlo/gnome-shell/43/vexlo-focus@vexlo.github.io/extension.js
+  ./usr/share/vexlo/gnome-shell/45/vexlo-focus@vexlo.github.io/extension.js)
 [ "$autostart" = OFF ] || expected+=(./etc/xdg/autostart/vexlo-autostart.desktop)
 for file in "${expected[@]}"; do
   grep -qxF "$file" <<<"$contents" || fail "the package has no $file"
 done
 grep -E '^\./usr/(etc|local)/' <<<"$contents" && fail "the package installs under /usr/etc or /usr/local"
+# The target's GNOME Shell decides the extension's format: postinst links it, the package
+# ships no extension folder of its own there.
+grep -q '^\./usr/share/gnome-shell/extensions/.' <<<"$contents" && fail "the package fixes the GNOME Shell extension's format"
 
 dpkg-deb -e "$deb" "$work/control"
+grep -qx 'interest-noawait /usr/bin/gnome-shell' "$work/control/triggers" ||
+  fail "postinst is not run again when GNOME Shell is installed or upgraded"
 if [ "$autostart" != OFF ]; then
   grep -qxF /etc/xdg/autostart/vexlo-autostart.desktop "$work/control/conffiles" ||
     fail "the autostart entry is not a conffile"

@@ -32,6 +32,8 @@ expected=(bin/vexlo bin/vexloctl bin/vexlo-sim share/vexlo/Lang0409.ini share/ve
   share/vexlo/kwin/vexlo-focus/metadata.json share/vexlo/kwin/vexlo-focus/contents/code/main.js
   share/gnome-shell/extensions/vexlo-focus@vexlo.github.io/metadata.json
   share/gnome-shell/extensions/vexlo-focus@vexlo.github.io/extension.js
+  share/vexlo/gnome-shell/43/vexlo-focus@vexlo.github.io/extension.js
+  share/vexlo/gnome-shell/45/vexlo-focus@vexlo.github.io/extension.js
   share/doc/vexlo/profile-text.schema.json)
 # Only the package (prefix /usr) puts the autostart entry in /etc/xdg/autostart; under any
 # other prefix it is left out, since no desktop reads <prefix>/etc/xdg/autostart.
@@ -45,6 +47,22 @@ done
 while read -r installed; do
   [[ $installed == "$prefix"/* ]] || fail "installed outside the prefix: $installed"
 done <"$build/install_manifest.txt"
+
+# The GNOME Shell extension where the shell finds it is the format `gnome-shell --version`
+# asks for at install time: ES modules from GNOME Shell 45 on, the legacy format before.
+mkdir -p "$work/shell"
+for version in 43.9 44.1 45.0 48.2; do
+  printf '#!/bin/sh\necho "GNOME Shell %s"\n' "$version" >"$work/shell/gnome-shell"
+  chmod +x "$work/shell/gnome-shell"
+  rm -rf "$work/prefix-shell"
+  PATH=$work/shell:$PATH cmake --install "$build" --prefix "$work/prefix-shell" >"$work/install-shell.log" ||
+    { cat "$work/install-shell.log"; exit 1; }
+  installed=$work/prefix-shell/share/gnome-shell/extensions/vexlo-focus@vexlo.github.io
+  if [ "${version%%.*}" -ge 45 ]; then want='^export default class' versions='"45"'; else want='^function init' versions='"43"'; fi
+  grep -q "$want" "$installed/extension.js" && grep -q "$versions" "$installed/metadata.json" ||
+    fail "GNOME Shell $version got the wrong extension format: $(head -n1 "$installed/extension.js")"
+done
+rm -rf "$work/prefix-shell"
 
 # A private home, settings and runtime folder: nothing of the user's is read or touched.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share

@@ -1,7 +1,9 @@
 #include "SessionFixture.h"
 
 #include "device/Commands.h"
+#include "lighting/LightingRecord.h"
 #include "session/AutoProfileRules.h"
+#include "session/IdleLights.h"
 #include "settings/IniFile.h"
 
 namespace vexlo::session::test {
@@ -161,6 +163,44 @@ TEST_F(AutoSwitchTest, AFocusChangeSwitchesWithOneWriteAndTheViewFollows)
     EXPECT_EQ(s.AutoProfile().OnFocusChanged(Window("editor")), AutoSwitchOutcome::Off);
     EXPECT_EQ(keyboard->ActiveProfile(), 1);
     EXPECT_FALSE(AutoProfileRules::Load(*store).Enabled());
+}
+
+TEST_F(AutoSwitchTest, WhileTheLightsAreOutEverySwitchBringsTheNewProfileUpDarkAndEachGetsItsOwnBack)
+{
+    const std::uint8_t own[] = { 2, 4, 5 };
+    for (int p = 0; p < 3; ++p) {
+        const std::array<std::uint8_t, 1> byte { own[p] };
+        ASSERT_TRUE(
+            keyboard->SetParameters(lighting::ParamAddress(p, lighting::RecordOffset::Brightness), byte));
+    }
+    auto brightness = [&] {
+        std::array<int, 3> bytes {};
+        for (int p = 0; p < 3; ++p)
+            bytes[p] = keyboard->LightingRecord(p).at(lighting::RecordOffset::Brightness);
+        return bytes;
+    };
+    keyboard->SetActiveProfile(0);
+    ConfigSession& s = Ready();
+    IdleLights lights(link, IdleLightsStateFile(userData.folder));
+    ASSERT_EQ(lights.GoDark(), IdleLightsResult::Done);
+
+    // By focus: "game" is profile 2.
+    EXPECT_EQ(s.AutoProfile().OnFocusChanged(Window("game")), AutoSwitchOutcome::Switched);
+    EXPECT_EQ(keyboard->ActiveProfile(), 1);
+    EXPECT_EQ(brightness(), (std::array { 0, 0, 5 }));
+    // By the keyboard's own key (profile 3), followed by the session.
+    keyboard->PressProfileKey();
+    s.OnKeyboardProfileChanged();
+    EXPECT_EQ(keyboard->ActiveProfile(), 2);
+    EXPECT_EQ(brightness(), (std::array { 0, 0, 0 }));
+    EXPECT_EQ(keyboard->WritesOutsideTransaction(), 0u);
+
+    ASSERT_EQ(lights.Restore(), IdleLightsResult::Done);
+    EXPECT_EQ(brightness(), (std::array { 2, 4, 5 }));
+    // With the lights on a switch leaves every brightness alone.
+    s.Switching().OnProfileButton(0);
+    EXPECT_EQ(keyboard->ActiveProfile(), 0);
+    EXPECT_EQ(brightness(), (std::array { 2, 4, 5 }));
 }
 
 TEST_F(AutoSwitchTest, RulesChangedOutsideTheWindowApplyFromTheNextFocusChange)

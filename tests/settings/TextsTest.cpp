@@ -251,6 +251,8 @@ TEST(LanguageFile, FormatArgumentsAreExactlyThoseTheCallersPass)
         { textkey::AUTO_SOURCE_KWIN, "s" },
         { textkey::AUTO_SOURCE_KWIN_FAILED, "s" },
         { textkey::AUTO_SOURCE_GNOME_FAILED, "s" },
+        { textkey::AUTO_SOURCE_GNOME_FORMAT, "s" },
+        { textkey::IDLE_SOURCE, "s" },
         { textkey::AUTO_STATUS_SWITCHED, "ds" },
         { textkey::AUTO_STATUS_ALREADY, "ds" },
         { textkey::AUTO_STATUS_FAILED, "ds" },

@@ -108,7 +108,8 @@ TEST_F(AutoProfileWindow, TheTrayItemSitsAfterProfilesAndTurnsSwitchingOnAndOff)
         texts << (action->isSeparator() ? "-" : action->menu() ? "[" + action->text() + "]" : action->text());
     EXPECT_EQ(texts,
         QStringList({ "Open", "[Profiles]", "Automatic profile switching", "Lights off when idle",
-            "Serve lighting programs (OpenRGB SDK)", "[Language]", "About", "-", "Exit" }));
+            "Lights off while locked", "Serve lighting programs (OpenRGB SDK)", "[Language]", "About", "-",
+            "Exit" }));
     QAction& item = window_->autoProfile().TrayAction();
     EXPECT_TRUE(item.isChecked());
     item.trigger();

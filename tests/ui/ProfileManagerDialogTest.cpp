@@ -362,8 +362,8 @@ TEST_F(ProfileManagerWindow, TheMenuShowsFromItsCommandTheButtonsRightClickAndTh
     EXPECT_EQ(MenuAction(session::kProfileMenuProfileCommand)->text(), "Profile 1");
     Menu().hide();
 
-    // Tray menu: Open first and default, then the profiles, automatic switching, the idle
-    // lights, the lighting SDK server and the language, then About and Exit.
+    // Tray menu: Open first and default, then the profiles, automatic switching, the idle and
+    // lock lights, the lighting SDK server and the language, then About and Exit.
     ASSERT_NE(window_->tray(), nullptr);
     QMenu* tray = window_->tray()->menu();
     const QList<QAction*> items = tray->actions();
@@ -374,9 +374,10 @@ TEST_F(ProfileManagerWindow, TheMenuShowsFromItsCommandTheButtonsRightClickAndTh
     EXPECT_EQ(items[1]->text(), "Profiles");
     EXPECT_EQ(items[2]->text(), "Automatic profile switching");
     EXPECT_EQ(items[3]->text(), "Lights off when idle");
-    EXPECT_EQ(items[4]->text(), "Serve lighting programs (OpenRGB SDK)");
-    EXPECT_EQ(items[5]->text(), "Language");
-    EXPECT_EQ(items[6]->text(), "About");
+    EXPECT_EQ(items[4]->text(), "Lights off while locked");
+    EXPECT_EQ(items[5]->text(), "Serve lighting programs (OpenRGB SDK)");
+    EXPECT_EQ(items[6]->text(), "Language");
+    EXPECT_EQ(items[7]->text(), "About");
     EXPECT_EQ(items.back()->text(), "Exit");
 }
 

@@ -4,6 +4,7 @@
 #include "desktop/WaylandConnection.h"
 #include "desktop/WlrFocusSource.h"
 #include "session/ConfigSession.h"
+#include "settings/GnomeExtension.h"
 #include "settings/TextKeys.h"
 #include "ui/autoprofile/X11FocusSource.h"
 
@@ -26,6 +27,17 @@ bool DesktopIs(const char* name)
     return qEnvironmentVariable("XDG_CURRENT_DESKTOP")
         .split(':')
         .contains(QString(name), Qt::CaseInsensitive);
+}
+
+// Which of the two extension formats is installed, by the shell versions it declares.
+QString GnomeExtensionFormatText(const TextLookup& text)
+{
+    const std::optional<settings::InstalledGnomeExtension> installed
+        = settings::FindGnomeExtension(settings::kGnomeExtensionUuid);
+    if (!installed || installed->shellVersions.empty())
+        return {};
+    return FormatText(
+        text(settings::textkey::AUTO_SOURCE_GNOME_FORMAT), QString::fromStdString(installed->shellVersions));
 }
 
 } // namespace
@@ -129,9 +141,10 @@ QString AutoProfileController::SourceText(const TextLookup& text) const
     case FocusSourceKind::GnomeExtension:
         switch (desktop::QueryGnomeExtension()) {
         case desktop::GnomeExtensionState::Enabled:
-            return text(AUTO_SOURCE_GNOME);
+            return text(AUTO_SOURCE_GNOME) + '\n' + GnomeExtensionFormatText(text);
         case desktop::GnomeExtensionState::Disabled:
-            return text(AUTO_SOURCE_GNOME_OFF) + '\n' + desktop::GnomeExtensionEnableCommand();
+            return text(AUTO_SOURCE_GNOME_OFF) + '\n' + desktop::GnomeExtensionEnableCommand() + '\n'
+                + GnomeExtensionFormatText(text);
         case desktop::GnomeExtensionState::NotInstalled:
             return text(AUTO_SOURCE_GNOME_MISSING) + '\n' + desktop::GnomeExtensionEnableCommand();
         case desktop::GnomeExtensionState::Failed:

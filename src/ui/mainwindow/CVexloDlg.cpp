@@ -249,6 +249,10 @@ void CVexloDlg::OnInitDialog()
     tray_->AddItem(&autoProfile_->TrayAction());
     idleLights_->TrayAction().setText(Text("TRAY_IDLE_LIGHTS", index));
     tray_->AddItem(&idleLights_->TrayAction());
+    ShowIdleSource();
+    connect(idleLights_, &IdleLightsView::sourceChanged, this, &CVexloDlg::ShowIdleSource);
+    idleLights_->LockTrayAction().setText(Text(settings::textkey::TRAY_LOCK_LIGHTS, index));
+    tray_->AddItem(&idleLights_->LockTrayAction());
     tray_->AddItem(&sdkServer_->TrayAction());
     tray_->AddItem(languageMenu_->menuAction());
     tray_->Create(
@@ -348,6 +352,8 @@ void CVexloDlg::OnLanguageChanged(int index)
         tray_->SetTip(Text(settings::textkey::KEYBOARD_TRAY_DESC, index));
     }
     idleLights_->TrayAction().setText(Text("TRAY_IDLE_LIGHTS", index));
+    idleLights_->LockTrayAction().setText(Text(settings::textkey::TRAY_LOCK_LIGHTS, index));
+    ShowIdleSource();
     if (session_) {
         // The session's texts (mode names, key tool tips, the profile menu) in the new language.
         session_->Lighting().RefreshLightingControls();
@@ -424,7 +430,8 @@ bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam)
             session_->OnProfileSync();
             otherPrograms_->Watch(QString::fromStdString(session_->OtherProgramsFile()));
         }
-        idleLights_->Restore();
+        // Back after a crash, a re-plug or the machine's sleep: dark if idle or locked, else lit.
+        idleLights_->Reconcile();
         if (arrivedWhileShown)
             RunFirmwareCheck();
         return true;
@@ -658,6 +665,14 @@ void CVexloDlg::OpenWebAddress(const QUrl& address)
     prompts_->ShowMessage(settings::textkey::BROWSER_FAILED, address.toString().toStdString());
 }
 
+void CVexloDlg::ShowIdleSource()
+{
+    // Named while the item is on (the source runs only then).
+    idleLights_->TrayAction().setToolTip(idleLights_->Enabled()
+            ? idleLights_->SourceText([this](std::string_view key) { return Text(key); })
+            : QString());
+}
+
 void CVexloDlg::RequestTrayIcon(int iconId)
 {
     SetTrayIcon(iconId);
@@ -670,8 +685,8 @@ void CVexloDlg::OnKeyboardTimer(int timerId)
     if (timerId == device::kTimerLightingChanged)
         session_->OnKeyboardLightingChanged();
     else if (timerId == device::kTimerProfileChanged) {
-        // Someone is at the keyboard: lights put out for an idle desktop come back.
-        idleLights_->Restore();
+        // While the lights are out the profile the keyboard's key picked is darkened too, by
+        // the switch the session makes to follow it.
         session_->OnKeyboardProfileChanged();
     }
 }

@@ -122,6 +122,8 @@ public:
     // Hides the window when a tray shows the icon, else minimises it.
     void HideToTray();
     bool TrayAvailable() const;
+    // The idle item's tool tip names the idle source in use.
+    void ShowIdleSource();
     void RequestTrayIcon(int iconId);
     void OnKeyboardTimer(int timerId);
     void AskDefaultMatrix();

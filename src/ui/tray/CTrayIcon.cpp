@@ -18,6 +18,8 @@ CTrayIcon::CTrayIcon(QObject* parent)
     menu_->addSeparator();
     exit_ = menu_->addAction("Exit", this, [this] { emit command(ID_TRAY_EXIT); });
     menu_->setDefaultAction(open_);
+    // Items say more in their tool tips (which idle source the idle item hears).
+    menu_->setToolTipsVisible(true);
 }
 
 CTrayIcon::~CTrayIcon()
