@@ -22,8 +22,8 @@ std::string SafeForFileName(std::string_view text)
 {
     std::string out;
     for (const char c : text) {
-        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.'
-            || c == '-' || c == '_';
+        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+            || c == '.' || c == '-' || c == '_';
         out += keep ? c : '_';
     }
     if (out.find_first_not_of('.') == std::string::npos)
@@ -58,8 +58,8 @@ std::string StableKeyboardName(HidBackend& backend, const std::string& path)
     std::vector<HidInterfaceInfo> interfaces;
     if (!backend.Enumerate(interfaces))
         return {};
-    const auto self = std::find_if(
-        interfaces.begin(), interfaces.end(), [&](const HidInterfaceInfo& info) { return info.path == path; });
+    const auto self = std::find_if(interfaces.begin(), interfaces.end(),
+        [&](const HidInterfaceInfo& info) { return info.path == path; });
     if (self == interfaces.end())
         return {};
     const UsbPlace place = backend.UsbPlaceOf(path);

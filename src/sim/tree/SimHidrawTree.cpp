@@ -187,8 +187,8 @@ bool SimHidrawTree::ShowLocked(std::size_t k)
         std::snprintf(uevent, sizeof uevent,
             "DRIVER=hid-generic\nHID_ID=%04X:%08X:%08X\nHID_NAME=vexlo-sim keyboard\n"
             "HID_PHYS=usb-vexlo-sim-%s/input%zu\nHID_UNIQ=%.64s\nMODALIAS=hid:b%04Xg0001v%08Xp%08X\n",
-            kBusUsb, kb.ReportedVendorId(), kb.ReportedProductId(), UsbPort(k).c_str(), n, entry.serial.c_str(),
-            kBusUsb, kb.ReportedVendorId(), kb.ReportedProductId());
+            kBusUsb, kb.ReportedVendorId(), kb.ReportedProductId(), UsbPort(k).c_str(), n,
+            entry.serial.c_str(), kBusUsb, kb.ReportedVendorId(), kb.ReportedProductId());
         shown.uevent = uevent;
         node.listenFd = CreateNodeEntries(root_, shown);
         if (node.listenFd < 0)
