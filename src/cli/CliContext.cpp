@@ -14,6 +14,7 @@
 #include "device/hidraw/HidrawBackend.h"
 #include "session/ConfigSession.h"
 #include "session/NoKeyboardText.h"
+#include "session/SafetyCopies.h"
 #include "session/SessionPrompts.h"
 #include "settings/AppPaths.h"
 #include "settings/SettingsStore.h"
@@ -203,6 +204,11 @@ int CliContext::OpenLink()
     if (const int opened = OpenBackend(); opened != kExitDone)
         return opened;
     link_ = std::make_unique<device::DeviceLink>(*backend_);
+    safety_ = session::SafetyCopies::OfKeyboardDocuments(session::SafetyCopies::DefaultFolder(),
+        settings::UserDataFolder::Default(), ProgramFolder(), Texts());
+    safety_->SetEnabled(!options_.noSafetyCopy);
+    safety_->SetEnabledCheck([this] { return session::SafetyCopiesSetting(Store()); });
+    link_->SetWriteGuard(safety_.get());
     link_->SetExchangeObserver(
         [this](std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply, int result) {
             OnExchange(request, reply, result);
@@ -291,6 +297,11 @@ int CliContext::AttachForWholeImage()
     return ActiveProfile(&active);
 }
 
+session::SafetyCopies& CliContext::Safety()
+{
+    return *safety_;
+}
+
 session::ConfigSession& CliContext::Session()
 {
     if (!session_) {
@@ -299,6 +310,7 @@ session::ConfigSession& CliContext::Session()
         settings::EnsureUserDataFolder(userData, e.paths);
         session_ = std::make_unique<session::ConfigSession>(
             session::SessionEnvironment { *link_, *prompts_, *texts_, Store(), userData, e.paths });
+        session_->Context().SetSafetyCopies(safety_.get());
     }
     return *session_;
 }
@@ -366,6 +378,8 @@ void CliContext::OnExchange(
     const std::string name = "command " + std::to_string(command);
     if (result == device::kCommandBusy)
         firstFailure_ = BusyMessage();
+    else if (result == device::kCommandWriteFailed && safety_ && !safety_->LastError().empty())
+        firstFailure_ = safety_->LastError();
     else if (result == device::kCommandWriteFailed)
         firstFailure_ = "the request of " + name + " could not be written to the keyboard";
     else if (result != device::kCommandOk)

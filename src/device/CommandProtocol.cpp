@@ -81,6 +81,10 @@ CommandStatus ExchangeReport(
     const DeviceLink::Hold hold(link, frame);
     if (hold.Status() != kCommandOk)
         return hold.Status();
+    if (!link.GuardAllows(frame[kCommandOffset])) {
+        link.NotifyExchange(frame, {}, kCommandWriteFailed);
+        return kCommandWriteFailed;
+    }
     CHidDevice& device = link.CommandDevice();
     CommandStatus result = kCommandNoReply;
     std::size_t got = 0;

@@ -24,6 +24,8 @@ class FrameworkStore;
 
 namespace vexlo::session {
 
+class SafetyCopies;
+
 // What a session works with; every reference must outlive the session.
 struct SessionEnvironment {
     device::DeviceLink& link;
@@ -94,6 +96,14 @@ public:
     // on screen (whose event loop may run other calls meanwhile).
     bool InOperation() const { return batchDepth_ > 0 || promptDepth_ > 0; }
 
+    // The safety copies kept of the keyboard (null: none); they must outlive the session.
+    void SetSafetyCopies(SafetyCopies* safety) { safety_ = safety; }
+    SafetyCopies* Safety() const { return safety_; }
+    // Before an operation that replaces much of the keyboard: keeps a dated copy of it.
+    // False (the reason shown as SAFETY_COPY_FAILED) when it could not be kept: the
+    // operation must then write nothing. True without safety copies.
+    bool KeepDatedCopy();
+
     // The observer of change notices (null: none); it must outlive the session or be unset.
     void SetObserver(SessionObserver* observer) { observer_ = observer; }
     // Notes a change; reported when the outermost open Batch closes, at once when none is open.
@@ -134,6 +144,7 @@ private:
     bool keyEditorOpen_ = false;
 
     SessionObserver* observer_ = nullptr;
+    SafetyCopies* safety_ = nullptr;
     int batchDepth_ = 0;
     int promptDepth_ = 0;
     ChangeSet gathered_;

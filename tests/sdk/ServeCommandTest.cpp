@@ -113,6 +113,32 @@ TEST_F(ServeCommandTest, ClientsAreToldWhenTheKeyboardGoesAndComes)
     EXPECT_EQ(StopServer().code, 0);
 }
 
+TEST_F(ServeCommandTest, TheFirstServedFrameKeepsTheKeyboardAsFoundOnce)
+{
+    const std::uint16_t port = StartServer({}, { { "VEXLO_HIDRAW_ROOT", ServeTree() } });
+    ASSERT_NE(port, 0);
+    const std::uint8_t modeFound
+        = served->LightingRecord(served->ActiveProfile())[lighting::RecordOffset::Mode];
+    const std::filesystem::path first = root / "data" / "vexlo" / "safety"
+        / ("0c45-5004-usb-" + sim::SimHidrawTree::UsbPort(0)) / "first.json";
+    RawClient client(port);
+    ASSERT_EQ(ReadU32(client.Ask(kRequestProtocolVersion, EncodeUint32(3))), 3u);
+    ASSERT_TRUE(ControllerServed(client));
+    const auto frame = [&](std::uint8_t red) {
+        client.Send(kSetCustomMode);
+        client.Send(kUpdateSingleLed, Bytes { 0, 0, 0, 0, red, 0xBB, 0xCC, 0 }); // LED 0, Esc
+        return Eventually([&] { return served->KeyColours(served->ActiveProfile())[0] == red; });
+    };
+    ASSERT_TRUE(frame(0xAA));
+    ASSERT_TRUE(std::filesystem::exists(first));
+    const std::string kept = cli::test::ReadWholeFile(first);
+    // Kept before the frame's first write: the lighting as found, not the custom mode.
+    EXPECT_NE(kept.find("\"mode\": " + std::to_string(modeFound)), std::string::npos) << kept.substr(0, 600);
+    ASSERT_TRUE(frame(0x11));
+    EXPECT_EQ(cli::test::ReadWholeFile(first), kept);
+    EXPECT_EQ(StopServer().code, 0);
+}
+
 TEST_F(ServeCommandTest, AnAddressThatIsNoNumberIsAUsageError)
 {
     const cli::test::RunResult result = Sim({ "serve", "--listen", "localhost", "--port", "0" });
