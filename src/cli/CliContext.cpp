@@ -207,7 +207,12 @@ int CliContext::OpenLink()
     safety_ = session::SafetyCopies::OfKeyboardDocuments(session::SafetyCopies::DefaultFolder(),
         settings::UserDataFolder::Default(), ProgramFolder(), Texts());
     safety_->SetEnabled(!options_.noSafetyCopy);
-    safety_->SetEnabledCheck([this] { return session::SafetyCopiesSetting(Store()); });
+    // Without a settings file the copies are on; a command that only reads makes none.
+    safety_->SetEnabledCheck([this] {
+        std::error_code ec;
+        return !std::filesystem::exists(settings::DefaultStoreFile(), ec)
+            || session::SafetyCopiesSetting(Store());
+    });
     link_->SetWriteGuard(safety_.get());
     link_->SetExchangeObserver(
         [this](std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply, int result) {

@@ -33,8 +33,8 @@ int RestoreCopy(CliContext& cli, const std::string& keyboard, const std::string&
 {
     const std::optional<session::SafetyCopy> copy = cli.Safety().Find(keyboard, label);
     if (!copy)
-        return cli.Fail(kExitBadFile, "no copy '" + label + "' is kept of keyboard " + keyboard
-                + " (see 'vexloctl safety list')");
+        return cli.Fail(kExitBadFile,
+            "no copy '" + label + "' is kept of keyboard " + keyboard + " (see 'vexloctl safety list')");
     if (const int language = cli.RequireLanguageFile(); language != kExitDone)
         return language;
     // Through the import: the whole document is checked before the keyboard is touched.

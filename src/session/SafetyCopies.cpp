@@ -5,9 +5,9 @@
 #include "session/TextConversion.h"
 #include "session/profiletext/ProfileTextTransfer.h"
 #include "settings/AtomicFile.h"
+#include "settings/SettingsStore.h"
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
-#include "settings/SettingsStore.h"
 #include "settings/UserDataFolder.h"
 
 #include <sys/stat.h>
@@ -28,7 +28,8 @@ constexpr std::size_t kDatedNameLength = 18 + 5;
 
 bool IsDatedName(const std::string& name)
 {
-    if (name.size() != kDatedNameLength || name.substr(18) != kDatedSuffix || name[8] != '-' || name[15] != '-')
+    if (name.size() != kDatedNameLength || name.substr(18) != kDatedSuffix || name[8] != '-'
+        || name[15] != '-')
         return false;
     for (std::size_t i = 0; i < 18; ++i)
         if (i != 8 && i != 15 && (name[i] < '0' || name[i] > '9'))
@@ -39,8 +40,8 @@ bool IsDatedName(const std::string& name)
 std::string DateOfDatedName(const std::string& name)
 {
     // 20261218-060712 -> 2026-12-18 06:07:12
-    return name.substr(0, 4) + "-" + name.substr(4, 2) + "-" + name.substr(6, 2) + " " + name.substr(9, 2) + ":"
-        + name.substr(11, 2) + ":" + name.substr(13, 2);
+    return name.substr(0, 4) + "-" + name.substr(4, 2) + "-" + name.substr(6, 2) + " " + name.substr(9, 2)
+        + ":" + name.substr(11, 2) + ":" + name.substr(13, 2);
 }
 
 std::string LocalDate(std::time_t when, const char* format)

@@ -76,7 +76,9 @@ TEST_F(SafetyCopyCliTest, NoWriteWhenTheCopyCannotBeKeptUnlessTurnedOff)
     const std::vector<std::uint8_t> lighting = keyboard->LightingRecord(0);
     // A file where the data folder must be: no copy can be written (also as root).
     fs::create_directories(root / "data");
-    { std::ofstream(root / "data" / "vexlo") << "in the way"; }
+    {
+        std::ofstream(root / "data" / "vexlo") << "in the way";
+    }
     keyboard->SetRecordRequests(true);
 
     for (const std::vector<std::string>& args :

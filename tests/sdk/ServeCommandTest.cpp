@@ -117,8 +117,6 @@ TEST_F(ServeCommandTest, TheFirstServedFrameKeepsTheKeyboardAsFoundOnce)
 {
     const std::uint16_t port = StartServer({}, { { "VEXLO_HIDRAW_ROOT", ServeTree() } });
     ASSERT_NE(port, 0);
-    const std::uint8_t modeFound
-        = served->LightingRecord(served->ActiveProfile())[lighting::RecordOffset::Mode];
     const std::filesystem::path first = root / "data" / "vexlo" / "safety"
         / ("0c45-5004-usb-" + sim::SimHidrawTree::UsbPort(0)) / "first.json";
     RawClient client(port);
@@ -132,8 +130,13 @@ TEST_F(ServeCommandTest, TheFirstServedFrameKeepsTheKeyboardAsFoundOnce)
     ASSERT_TRUE(frame(0xAA));
     ASSERT_TRUE(std::filesystem::exists(first));
     const std::string kept = cli::test::ReadWholeFile(first);
-    // Kept before the frame's first write: the lighting as found, not the custom mode.
-    EXPECT_NE(kept.find("\"mode\": " + std::to_string(modeFound)), std::string::npos) << kept.substr(0, 600);
+    // Kept before the frame's first write: the factory's lighting in all three profiles, not
+    // the custom mode the frame chose.
+    std::size_t asFound = 0;
+    for (std::size_t at = kept.find("\"mode\": \"Wave\""); at != std::string::npos;
+         at = kept.find("\"mode\": \"Wave\"", at + 1))
+        ++asFound;
+    EXPECT_EQ(asFound, 3u) << kept.substr(0, 600);
     ASSERT_TRUE(frame(0x11));
     EXPECT_EQ(cli::test::ReadWholeFile(first), kept);
     EXPECT_EQ(StopServer().code, 0);

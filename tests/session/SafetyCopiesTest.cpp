@@ -55,8 +55,9 @@ void ExpectSameMemory(const Memory& now, const Memory& found)
         lighting::DecodeLightingRecord(std::span<const std::uint8_t, device::kLightingRecordSize>(
                                            now.lighting[std::size_t(p)].data(), device::kLightingRecordSize),
             stateNow);
-        lighting::DecodeLightingRecord(std::span<const std::uint8_t, device::kLightingRecordSize>(
-                                           found.lighting[std::size_t(p)].data(), device::kLightingRecordSize),
+        lighting::DecodeLightingRecord(
+            std::span<const std::uint8_t, device::kLightingRecordSize>(
+                found.lighting[std::size_t(p)].data(), device::kLightingRecordSize),
             stateFound);
         EXPECT_TRUE(stateNow == stateFound) << "lighting " << p;
     }
@@ -67,8 +68,8 @@ class SafetyCopiesTest : public SessionTest {
 protected:
     SafetyCopiesTest()
     {
-        fs::copy_file(fs::path(VEXLO_SOURCE_DIR) / "data" / "Lang0409.ini", paths.programFolder / "Lang0409.ini",
-            fs::copy_options::overwrite_existing);
+        fs::copy_file(fs::path(VEXLO_SOURCE_DIR) / "data" / "Lang0409.ini",
+            paths.programFolder / "Lang0409.ini", fs::copy_options::overwrite_existing);
         texts = std::make_unique<settings::Texts>(paths.programFolder);
         keyboard->SetMacroCapacityUnits(kMacroUnits);
         safety = SafetyCopies::OfKeyboardDocuments(root / "safety", userData, paths.programFolder, *texts);
@@ -139,7 +140,9 @@ TEST_F(SafetyCopiesTest, FirstWriteOfEachKindKeepsTheKeyboardAsFoundOnce)
                 s.Transfer().ApplyChanges();
             } },
         { "lighting change",
-            [](ConfigSession& s) { s.Lighting().OnSliderPosition(lighting::LightingControlId::BrightnessSlider, 1); } },
+            [](ConfigSession& s) {
+                s.Lighting().OnSliderPosition(lighting::LightingControlId::BrightnessSlider, 1);
+            } },
         { "profile switch", [this](ConfigSession&) { EXPECT_EQ(device::SetCurrentProfile(link, 2), 1); } },
     };
     for (const Kind& kind : kinds) {
@@ -207,7 +210,9 @@ TEST_F(SafetyCopiesTest, ACopyThatCannotBeWrittenStopsTheWriteWithItsReason)
     // The data folder is blocked (as root a read-only mode would not stop the write): a file
     // stands where the keyboard's folder must be made.
     fs::create_directories(root / "safety");
-    { std::ofstream(KeyboardFolder()) << "in the way"; }
+    {
+        std::ofstream(KeyboardFolder()) << "in the way";
+    }
 
     s.Transfer().StoreAssignment(0, kIndexA, { keys::KIND_DISABLED, 0, 0, 0, 0 });
     s.Transfer().ApplyChanges();
