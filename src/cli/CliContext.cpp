@@ -14,6 +14,7 @@
 #include "device/hidraw/HidrawBackend.h"
 #include "session/ConfigSession.h"
 #include "session/NoKeyboardText.h"
+#include "session/SafetyCopies.h"
 #include "session/SessionPrompts.h"
 #include "settings/AppPaths.h"
 #include "settings/SettingsStore.h"
@@ -206,6 +207,16 @@ int CliContext::OpenLink()
     if (const int opened = OpenBackend(); opened != kExitDone)
         return opened;
     link_ = std::make_unique<device::DeviceLink>(*backend_);
+    safety_ = session::SafetyCopies::OfKeyboardDocuments(session::SafetyCopies::DefaultFolder(),
+        settings::UserDataFolder::Default(), ProgramFolder(), Texts());
+    safety_->SetEnabled(!options_.noSafetyCopy);
+    // Without a settings file the copies are on; a command that only reads makes none.
+    safety_->SetEnabledCheck([this] {
+        std::error_code ec;
+        return !std::filesystem::exists(settings::DefaultStoreFile(), ec)
+            || session::SafetyCopiesSetting(Store());
+    });
+    link_->SetWriteGuard(safety_.get());
     link_->SetExchangeObserver(
         [this](std::span<const std::uint8_t> request, std::span<const std::uint8_t> reply, int result) {
             OnExchange(request, reply, result);
@@ -294,6 +305,11 @@ int CliContext::AttachForWholeImage()
     return ActiveProfile(&active);
 }
 
+session::SafetyCopies& CliContext::Safety()
+{
+    return *safety_;
+}
+
 session::ConfigSession& CliContext::Session()
 {
     if (!session_) {
@@ -302,6 +318,7 @@ session::ConfigSession& CliContext::Session()
         settings::EnsureUserDataFolder(userData, e.paths);
         session_ = std::make_unique<session::ConfigSession>(
             session::SessionEnvironment { *link_, *prompts_, *texts_, Store(), userData, e.paths });
+        session_->Context().SetSafetyCopies(safety_.get());
     }
     return *session_;
 }
@@ -378,6 +395,8 @@ void CliContext::OnExchange(
     const std::string name = "command " + std::to_string(command);
     if (result == device::kCommandBusy)
         firstFailure_ = BusyMessage();
+    else if (result == device::kCommandWriteFailed && safety_ && !safety_->LastError().empty())
+        firstFailure_ = safety_->LastError();
     else if (result == device::kCommandWriteFailed)
         firstFailure_ = "the request of " + name + " could not be written to the keyboard";
     else if (result != device::kCommandOk)

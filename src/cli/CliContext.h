@@ -25,6 +25,7 @@ class HidBackend;
 }
 namespace vexlo::session {
 class ConfigSession;
+class SafetyCopies;
 }
 namespace vexlo::settings {
 class FrameworkStore;
@@ -53,6 +54,7 @@ struct GlobalOptions {
     std::uint16_t modelProduct = device::kModel5004.productId;
     bool trace = false;
     bool json = false;
+    bool noSafetyCopy = false; // --no-safety-copy
 };
 
 // Everything one run of vexloctl works with, built as the window builds it: the program
@@ -104,6 +106,9 @@ public:
     // that runs its own presence monitor. Returns kExitDone or OpenBackend's failure.
     int OpenLink();
     device::PresenceState& Presence() { return presence_; }
+    // The safety copies of the keyboard, made with the link and its write guard (turned off
+    // by --no-safety-copy or the setting). Call OpenLink first.
+    session::SafetyCopies& Safety();
 
     // Reads the status block (once per run; one exchange) and takes the macro capacity and,
     // when the block tells a valid one, the active profile from it. Returns kExitDone or
@@ -172,6 +177,7 @@ private:
     std::shared_ptr<sim::SimKeyboard> simKeyboard_;
     bool keepSimState_ = false;
     std::unique_ptr<device::HidBackend> backend_;
+    std::unique_ptr<session::SafetyCopies> safety_;
     std::unique_ptr<device::DeviceLink> link_;
     device::PresenceState presence_;
     std::unique_ptr<session::ConfigSession> session_;

@@ -84,6 +84,8 @@ std::optional<Invocation> ParseInvocation(std::span<const std::string> arguments
             options.trace = true;
         } else if (arg == "--json") {
             options.json = true;
+        } else if (arg == "--no-safety-copy") {
+            options.noSafetyCopy = true;
         } else if (IsHelp(arg)) {
             invocation.help = true;
         } else if (invocation.command.empty() && !arg.starts_with("-")) {

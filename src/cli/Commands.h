@@ -46,6 +46,7 @@ int RunReset(CliContext& cli, std::span<const std::string> args);
 int RunWatch(CliContext& cli, std::span<const std::string> args);
 int RunAutoProfile(CliContext& cli, std::span<const std::string> args);
 int RunServe(CliContext& cli, std::span<const std::string> args);
+int RunSafety(CliContext& cli, std::span<const std::string> args);
 
 // Checks a profile file as a restore does, and reads it into loaded: kExitDone when both
 // pass, otherwise one line on the error stream says why and kExitBadFile is returned.

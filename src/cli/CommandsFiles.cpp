@@ -98,6 +98,7 @@ int RunRestore(CliContext& cli, std::span<const std::string> args)
         return kExitBadFile;
     case session::RestoreResult::MacrosTooLong:
     case session::RestoreResult::KeyboardFailed:
+    case session::RestoreResult::NotKept:
         break;
     }
     return kExitKeyboardFailed;

@@ -183,6 +183,7 @@ int RunImport(CliContext& cli, std::span<const std::string> args)
         return cli.Fail(kExitBadFile, "'" + *source + "' refused: " + refused.Describe());
     case session::TextImportResult::MacrosTooLong:
     case session::TextImportResult::KeyboardFailed:
+    case session::TextImportResult::NotKept:
         break;
     }
     return kExitKeyboardFailed;

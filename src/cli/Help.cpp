@@ -7,7 +7,7 @@ namespace vexlo::cli {
 
 namespace {
 
-const std::array<CommandInfo, 17> kCommands { {
+const std::array<CommandInfo, 18> kCommands { {
     { "list", RunList, "list", "keyboards found: path, vendor:product, model sizes",
         "Lists the command interface of every supported keyboard the HID backend sees, with\n"
         "its vendor and product id and the size and spacing of one profile's key map.\n"
@@ -76,6 +76,18 @@ const std::array<CommandInfo, 17> kCommands { {
         "not valid exits 4 and names the first bad place (a JSON pointer) and why; nothing is\n"
         "sent to the keyboard then. With --to the document is written as a profile file\n"
         "instead, without a keyboard.\n" },
+    { "safety", RunSafety, "safety list | safety restore first|N",
+        "copies of the keyboard kept before writes",
+        "Before this program first writes to a keyboard it keeps the keyboard as it found it,\n"
+        "as the document 'export' writes, in $XDG_DATA_HOME/vexlo/safety/KEYBOARD/first.json\n"
+        "(never replaced). Before each restore, import, reset and profile switch of the\n"
+        "profile manager it keeps a dated copy beside it; the newest 10 are kept. KEYBOARD is\n"
+        "the keyboard's serial number, or its model and USB port when it has none.\n"
+        "  list             the copies kept of the keyboard: first, then 1 (newest) to 10\n"
+        "  restore first|N  writes a copy back to the keyboard through 'import', which checks\n"
+        "                   all of it first (a dated copy of the keyboard is kept before)\n"
+        "A copy that cannot be written stops the write: nothing is sent to the keyboard.\n"
+        "--no-safety-copy, or Copies=0 in section SAFETY of the settings, turns it off.\n" },
     { "reset", RunReset, "reset", "reset the active profile to default",
         "Resets the active profile as the window's reset button does, answering its question\n"
         "Yes: every key and G key gets its factory function and the profile is applied; with\n"

@@ -23,7 +23,8 @@ std::string CommandHelp(const CommandInfo& command)
 std::string GeneralHelp()
 {
     std::string text
-        = "usage: vexloctl [--simulate[=STATE]] [--model 5004|5000] [--trace] [--json] COMMAND ...\n"
+        = "usage: vexloctl [--simulate[=STATE]] [--model 5004|5000] [--trace] [--json]\n"
+          "                [--no-safety-copy] COMMAND ...\n"
           "\n"
           "Configures the keyboard from the command line, with the operations of the window.\n"
           "\n"
@@ -34,6 +35,8 @@ std::string GeneralHelp()
           "  --trace             every report the command sends and receives, one line each on\n"
           "                      stderr: \"> \" or \"< \" and the 64 bytes in hex\n"
           "  --json              machine-readable output on stdout\n"
+          "  --no-safety-copy    write without first keeping a copy of the keyboard (see\n"
+          "                      'vexloctl safety --help')\n"
           "  --help              this text; 'vexloctl COMMAND --help' for a command\n"
           "Without --simulate the system's hidraw devices are used; VEXLO_HIDRAW_ROOT names a\n"
           "folder that replaces /sys and /dev.\n"

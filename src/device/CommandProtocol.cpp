@@ -81,6 +81,10 @@ CommandStatus ExchangeReport(
     const DeviceLink::Hold hold(link, frame);
     if (hold.Status() != kCommandOk)
         return hold.Status();
+    if (!link.GuardAllows(frame[kCommandOffset])) {
+        link.NotifyExchange(frame, {}, kCommandWriteFailed);
+        return kCommandWriteFailed;
+    }
     // Even a write that gets no answer may have reached the keyboard.
     link.NoteRequest(frame[kCommandOffset]);
     CHidDevice& device = link.CommandDevice();

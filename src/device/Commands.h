@@ -21,6 +21,13 @@ enum CommandCode : uint8_t {
     CMD_WRITE_KEY_COLOURS = 17,
 };
 
+// The commands that change the keyboard's memory.
+inline constexpr bool IsWritingCommand(uint8_t command)
+{
+    return command == CMD_SET_STATUS || command == CMD_WRITE_PARAMS || command == CMD_WRITE_KEYMAP
+        || command == CMD_WRITE_MACROS || command == CMD_WRITE_KEY_COLOURS;
+}
+
 // The 64-byte report frame, requests and replies alike.
 inline constexpr std::size_t kReportSize = 64;
 inline constexpr uint8_t kCommandReportId = 4;

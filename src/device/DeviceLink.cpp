@@ -223,6 +223,21 @@ void DeviceLink::EndTransaction()
     ReleaseInterface();
 }
 
+bool DeviceLink::GuardAllows(uint8_t command)
+{
+    WriteGuard* guard = writeGuard_.load();
+    if (!guard)
+        return true;
+    const bool inTransaction = transactionOwner_.load() == std::this_thread::get_id();
+    if (command == CMD_BEGIN) {
+        // CmdBegin has kept the interface for its transaction, but the keyboard has not seen
+        // it open yet: the guard may still read, in transactions of its own, before it does.
+        guard->AllowWrites(*this, transactionDepth_ <= 1);
+        return true;
+    }
+    return !IsWritingCommand(command) || guard->AllowWrites(*this, !inTransaction);
+}
+
 std::string DeviceLink::BusyHolder() const
 {
     std::lock_guard lock(dataMutex_);

@@ -27,6 +27,19 @@ struct ScanFailure {
     bool operator==(const ScanFailure&) const = default;
 };
 
+class DeviceLink;
+
+// Asked before the keyboard's memory may change, so that what it holds can be kept first.
+class WriteGuard {
+public:
+    virtual ~WriteGuard() = default;
+    // Called on the exchanging thread, holding the keyboard, before a memory transaction
+    // opens and before each writing request. mayRead: the guard may read the keyboard through
+    // link now (false inside an open transaction). Returns false to refuse the writes: a
+    // refused writing request is not sent. May block for reads and a file write.
+    virtual bool AllowWrites(DeviceLink& link, bool mayRead) = 0;
+};
+
 // Everything the program keeps about the link to the keyboard: the command interface
 // (CommandDevice), the lock around its use (DeviceIoLock), the presence flag
 // (KeyboardConnected), the attached model's sizes, the active-profile cache, the factory key
@@ -135,6 +148,14 @@ public:
     uint32_t MacroCapacity() const { return macroCapacity_.load(); }
     void SetMacroCapacity(uint32_t bytes) { macroCapacity_.store(bytes); }
 
+    // The guard asked before writes (null: none). It must outlive its use; set it before
+    // exchanges start.
+    void SetWriteGuard(WriteGuard* guard) { writeGuard_.store(guard); }
+    // For an exchange about to send `command`, with the interface held: asks the guard before
+    // CMD_BEGIN (its answer is kept by the guard; reads go on) and before a writing command.
+    // Returns false only when a writing command must not be sent.
+    bool GuardAllows(uint8_t command);
+
     // Optional observer of every exchange (request frame, reply or empty, result); called on
     // the exchanging thread after DeviceIoLock has been released. For tracing tools.
     using ExchangeObserver
@@ -175,6 +196,7 @@ private:
     std::array<uint8_t, kKeymapBufferSize> defaultKeymap_ {};
     bool defaultKeymapSet_ = false;
     ExchangeObserver observer_;
+    std::atomic<WriteGuard*> writeGuard_ { nullptr };
     std::string busyHolder_;
     ScanFailure scanFailure_;
 };

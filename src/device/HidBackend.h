@@ -21,6 +21,14 @@ struct HidInterfaceInfo {
     uint16_t usage = 0;
 };
 
+// Where a HID interface's device sits on the USB bus, as the system describes it. Empty
+// fields when it cannot be told (not a USB device, or a backend without a bus).
+struct UsbPlace {
+    std::string serial; // the device's serial number string, as it gives it (may be blank)
+    std::string port; // the USB port path of the device ("1-3.2": bus 1, port 3, then port 2)
+    bool operator==(const UsbPlace&) const = default;
+};
+
 // Why an interface could not be opened.
 enum class OpenFailure : uint8_t {
     None,
@@ -135,6 +143,10 @@ public:
     // A watch for arriving interfaces; make it before the scan it is to follow. nullptr when
     // the backend cannot tell arrivals (the caller scans on a timer).
     virtual std::unique_ptr<ArrivalWatch> WatchArrivals() { return nullptr; }
+
+    // Where the device of an enumerated interface sits on the bus. Reads the system's device
+    // description only; opens nothing. Empty fields when it cannot be told.
+    virtual UsbPlace UsbPlaceOf(const std::string& /*path*/) { return {}; }
 };
 
 } // namespace vexlo::device

@@ -50,6 +50,7 @@ bool CHidDevice::Open(
     const std::string& path, bool wantRead, bool wantWrite, bool overlapped, bool shareReadOnly)
 {
     Close();
+    ++openCount_;
     wantRead_ = wantRead;
     wantWrite_ = wantWrite;
     overlapped_ = overlapped;

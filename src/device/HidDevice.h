@@ -3,6 +3,7 @@
 #include "device/HidBackend.h"
 #include "device/ReportDescriptor.h"
 
+#include <atomic>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +58,8 @@ public:
     void Close();
     bool IsOpen() const;
     std::string Path() const;
+    // How many Open calls have been made: tells a re-open of the same path from the same open.
+    uint64_t OpenCount() const { return openCount_.load(); }
 
     // One input report of the opened collection, of up to buffer.size() bytes, within
     // timeoutMs (negative: no limit). When the node carries several collections (report ids),
@@ -121,6 +124,7 @@ private:
     bool shareReadOnly_ = false;
 
     OpenFailure lastOpenFailure_ = OpenFailure::None;
+    std::atomic<uint64_t> openCount_ { 0 };
     std::vector<uint8_t> inputReport_;
 
     mutable std::mutex connectionMutex_; // guards everything below

@@ -112,7 +112,7 @@ ImageTransfer::UploadResult ImageTransfer::Upload(bool allProfiles)
 void ImageTransfer::ResetProfileToDefault()
 {
     const SessionContext::Batch batch(context_);
-    if (!context_.Prompts().AskYesNo(settings::textkey::MAIN_PROMPT_DEFAULT))
+    if (!context_.Prompts().AskYesNo(settings::textkey::MAIN_PROMPT_DEFAULT) || !context_.KeepDatedCopy())
         return;
     EditRecording recording(context_);
     {
@@ -184,6 +184,8 @@ RestoreResult ImageTransfer::Restore(const std::filesystem::path& path)
 RestoreResult ImageTransfer::RestoreImage(const profiles::ConfigImage& loaded)
 {
     const SessionContext::Batch batch(context_);
+    if (!context_.KeepDatedCopy())
+        return RestoreResult::NotKept;
     UploadResult uploaded = UploadResult::Failed;
     {
         profiles::ConfigImage& image = context_.Image();

@@ -26,6 +26,7 @@ enum class RestoreResult {
     BadFile, // not a profile file, or unreadable: nothing changed
     MacrosTooLong, // the image is the file's, but its macros do not fit the keyboard (not written)
     KeyboardFailed, // the image is the file's, but writing it to the keyboard failed
+    NotKept, // no safety copy of the keyboard could be kept (said in a message): nothing changed
 };
 
 // The configuration image between the keyboard, the cache file and profile files: staged
@@ -51,8 +52,8 @@ public:
     // Returns 1 when the last key-map write succeeded; 0 when the macros do not fit (nothing
     // written), the active profile is unknown or a write failed.
     int UploadProfileImage(bool allProfiles);
-    // Asks, then resets the active profile's assignments (and with the panel on its lighting
-    // and user colours) and applies.
+    // Asks, keeps a dated safety copy, then resets the active profile's assignments (and with the panel on
+    // its lighting and user colours) and applies.
     void ResetProfileToDefault();
     // Menu commands: save the image to a chosen file / load one, upload it to all profiles.
     // Cancelled when the file dialog is cancelled; otherwise as Backup(path) / Restore(path).
@@ -67,6 +68,7 @@ public:
     RestoreResult Restore(const std::filesystem::path& path);
     // The second half of Restore(path) for an image read and checked elsewhere (a profile
     // kept as text): makes it the image, saves the cache file, uploads it to all profiles.
+    // Keeps a dated safety copy of the keyboard first (NotKept when it cannot be kept).
     // Returns Done, MacrosTooLong or KeyboardFailed (the restore then stays pending).
     RestoreResult RestoreImage(const profiles::ConfigImage& loaded);
     // An editor changed an assignment in the image (under CfgLock): Apply becomes enabled.

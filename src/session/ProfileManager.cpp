@@ -170,6 +170,8 @@ bool ProfileManager::Apply()
         EnableApply(false);
         return true;
     }
+    if (newlyChecked && checked >= 0 && !context_.KeepDatedCopy())
+        return false;
     WriteRows();
     if (newlyChecked && checked >= 0) {
         switching_.SettleStagedEdits();

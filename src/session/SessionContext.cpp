@@ -1,5 +1,8 @@
 #include "session/SessionContext.h"
 
+#include "session/SafetyCopies.h"
+#include "settings/TextKeys.h"
+
 #include "device/CommandSet.h"
 #include "device/DeviceLink.h"
 #include "lighting/ModeTable.h"
@@ -185,6 +188,14 @@ SessionContext::Batch::~Batch()
 {
     if (--context_.batchDepth_ == 0)
         context_.Report();
+}
+
+bool SessionContext::KeepDatedCopy()
+{
+    if (!safety_ || safety_->KeepDatedCopy(link_))
+        return true;
+    Prompts().ShowMessage(settings::textkey::SAFETY_COPY_FAILED, safety_->LastError());
+    return false;
 }
 
 } // namespace vexlo::session

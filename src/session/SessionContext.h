@@ -25,6 +25,8 @@ class FrameworkStore;
 
 namespace vexlo::session {
 
+class SafetyCopies;
+
 // What a session works with; every reference must outlive the session.
 struct SessionEnvironment {
     device::DeviceLink& link;
@@ -115,6 +117,13 @@ public:
     static constexpr int kOtherProgramsWaitMs = 200;
     // Counts what was seen so far as followed (after a full read of the keyboard).
     void MarkOtherProgramsSeen();
+    // The safety copies kept of the keyboard (null: none); they must outlive the session.
+    void SetSafetyCopies(SafetyCopies* safety) { safety_ = safety; }
+    SafetyCopies* Safety() const { return safety_; }
+    // Before an operation that replaces much of the keyboard: keeps a dated copy of it.
+    // False (the reason shown as SAFETY_COPY_FAILED) when it could not be kept: the
+    // operation must then write nothing. True without safety copies.
+    bool KeepDatedCopy();
 
     // The observer of change notices (null: none); it must outlive the session or be unset.
     void SetObserver(SessionObserver* observer) { observer_ = observer; }
@@ -162,6 +171,7 @@ private:
     bool followingOtherPrograms_ = false;
 
     SessionObserver* observer_ = nullptr;
+    SafetyCopies* safety_ = nullptr;
     int batchDepth_ = 0;
     int promptDepth_ = 0;
     ChangeSet gathered_;

@@ -23,6 +23,10 @@ inline constexpr std::string_view MAIN_PROMPT_DEFAULT = "MAIN_PROMPT_DEFAULT";
 inline constexpr std::string_view MAIN_PROMPT_INPORT = "MAIN_PROMPT_INPORT";
 inline constexpr std::string_view MAIN_PROMPT_RESTORE_PENDING = "MAIN_PROMPT_RESTORE_PENDING";
 inline constexpr std::string_view MAIN_PROMPT_BACKUP_FAILED = "MAIN_PROMPT_BACKUP_FAILED";
+inline constexpr std::string_view SAFETY_COPY_FAILED = "SAFETY_COPY_FAILED";
+inline constexpr std::string_view SAFETY_RESTORE_MENU = "SAFETY_RESTORE_MENU";
+inline constexpr std::string_view SAFETY_RESTORE_PROMPT = "SAFETY_RESTORE_PROMPT";
+inline constexpr std::string_view SAFETY_RESTORE_NONE = "SAFETY_RESTORE_NONE";
 inline constexpr std::string_view USER_MODE_NAME_REFUSED = "USER_MODE_NAME_REFUSED";
 inline constexpr std::string_view USER_MODE_NAME_NOT_SAVED = "USER_MODE_NAME_NOT_SAVED";
 inline constexpr std::string_view KEYBOARD_TRAY_DESC = "KEYBOARD_TRAY_DESC";
@@ -250,7 +254,7 @@ inline constexpr std::array<std::string_view, 3> kProfileNameKeys
     = { textkey::PROFILE_1, textkey::PROFILE_2, textkey::PROFILE_3 };
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 199> kTextKeys = {
+inline constexpr std::array<std::string_view, 201> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -260,6 +264,10 @@ inline constexpr std::array<std::string_view, 199> kTextKeys = {
     textkey::MAIN_NO_DEVICE_PROMPT,
     textkey::MAIN_DEFAULT_MATRIX_PROMPT,
     textkey::MAIN_PROMPT_DEFAULT,
+    textkey::SAFETY_COPY_FAILED,
+    textkey::SAFETY_RESTORE_MENU,
+    textkey::SAFETY_RESTORE_PROMPT,
+    textkey::SAFETY_RESTORE_NONE,
     textkey::MAIN_PROMPT_INPORT,
     textkey::MAIN_PROMPT_RESTORE_PENDING,
     textkey::MAIN_PROMPT_BACKUP_FAILED,

@@ -156,7 +156,8 @@ TEST_F(CliLeanTest, EachCommandSendsOnlyTheRequestsItNeeds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
-        std::vector<std::string> args { "--trace" };
+        // The copy of the keyboard kept before the first write is counted apart (SafetyCopy*).
+        std::vector<std::string> args { "--trace", "--no-safety-copy" };
         args.insert(args.end(), c.args.begin(), c.args.end());
         const RunResult run = Sim(args);
         ASSERT_EQ(run.code, 0) << run.err;

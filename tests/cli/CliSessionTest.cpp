@@ -135,8 +135,9 @@ TEST_F(CliTest, ResetReadsOnlyWhatItNeedsAndResetsTheLightingOnlyWithThePanelOn)
     };
 
     // Panel off: the image is read (factory map, status, three key maps, macros) and the
-    // profile written; no lighting is read or written.
-    const RunResult off = Sim({ "--trace", "reset" });
+    // profile written; no lighting is read or written. (The dated safety copy before a reset
+    // reads the whole keyboard; it is left out here.)
+    const RunResult off = Sim({ "--trace", "--no-safety-copy", "reset" });
     ASSERT_EQ(off.code, 0) << off.err;
     const std::vector<std::uint8_t> commands = TracedCommands(off);
     EXPECT_EQ(count(commands, device::CMD_READ_PARAMS), 0);

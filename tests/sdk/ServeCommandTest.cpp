@@ -118,6 +118,35 @@ TEST_F(ServeCommandTest, ClientsAreToldWhenTheKeyboardGoesAndComes)
     EXPECT_EQ(StopServer().code, 0);
 }
 
+TEST_F(ServeCommandTest, TheFirstServedFrameKeepsTheKeyboardAsFoundOnce)
+{
+    const std::uint16_t port = StartServer({}, { { "VEXLO_HIDRAW_ROOT", ServeTree() } });
+    ASSERT_NE(port, 0);
+    const std::filesystem::path first = root / "data" / "vexlo" / "safety"
+        / ("0c45-5004-usb-" + sim::SimHidrawTree::UsbPort(0)) / "first.json";
+    RawClient client(port);
+    ASSERT_EQ(ReadU32(client.Ask(kRequestProtocolVersion, EncodeUint32(3))), 3u);
+    ASSERT_TRUE(ControllerServed(client));
+    const auto frame = [&](std::uint8_t red) {
+        client.Send(kSetCustomMode);
+        client.Send(kUpdateSingleLed, Bytes { 0, 0, 0, 0, red, 0xBB, 0xCC, 0 }); // LED 0, Esc
+        return Eventually([&] { return served->KeyColours(served->ActiveProfile())[0] == red; });
+    };
+    ASSERT_TRUE(frame(0xAA));
+    ASSERT_TRUE(std::filesystem::exists(first));
+    const std::string kept = cli::test::ReadWholeFile(first);
+    // Kept before the frame's first write: the factory's lighting in all three profiles, not
+    // the custom mode the frame chose.
+    std::size_t asFound = 0;
+    for (std::size_t at = kept.find("\"mode\": \"Wave\""); at != std::string::npos;
+         at = kept.find("\"mode\": \"Wave\"", at + 1))
+        ++asFound;
+    EXPECT_EQ(asFound, 3u) << kept.substr(0, 600);
+    ASSERT_TRUE(frame(0x11));
+    EXPECT_EQ(cli::test::ReadWholeFile(first), kept);
+    EXPECT_EQ(StopServer().code, 0);
+}
+
 TEST_F(ServeCommandTest, AnAddressThatIsNoNumberIsAUsageError)
 {
     const cli::test::RunResult result = Sim({ "serve", "--listen", "localhost", "--port", "0" });

@@ -356,6 +356,40 @@ std::unique_ptr<HidConnection> HidrawBackend::Open(
     return connection;
 }
 
+UsbPlace HidrawBackend::UsbPlaceOf(const std::string& path)
+{
+    // A HID device sits a few folders below its USB device: .../1-3.2/1-3.2:1.0/0003:...
+    constexpr int kMaxLevelsUp = 6;
+    constexpr std::size_t kMaxAttributeBytes = 256;
+    UsbPlace place;
+    const std::string name = NodeNameFromPath(path);
+    if (name.empty())
+        return place;
+    const std::string deviceDir = classDir_ + "/" + name + "/device";
+    const auto text = [](const std::optional<std::vector<uint8_t>>& bytes) {
+        std::string s = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
+        return s;
+    };
+    if (const auto uevent = ReadSmallFile(deviceDir + "/uevent", kMaxUeventBytes)) {
+        const std::string_view ueventText(reinterpret_cast<const char*>(uevent->data()), uevent->size());
+        place.serial = std::string(UeventValue(ueventText, "HID_UNIQ").value_or(std::string_view {}));
+    }
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::canonical(deviceDir, ec);
+    for (int level = 0; !ec && level < kMaxLevelsUp && folder.has_relative_path(); ++level) {
+        folder = folder.parent_path();
+        if (std::filesystem::exists(folder / "idVendor", ec)) {
+            place.port = folder.filename().string();
+            if (std::filesystem::exists(folder / "serial", ec))
+                place.serial = text(ReadSmallFile((folder / "serial").string(), kMaxAttributeBytes));
+            break;
+        }
+    }
+    return place;
+}
+
 std::unique_ptr<ArrivalWatch> HidrawBackend::WatchArrivals()
 {
     if (classDir_ == kSystemClassDir && devDir_ == kSystemDevDir) {

@@ -68,6 +68,11 @@ public:
     // nullptr when neither works.
     std::unique_ptr<ArrivalWatch> WatchArrivals() override;
 
+    // The USB device above the interface's HID device in the class tree: the first folder
+    // upwards holding "idVendor" gives the port (its name) and the serial (its "serial" file,
+    // else the uevent's HID_UNIQ).
+    UsbPlace UsbPlaceOf(const std::string& path) override;
+
     // The node name ("hidraw3") a path refers to; empty when the path is not one of ours.
     std::string NodeNameFromPath(std::string_view path) const;
 

@@ -1,5 +1,7 @@
 #include "session/profiletext/ProfileTextTransfer.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -8,8 +10,11 @@
 #include "device/CommandSet.h"
 #include "device/DeviceLink.h"
 #include "lighting/ParamWriter.h"
+#include "profiles/KeyboardProfiles.h"
+#include "profiles/ProfileFile.h"
 #include "session/ImageTransfer.h"
 #include "session/LightingPanel.h"
+#include "session/SafetyCopies.h"
 #include "session/SessionContext.h"
 #include "session/UserModes.h"
 #include "session/profiletext/ProfileTextFields.h"
@@ -43,6 +48,37 @@ void ReadKeyboardLighting(device::DeviceLink& link, ProfileTextContent& content)
         lighting::DecodeLightingRecord(records[p], state);
         content.lighting[p] = state;
     }
+}
+
+std::optional<std::string> KeyboardDocumentText(device::DeviceLink& link,
+    const settings::UserDataFolder& data, const std::filesystem::path& programFolder,
+    const std::u16string& macroNamePrefix)
+{
+    std::string scratch = (std::filesystem::temp_directory_path() / "vexlo-keyboard-XXXXXX").string();
+    const int fd = ::mkstemp(scratch.data());
+    if (fd < 0)
+        return std::nullopt;
+    ::close(fd);
+    ProfileTextContent content;
+    std::array<lighting::LightingRecord, device::kProfileCount> records {};
+    bool read = profiles::ExportKeyboardProfiles(link, scratch, macroNamePrefix) == 1;
+    {
+        std::lock_guard lock(content.image.CfgLock);
+        content.image.ReleaseAll();
+        read = read && profiles::LoadProfileFile(content.image, scratch) == 1;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(scratch, ignored);
+    if (!read || device::ReadLightingRecords(link, records) != device::kCommandOk)
+        return std::nullopt;
+    for (std::size_t p = 0; p < records.size(); ++p) {
+        lighting::LightingState state;
+        lighting::DecodeLightingRecord(records[p], state);
+        content.lighting[p] = state;
+    }
+    ReadUserModeColours(data, content);
+    std::lock_guard lock(content.image.CfgLock);
+    return WriteProfileText(content, programFolder);
 }
 
 void ReadUserModeColours(const settings::UserDataFolder& data, ProfileTextContent& content)
@@ -111,12 +147,25 @@ TextImportResult ProfileTextTransfer::ImportText()
     const auto path = context_.Prompts().ChooseFile(TextFileChoice(FileChoice::Kind::Open));
     if (!path)
         return TextImportResult::Cancelled;
+    return ImportFile(*path);
+}
+
+std::optional<SafetyCopy> ProfileTextTransfer::FirstFoundCopy() const
+{
+    SafetyCopies* safety = context_.Safety();
+    if (!safety)
+        return std::nullopt;
+    return safety->Find(SafetyCopies::KeyboardName(context_.Link()), kFirstCopyLabel);
+}
+
+TextImportResult ProfileTextTransfer::ImportFile(const std::filesystem::path& path)
+{
     ProfileTextError error;
-    std::optional<ProfileTextContent> content = ReadText(*path, &error);
+    std::optional<ProfileTextContent> content = ReadText(path, &error);
     const TextImportResult result = content ? ImportContent(*content, &error) : TextImportResult::Refused;
     if (result == TextImportResult::Refused)
         context_.Prompts().ShowMessage(settings::textkey::MAIN_PROMPT_TEXT_IMPORT_REFUSED, error.Describe());
-    else if (result != TextImportResult::Done)
+    else if (result != TextImportResult::Done && result != TextImportResult::NotKept)
         context_.Prompts().ShowMessage(settings::textkey::MAIN_PROMPT_RESTORE_PENDING);
     return result;
 }
@@ -180,6 +229,8 @@ TextImportResult ProfileTextTransfer::ImportContent(
         }
     }
     const RestoreResult restored = transfer_.RestoreImage(content.image);
+    if (restored == RestoreResult::NotKept)
+        return TextImportResult::NotKept;
     bool lightingWritten = true;
     for (std::size_t p = 0; p < content.lighting.size(); ++p)
         if (content.lighting[p])

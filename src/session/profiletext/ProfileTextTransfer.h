@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "lighting/LightingEdits.h"
+#include "session/SafetyCopies.h"
 #include "session/profiletext/ProfileText.h"
 #include "settings/UserDataFolder.h"
 
@@ -27,11 +28,20 @@ enum class TextImportResult {
     Refused, // unreadable or not a valid document: nothing written
     MacrosTooLong, // the image is the document's, its macros do not fit (restore pending)
     KeyboardFailed, // the image is the document's, a write failed (restore pending)
+    NotKept, // no safety copy of the keyboard could be kept: nothing changed
 };
 
 // The lighting of the three profiles as the keyboard holds it now, into content.lighting;
 // left empty when it cannot be read. Blocks for the reads.
 void ReadKeyboardLighting(device::DeviceLink& link, ProfileTextContent& content);
+
+// The whole keyboard as it holds it now, as a document (what `vexloctl export` writes): its
+// key maps and macros, the lighting of its three profiles and, as the keyboard cannot tell
+// them, the user modes' key colours from the colour files in data. nullopt when a read
+// fails. Blocks for the transfers; takes no CfgLock of a session.
+std::optional<std::string> KeyboardDocumentText(device::DeviceLink& link,
+    const settings::UserDataFolder& data, const std::filesystem::path& programFolder,
+    const std::u16string& macroNamePrefix);
 
 // The key colours of each profile's chosen user mode, from the user colour files in data,
 // into content.keyColours.
@@ -55,6 +65,14 @@ public:
     // With a file dialog; a failed write or a refused document is said in a message box.
     TextExportResult ExportText();
     TextImportResult ImportText();
+
+    // Reads, checks and imports a document file (ImportContent); a refused document or a
+    // failed write is said in a message box. The window's "Restore the keyboard as first
+    // found..." restores FirstFoundCopy this way.
+    TextImportResult ImportFile(const std::filesystem::path& path);
+    // The copy of the attached keyboard as this program first found it; nullopt when none is
+    // kept (or the session keeps no safety copies).
+    std::optional<SafetyCopy> FirstFoundCopy() const;
 
     // The document of the image, the keyboard's lighting (read now) and the user modes' key
     // colours.

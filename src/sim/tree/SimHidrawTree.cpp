@@ -109,18 +109,45 @@ std::size_t SimHidrawTree::NodeIndex(std::size_t k, SimInterface interface) cons
     return kb ? kb->NodeOf(interface) : Index(interface);
 }
 
+void SimHidrawTree::SetSerial(std::size_t k, std::string serial)
+{
+    std::lock_guard lock(mutex_);
+    if (k < entries_.size())
+        entries_[k].serial = std::move(serial);
+}
+
+std::string SimHidrawTree::UsbPort(std::size_t k)
+{
+    return "1-" + std::to_string(k + 1);
+}
+
 std::string SimHidrawTree::NodeName(std::size_t k, std::size_t node) const
 {
-    return "hidraw" + std::to_string(2 * k + node);
+    const int number = entries_[k].nodes[node].number;
+    return "hidraw" + std::to_string(number >= 0 ? static_cast<std::size_t>(number) : 2 * k + node);
+}
+
+int SimHidrawTree::LowestFreeNumber() const
+{
+    for (int number = 0;; ++number) {
+        bool taken = false;
+        for (const Entry& entry : entries_)
+            for (const Node& node : entry.nodes)
+                taken = taken || (node.shown && node.number == number);
+        if (!taken)
+            return number;
+    }
 }
 
 std::string SimHidrawTree::DeviceFolderName(std::size_t k, std::size_t node) const
 {
     const SimKeyboard& kb = *entries_[k].keyboard;
+    const int number = entries_[k].nodes[node].number;
     char name[32];
     std::snprintf(name, sizeof name, "%04X:%04X:%04X.%04zX", kBusUsb, kb.VendorId(), kb.ProductId(),
-        (2 * k + node + 1) & 0xFFFF);
-    return name;
+        ((number >= 0 ? static_cast<std::size_t>(number) : 2 * k + node) + 1) & 0xFFFF);
+    const std::string port = UsbPort(k);
+    return "usb1/" + port + "/" + port + ":1." + std::to_string(node) + "/" + name;
 }
 
 std::string SimHidrawTree::NodePath(std::size_t k, SimInterface interface) const
@@ -143,18 +170,25 @@ bool SimHidrawTree::ShowLocked(std::size_t k)
         Node& node = entry.nodes[n];
         if (node.shown)
             continue;
-        SimNodeEntry shown { NodeName(k, n), DeviceFolderName(k, n), {}, {} };
+        node.number = LowestFreeNumber();
+        SimNodeEntry shown;
+        shown.node = NodeName(k, n);
+        shown.device = DeviceFolderName(k, n);
+        shown.usbDevice = "usb1/" + UsbPort(k);
+        shown.vendorId = kb.VendorId();
+        shown.productId = kb.ProductId();
+        shown.serial = entry.serial;
         // One node carries the consumer collection first, then the vendor collection.
         shown.descriptor = oneNode ? entry.descriptors[1] : entry.descriptors[n];
         if (oneNode)
             shown.descriptor.insert(
                 shown.descriptor.end(), entry.descriptors[0].begin(), entry.descriptors[0].end());
-        char uevent[256];
+        char uevent[384];
         std::snprintf(uevent, sizeof uevent,
             "DRIVER=hid-generic\nHID_ID=%04X:%08X:%08X\nHID_NAME=vexlo-sim keyboard\n"
-            "HID_PHYS=vexlo-sim-%zu/input%zu\nHID_UNIQ=\nMODALIAS=hid:b%04Xg0001v%08Xp%08X\n",
-            kBusUsb, kb.ReportedVendorId(), kb.ReportedProductId(), k, n, kBusUsb, kb.ReportedVendorId(),
-            kb.ReportedProductId());
+            "HID_PHYS=usb-vexlo-sim-%s/input%zu\nHID_UNIQ=%.64s\nMODALIAS=hid:b%04Xg0001v%08Xp%08X\n",
+            kBusUsb, kb.ReportedVendorId(), kb.ReportedProductId(), UsbPort(k).c_str(), n,
+            entry.serial.c_str(), kBusUsb, kb.ReportedVendorId(), kb.ReportedProductId());
         shown.uevent = uevent;
         node.listenFd = CreateNodeEntries(root_, shown);
         if (node.listenFd < 0)

@@ -16,15 +16,19 @@
 namespace vexlo::sim {
 
 // Serves simulated keyboards as a hidraw tree under a root folder, on a background thread:
-//   root/devices/0003:VVVV:PPPP.NNNN/{uevent,report_descriptor}   (model ids in the name,
-//                                                                   reported ids in HID_ID)
+//   root/devices/usb1/1-K/{idVendor,idProduct,serial}              keyboard k's USB device,
+//                                                                   on port path 1-K (K = k+1)
+//   root/devices/usb1/1-K/1-K:1.I/0003:VVVV:PPPP.NNNN/{uevent,report_descriptor}
+//                                  (interface I; model ids in the name, reported ids in HID_ID)
 //   root/class/hidraw/hidrawN/device -> the device folder
 //   root/dev/hidrawN                 a listening SEQPACKET socket; one message = one report
 //   root/dev/hidrawN.lock            the file clients flock(2) for the node's lock
 //   root/vexlo-sim.ctl               control socket (see SimControl.h)
-// Each keyboard k shows its command interface as hidraw(2k) and its event interface as
-// hidraw(2k+1) while it is plugged, or both collections on hidraw(2k) when its node layout
-// is OneNode; unplugging removes those entries, plugging re-creates them. Every connection
+// While a keyboard is plugged its command interface and its event interface are each on a
+// node, or both collections on one node when its node layout is OneNode; like the kernel, a
+// plug takes the lowest node numbers free then (one keyboard: hidraw0 and hidraw1), so a
+// keyboard that comes back after another took its numbers is on other nodes. Unplugging
+// removes the entries, plugging re-creates them. Every connection
 // gets its own port on the keyboard, so replies and event reports reach every connected
 // reader as hidraw does, every other reader before the one whose request caused a reply.
 // All methods are thread-safe.
@@ -46,6 +50,12 @@ public:
     // interface's); lets a test present a collection the program must not use.
     void SetReportDescriptor(std::size_t k, SimInterface interface, std::vector<uint8_t> bytes);
 
+    // The serial number keyboard k's USB device gives (from its next plug); blank by default,
+    // as many keyboards give none.
+    void SetSerial(std::size_t k, std::string serial);
+    // The USB port path keyboard k is plugged into ("1-K").
+    static std::string UsbPort(std::size_t k);
+
     // Creates the folders and the control socket and starts serving. False with *error when
     // the root cannot be used or another server already serves it. Does not block.
     bool Start(std::string* error = nullptr);
@@ -55,7 +65,7 @@ public:
     bool IsRunning() const { return running_.load(); }
 
     const std::string& Root() const { return root_; }
-    // The node an interface of keyboard k is on.
+    // The node an interface of keyboard k is on (the last one while it is unplugged).
     std::string NodePath(std::size_t k, SimInterface interface) const;
     std::string ControlPath() const;
     // Connections currently served, in all or on one interface (for tests: a connection is
@@ -71,11 +81,13 @@ private:
     struct Node {
         int listenFd = -1;
         bool shown = false;
+        int number = -1; // N of hidrawN since the last plug; -1 before the first
     };
     struct Entry {
         std::shared_ptr<SimKeyboard> keyboard;
         int observerId = 0;
         std::vector<uint8_t> descriptors[2]; // by Index(interface)
+        std::string serial;
         Node nodes[2]; // by SimKeyboard::NodeOf
     };
     struct Client;
@@ -85,6 +97,7 @@ private:
     std::size_t NodeIndex(std::size_t k, SimInterface interface) const;
     std::string NodeName(std::size_t k, std::size_t node) const;
     std::string DeviceFolderName(std::size_t k, std::size_t node) const;
+    int LowestFreeNumber() const;
     bool Attach(std::size_t k, const std::shared_ptr<SimKeyboard>& keyboard);
     bool ShowLocked(std::size_t k);
     void HideLocked(std::size_t k);

@@ -8,6 +8,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -86,9 +88,17 @@ int CreateNodeEntries(const std::string& root, const SimNodeEntry& entry)
     const fs::path classEntry = fs::path(root) / "class" / "hidraw" / entry.node;
     const fs::path staging = fs::path(root) / "class" / "hidraw" / ("." + entry.node + ".new");
     const std::string nodePath = root + "/dev/" + entry.node;
+    const fs::path usbDir = fs::path(root) / "devices" / entry.usbDevice;
     std::error_code ec;
     fs::create_directories(deviceDir, ec);
-    bool ok = !ec && WriteFileAtomic(deviceDir / "uevent", entry.uevent.data(), entry.uevent.size())
+    char ids[2][8];
+    std::snprintf(ids[0], sizeof ids[0], "%04x\n", entry.vendorId);
+    std::snprintf(ids[1], sizeof ids[1], "%04x\n", entry.productId);
+    const std::string serial = entry.serial + "\n";
+    bool ok = !ec && WriteFileAtomic(usbDir / "idVendor", ids[0], std::strlen(ids[0]))
+        && WriteFileAtomic(usbDir / "idProduct", ids[1], std::strlen(ids[1]))
+        && (entry.serial.empty() || WriteFileAtomic(usbDir / "serial", serial.data(), serial.size()))
+        && WriteFileAtomic(deviceDir / "uevent", entry.uevent.data(), entry.uevent.size())
         && WriteFileAtomic(deviceDir / "report_descriptor", entry.descriptor.data(), entry.descriptor.size());
     if (ok) {
         fs::remove_all(staging, ec);
@@ -122,7 +132,18 @@ void RemoveNodeEntries(const std::string& root, const std::string& node, const s
     fs::remove_all(gone, ec);
     fs::rename(classEntry, gone, ec);
     fs::remove_all(gone, ec);
-    fs::remove_all(fs::path(root) / "devices" / device, ec);
+    // The HID device's folder, its interface's, then the USB device's once no interface of
+    // it is left.
+    fs::path folder = fs::path(root) / "devices" / device;
+    fs::remove_all(folder, ec);
+    folder = folder.parent_path();
+    fs::remove_all(folder, ec);
+    folder = folder.parent_path();
+    bool interfaceLeft = false;
+    for (const fs::directory_entry& child : fs::directory_iterator(folder, ec))
+        interfaceLeft = interfaceLeft || child.is_directory(ec);
+    if (!interfaceLeft)
+        fs::remove_all(folder, ec);
 }
 
 } // namespace vexlo::sim

@@ -8,6 +8,7 @@
 #include "device/TerminationSignals.h"
 #include "device/hidraw/HidrawBackend.h"
 #include "session/ConfigSession.h"
+#include "session/SafetyCopies.h"
 #include "settings/AppPaths.h"
 #include "settings/InstanceSocket.h"
 #include "settings/Language.h"
@@ -60,6 +61,8 @@ struct CVexloApp::State {
     std::unique_ptr<sim::SimHidrawTree> simTree;
     std::shared_ptr<sim::SimKeyboard> simKeyboard;
     std::unique_ptr<device::HidBackend> backend;
+    // Kept before the first write to the keyboard; the link's write guard, so made before it.
+    std::unique_ptr<session::SafetyCopies> safety;
     std::unique_ptr<device::DeviceLink> link;
     // The main window's configuration session over the link; the window answers its questions.
     std::unique_ptr<session::ConfigSession> session;
@@ -157,7 +160,11 @@ int CVexloApp::Run(QApplication& app)
     } else {
         s.backend = device::hidraw::MakeHidrawBackend();
     }
+    s.safety = session::SafetyCopies::OfKeyboardDocuments(
+        session::SafetyCopies::DefaultFolder(), s.userData, s.paths.programFolder, *s.texts);
+    s.safety->SetEnabled(session::SafetyCopiesSetting(*s.store));
     s.link = std::make_unique<device::DeviceLink>(*s.backend);
+    s.link->SetWriteGuard(s.safety.get());
 
     // The main window: hidden at start; its threads report through the bridge.
     MainWindowEnv env;
@@ -194,6 +201,7 @@ int CVexloApp::Run(QApplication& app)
     s.session = std::make_unique<session::ConfigSession>(
         session::SessionEnvironment { *s.link, s.window->Prompts(), *s.texts, *s.store, s.userData, s.paths },
         &s.window->EventClock());
+    s.session->Context().SetSafetyCopies(s.safety.get());
     s.bridge = std::make_unique<PresenceBridge>(*s.window);
     s.keyEvents = std::make_unique<device::KeyEventListener>(*s.link, s.presence, *s.bridge);
     s.monitor = std::make_unique<device::PresenceMonitor>(*s.link, s.presence, *s.bridge);

@@ -504,6 +504,9 @@ void CVexloDlg::OnCommand(int id)
         if (session_)
             session_->TextTransfer().ImportText();
         break;
+    case ID_MENU_RESTORE_FIRST:
+        RestoreFirstFound();
+        break;
     default:
         if (id >= IDC_WEB_FIRST && id < IDC_WEB_FIRST + kWebButtonCount) {
             OpenWebAddress(QUrl(kWebPages[id - IDC_WEB_FIRST].address));
@@ -754,6 +757,21 @@ void CVexloDlg::RefreshFromSession()
     editHistory_->SetSession(session_);
 }
 
+void CVexloDlg::RestoreFirstFound()
+{
+    if (!session_)
+        return;
+    const std::optional<session::SafetyCopy> copy = session_->TextTransfer().FirstFoundCopy();
+    if (!copy) {
+        prompts_->ShowMessage(settings::textkey::SAFETY_RESTORE_NONE);
+        return;
+    }
+    const QString question = QString::fromStdString(
+        settings::FormatWithString(Text(settings::textkey::SAFETY_RESTORE_PROMPT).toStdString(), copy->date));
+    if (AskYesNoOver(this, question))
+        session_->TextTransfer().ImportFile(copy->path);
+}
+
 void CVexloDlg::OpenButtonMenu()
 {
     QMenu menu(this);
@@ -764,6 +782,8 @@ void CVexloDlg::OpenButtonMenu()
         Text(settings::textkey::MENU_IMPORT_TEXT), this, [this] { OnCommand(ID_MENU_IMPORT_TEXT); });
     menu.addAction(
         Text(settings::textkey::MENU_EXPORT_TEXT), this, [this] { OnCommand(ID_MENU_EXPORT_TEXT); });
+    menu.addAction(
+        Text(settings::textkey::SAFETY_RESTORE_MENU), this, [this] { OnCommand(ID_MENU_RESTORE_FIRST); });
     menu.addSeparator();
     editHistory_->Refresh();
     menu.addAction(editHistory_->UndoAction());

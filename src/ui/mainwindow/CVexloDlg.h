@@ -95,6 +95,7 @@ public:
     static constexpr int ID_MENU_BACKUP = 32777;
     static constexpr int ID_MENU_EXPORT_TEXT = 32778;
     static constexpr int ID_MENU_IMPORT_TEXT = 32779;
+    static constexpr int ID_MENU_RESTORE_FIRST = 32780;
 
     explicit CVexloDlg(MainWindowEnv env, QWidget* parent = nullptr);
     ~CVexloDlg() override;
@@ -202,6 +203,9 @@ private:
     QString Text(std::string_view key) const;
     int LanguageIndex() const;
     void OpenButtonMenu();
+    // "Restore the keyboard as first found...": asks, naming the date of the copy, then
+    // restores it through the import; says so when no copy is kept yet.
+    void RestoreFirstFound();
     void RunFirmwareCheck();
     void OpenKeyEditor(int controlId, int anchorControlId);
     void OpenWebAddress(const QUrl& address);
