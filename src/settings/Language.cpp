@@ -188,6 +188,11 @@ bool LanguageSettings::ChooseLanguage(uint32_t languageId) const
     return key_.SetDword(kLanguageIdValue, languageId);
 }
 
+const std::error_code& LanguageSettings::WriteError() const
+{
+    return key_.error();
+}
+
 int LanguageSettings::GetLanguageIndex() const
 {
     return LanguageIndexOf(GetLanguageId());

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <span>
 #include <string_view>
+#include <system_error>
 
 namespace vexlo::settings {
 
@@ -66,6 +67,8 @@ public:
     // Stores the user's choice (kFollowSystemLanguage: follow the desktop). False when the
     // store could not be written.
     bool ChooseLanguage(uint32_t languageId) const;
+    // The cause of the last ChooseLanguage that failed.
+    const std::error_code& WriteError() const;
 
 private:
     const RegistryKey& key_;
