@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
+#include "device/CommandStatus.h"
 #include "lighting/LightingEdits.h"
 #include "session/profiletext/ProfileText.h"
 #include "settings/UserDataFolder.h"
@@ -20,18 +22,26 @@ class LightingPanel;
 class SessionContext;
 class UserModes;
 
-enum class TextExportResult { Done, Cancelled, WriteFailed };
+enum class TextExportResult {
+    Done,
+    Cancelled, // the file dialog was cancelled
+    WriteFailed, // the file could not be written (nothing written)
+    KeyboardBusy, // another program held the keyboard: its lighting was not read, nothing written
+    KeyboardFailed, // the keyboard's lighting could not be read (no keyboard, no reply): nothing written
+};
 enum class TextImportResult {
     Done,
     Cancelled, // the file dialog was cancelled
     Refused, // unreadable or not a valid document: nothing written
     MacrosTooLong, // the image is the document's, its macros do not fit (restore pending)
     KeyboardFailed, // the image is the document's, a write failed (restore pending)
+    CacheNotWritten, // the keyboard holds the document, the cache file was not written (said)
 };
 
 // The lighting of the three profiles as the keyboard holds it now, into content.lighting;
-// left empty when it cannot be read. Blocks for the reads.
-void ReadKeyboardLighting(device::DeviceLink& link, ProfileTextContent& content);
+// left empty when it cannot be read. Returns the read's status (kCommandOk, kCommandBusy,
+// ...). Blocks for the reads.
+device::CommandStatus ReadKeyboardLighting(device::DeviceLink& link, ProfileTextContent& content);
 
 // The key colours of each profile's chosen user mode, from the user colour files in data,
 // into content.keyColours.
@@ -52,14 +62,17 @@ public:
     ProfileTextTransfer(
         SessionContext& context, ImageTransfer& transfer, LightingPanel& lighting, UserModes& userModes);
 
-    // With a file dialog; a failed write or a refused document is said in a message box.
+    // With a file dialog; a failed write, a failed read of the keyboard or a refused
+    // document is said in a message box.
     TextExportResult ExportText();
     TextImportResult ImportText();
 
     // The document of the image, the keyboard's lighting (read now) and the user modes' key
-    // colours.
-    std::string DocumentText();
-    TextExportResult ExportText(const std::filesystem::path& path);
+    // colours; nullopt when the lighting could not be read (`status` (optional): why).
+    std::optional<std::string> DocumentText(device::CommandStatus* status = nullptr);
+    // Writes the document; nothing when the keyboard's lighting cannot be read, so that a
+    // file without it never passes for a whole export. `error` (optional): a write's cause.
+    TextExportResult ExportText(const std::filesystem::path& path, std::error_code* error = nullptr);
     // Reads the file (at most kMaxProfileTextBytes) and checks it. nullopt with *error set
     // when it cannot be read or is no valid document.
     std::optional<ProfileTextContent> ReadText(
