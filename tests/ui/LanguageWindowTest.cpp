@@ -27,6 +27,7 @@ protected:
         configureEnv_ = [this](MainWindowEnv& env) {
             env.chosenLanguage = [this] { return language_->ChosenLanguageId(); };
             env.chooseLanguage = [this](uint32_t id) { return language_->ChooseLanguage(id); };
+            env.chooseLanguageError = [this] { return language_->WriteError(); };
         };
     }
 
@@ -141,6 +142,26 @@ QStringList CutTexts(QWidget& root)
             cut << box->text();
     }
     return cut;
+}
+
+// A choice that cannot be stored says why, with the settings file's path, and changes nothing.
+TEST_F(LanguageWindow, AChoiceThatCannotBeStoredSaysItsCause)
+{
+    const std::filesystem::path store = std::filesystem::path(folder_.path().toStdString()) / "language.ini";
+    std::filesystem::create_directory(store);
+    QString said;
+    int answered = 0;
+    AnswerNextModal(
+        [&said](QWidget* w) {
+            said = static_cast<QMessageBox*>(w)->text();
+            ClickBoxButton(w, QMessageBox::Ok);
+        },
+        &answered);
+    Choose("Deutsch");
+    EXPECT_EQ(answered, 1) << "the menu did nothing at all";
+    EXPECT_EQ(said.toStdString(),
+        "The setting was not saved: There is a folder where the file " + store.string() + " should be.");
+    EXPECT_EQ(window_->Button(IDC_APPLY)->text(), "Apply");
 }
 
 TEST_F(LanguageWindow, EverySkinnedTextFitsItsControlInEveryLanguage)

@@ -6,6 +6,7 @@
 #include "session/KeyEditor.h"
 #include "session/NoKeyboardText.h"
 #include "settings/AppPaths.h"
+#include "settings/FileProblems.h"
 #include "settings/Language.h"
 #include "settings/SettingsStore.h"
 #include "settings/TextFormat.h"
@@ -128,7 +129,8 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
         [this](CVexlo_DlgProfile& dialog) { dialogs_.Join(dialog, DialogRank::ProfileManager); });
     autoProfile_ = new AutoProfileView(signals_, *this, [this](std::string_view key) { return Text(key); });
     idleLights_ = new IdleLightsView(env_.store, this);
-    languageMenu_ = new LanguageMenu(env_.texts, { env_.chosenLanguage, env_.chooseLanguage }, this);
+    languageMenu_ = new LanguageMenu(
+        env_.texts, { env_.chosenLanguage, [this](uint32_t id) { return ChooseLanguage(id); } }, this);
     connect(languageMenu_, &LanguageMenu::languageChosen, this,
         [this] { SendMessage(WM_LANGUAGE_CHANGED, kTagLang, LanguageIndex()); });
     editHistory_ = new EditHistoryView(*this, signals_);
@@ -319,6 +321,19 @@ void CVexloDlg::PlaceButtons()
     new KeyGridNavigation(std::move(keyButtons), this);
 }
 
+bool CVexloDlg::ChooseLanguage(uint32_t languageId)
+{
+    if (!env_.chooseLanguage)
+        return false;
+    if (env_.chooseLanguage(languageId))
+        return true;
+    const std::filesystem::path store = env_.store ? env_.store->StoreFile() : settings::DefaultStoreFile();
+    const std::error_code cause = env_.chooseLanguageError ? env_.chooseLanguageError() : std::error_code();
+    prompts_->ShowMessage(
+        settings::textkey::FILE_SETTINGS_NOT_WRITTEN, settings::DescribeFileError(*env_.texts, store, cause));
+    return false;
+}
+
 void CVexloDlg::OnLanguageChanged(int index)
 {
     if (index >= 0 && index < settings::kSupportedLanguageCount)
@@ -468,8 +483,8 @@ void CVexloDlg::OnCommand(int id)
         OpenKeyEditor(session::kMacroOnlyControlId, IDC_MACRO);
         break;
     case ID_MENU_BACKUP:
-        if (session_ && session_->Transfer().Backup() == session::BackupResult::WriteFailed)
-            prompts_->ShowMessage(settings::textkey::MAIN_PROMPT_BACKUP_FAILED);
+        if (session_)
+            session_->Transfer().Backup();
         break;
     case ID_MENU_RESTORE:
         if (session_) {

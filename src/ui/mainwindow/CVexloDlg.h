@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <system_error>
 
 namespace vexlo::device {
 class DeviceLink;
@@ -62,6 +63,8 @@ struct MainWindowEnv {
     // The language choice of the language menu (none: the menu offers nothing to choose).
     std::function<uint32_t()> chosenLanguage;
     std::function<bool(uint32_t)> chooseLanguage;
+    // Why the last chooseLanguage failed (empty: an unknown cause), for the message.
+    std::function<std::error_code()> chooseLanguageError;
     // Opens the help page (F1, the Help control, the About box).
     std::function<void()> openHelp;
     // Opens a web address; false when no browser could be started.
@@ -188,6 +191,8 @@ private:
     void LoadPictures();
     void PlaceButtons();
     void OnLanguageChanged(int index);
+    // Stores the language menu's choice; a choice that cannot be stored is said with its cause.
+    bool ChooseLanguage(uint32_t languageId);
     void OpenMain();
     void OpenAbout();
     // Tray Exit and the close button: edits not applied are asked about first (Yes applies
