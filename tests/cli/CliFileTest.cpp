@@ -51,7 +51,7 @@ TEST_F(CliTest, RestoreOnAFullDiskExitsOneNamingTheCache)
     const SmallFileSystem disk(root / "data");
     if (!disk.mounted())
         GTEST_SKIP() << "cannot mount a small file system here: " << disk.error();
-    ASSERT_EQ(Sim({ "assign", "A", "key:B" }).code, 0); // makes the cache
+    ASSERT_EQ(Sim({ "reset" }).code, 0); // reads the keyboard into the cache
     const std::filesystem::path cache = root / "data" / "Taviro" / "$Profile0";
     ASSERT_TRUE(std::filesystem::exists(cache));
     const std::filesystem::path backup = root / "other.vxl";
