@@ -96,7 +96,8 @@ TEST(FileProblems, ADamagedFileIsKeptAsideWithItsBytesAndSaid)
     const Texts texts(kDataFolder);
     TempDir dir;
     const auto file = dir / "registry.ini";
-    const std::string damaged("\x8F\x01\xFE\xC3(\xA0\xFF\x10[Software\\Taviro]\n", 28);
+    constexpr char kBytes[] = "\x8F\x01\xFE\xC3(\xA0\xFF\x10[Software\\Taviro]\n";
+    const std::string damaged(kBytes, sizeof kBytes - 1);
     WriteBytes(file, damaged);
     const StoredFileCheck check = KeepDamagedFile(file, IniDocument::IsText);
     ASSERT_EQ(check.state, StoredFileCheck::State::SetAside);
