@@ -25,8 +25,11 @@ while [ $# -gt 0 ]; do
   esac
 done
 build=$(cd "$build" && pwd)
-for program in vexlo vexloctl vexlo-sim; do
-  [ -x "$build/$program" ] || { echo "$build/$program is missing: build it first" >&2; exit 2; }
+window_program="$build/src/ui/vexlo"
+ctl="$build/src/cli/vexloctl"
+simulator="$build/src/sim/tools/vexlo-sim"
+for program in "$window_program" "$ctl" "$simulator"; do
+  [ -x "$program" ] || { echo "$program is missing: build it first" >&2; exit 2; }
 done
 modules="$build/npm-openrgb-sdk/node_modules"
 [ -d "$modules/openrgb-sdk" ] || { echo "$modules/openrgb-sdk is missing: build test_sdk first" >&2; exit 2; }
@@ -46,7 +49,7 @@ stop() {
 trap stop EXIT
 trap 'exit 130' INT TERM
 
-"$build/vexlo-sim" serve --root "$VEXLO_HIDRAW_ROOT" --state "$work/keyboard.mem" 2>"$work/sim.log" &
+"$simulator" serve --root "$VEXLO_HIDRAW_ROOT" --state "$work/keyboard.mem" >"$work/sim.log" 2>&1 &
 sim=$!; pids+=("$sim")
 for _ in $(seq 100); do [ -e "$VEXLO_HIDRAW_ROOT/dev" ] && break; sleep 0.1; done
 
@@ -56,11 +59,11 @@ pids+=("$!")
 export DISPLAY=$display
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-"$build/vexlo" 2>"$work/window.log" &
+"$window_program" >"$work/window.log" 2>&1 &
 window=$!; pids+=("$window")
 
 port=$((20000 + RANDOM % 20000))
-"$build/vexloctl" serve --port "$port" 2>"$work/serve.log" &
+"$ctl" serve --port "$port" >"$work/serve.log" 2>&1 &
 server=$!; pids+=("$server")
 
 NODE_PATH="$modules" node "$here/stream-client.js" "$port" 50 >"$work/client.log" 2>&1 &
@@ -70,11 +73,11 @@ client=$!; pids+=("$client")
 (
   n=0
   while :; do
-    "$build/vexloctl" status >/dev/null 2>&1
-    "$build/vexloctl" profile $((n % 3 + 1)) >/dev/null 2>&1
-    "$build/vexloctl" keys >/dev/null 2>&1
-    "$build/vexloctl" assign F12 key:F11 >/dev/null 2>&1
-    "$build/vexloctl" assign F12 default >/dev/null 2>&1
+    "$ctl" status >/dev/null 2>&1
+    "$ctl" profile $((n % 3 + 1)) >/dev/null 2>&1
+    "$ctl" keys >/dev/null 2>&1
+    "$ctl" assign F12 key:F11 >/dev/null 2>&1
+    "$ctl" assign F12 default >/dev/null 2>&1
     n=$((n + 1))
     echo "$n" >"$work/ctl-runs"
   done
@@ -83,9 +86,9 @@ pids+=("$!")
 
 (
   while sleep "$unplug"; do
-    "$build/vexlo-sim" ctl --root "$VEXLO_HIDRAW_ROOT" unplug >/dev/null 2>&1
+    "$simulator" ctl --root "$VEXLO_HIDRAW_ROOT" unplug >/dev/null 2>&1
     sleep 2
-    "$build/vexlo-sim" ctl --root "$VEXLO_HIDRAW_ROOT" plug >/dev/null 2>&1
+    "$simulator" ctl --root "$VEXLO_HIDRAW_ROOT" plug >/dev/null 2>&1
     echo x >>"$work/unplugs"
   done
 ) &
@@ -106,19 +109,22 @@ while :; do
   for name in window server sim; do
     pid=${!name}
     r=$(rss "$pid"); f=$(fds "$pid")
-    [ -z "${first[$name]:-}" ] && first[$name]=$r
+    # Growth is counted from the first report after a minute: the start is no leak.
+    [ -z "${first[$name]:-}" ] && [ "$elapsed" -ge 60 ] && { first[$name]=$r; since=$elapsed; }
     last[$name]=$r
     row+=$(printf '  %-26s' "$r kB / $f fds ($(alive "$pid"))")
   done
-  row+=$(printf '  %5s  %5s' "$(cat "$work/ctl-runs" 2>/dev/null || echo 0)" "$(wc -l <"$work/unplugs" 2>/dev/null || echo 0)")
+  row+=$(printf '  %5s  %5s' "$(cat "$work/ctl-runs" 2>/dev/null || echo 0)" "$(cat "$work/unplugs" 2>/dev/null | wc -l)")
   echo "$row"
   [ "$now" -ge "$end" ] && break
   sleep $((report < end - now ? report : end - now))
 done
 
-echo "growth per minute over $(echo "$elapsed / 60" | bc -l | cut -c1-5) minutes:"
+span=$((elapsed - ${since:-0}))
+echo "growth per minute over the last $(echo "$span / 60" | bc -l | cut -c1-5) minutes:"
 for name in window server sim; do
-  growth=$(echo "(${last[$name]} - ${first[$name]}) * 60 / ($elapsed + 1)" | bc -l | cut -c1-7)
+  first[$name]=${first[$name]:-${last[$name]}}
+  growth=$(echo "(${last[$name]} - ${first[$name]}) * 60 / ($span + 1)" | bc -l | cut -c1-7)
   echo "  $name: ${first[$name]} kB -> ${last[$name]} kB ($growth kB/min)"
 done
 kill -TERM "$client" 2>/dev/null; wait "$client" 2>/dev/null
