@@ -193,6 +193,11 @@ const std::error_code& LanguageSettings::WriteError() const
     return key_.error();
 }
 
+const std::filesystem::path& LanguageSettings::StoreFile() const
+{
+    return key_.storeFile();
+}
+
 int LanguageSettings::GetLanguageIndex() const
 {
     return LanguageIndexOf(GetLanguageId());

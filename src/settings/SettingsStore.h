@@ -35,6 +35,7 @@ public:
     // program that must leave the store as it is (a read-only command).
     void OpenReadOnly(const std::filesystem::path& storeFile, std::string keyPath);
     bool IsOpen() const { return open_; }
+    const std::filesystem::path& storeFile() const { return storeFile_; }
     const std::string& keyPath() const { return keyPath_; }
 
     // The value when it exists and is a DWORD; nullopt when missing or of another type.

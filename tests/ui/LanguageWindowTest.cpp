@@ -27,7 +27,9 @@ protected:
         configureEnv_ = [this](MainWindowEnv& env) {
             env.chosenLanguage = [this] { return language_->ChosenLanguageId(); };
             env.chooseLanguage = [this](uint32_t id) { return language_->ChooseLanguage(id); };
-            env.chooseLanguageError = [this] { return language_->WriteError(); };
+            env.chooseLanguageError = [this] {
+                return std::pair { language_->StoreFile(), language_->WriteError() };
+            };
         };
     }
 
@@ -148,6 +150,7 @@ QStringList CutTexts(QWidget& root)
 TEST_F(LanguageWindow, AChoiceThatCannotBeStoredSaysItsCause)
 {
     const std::filesystem::path store = std::filesystem::path(folder_.path().toStdString()) / "language.ini";
+    std::filesystem::remove(store);
     std::filesystem::create_directory(store);
     QString said;
     int answered = 0;

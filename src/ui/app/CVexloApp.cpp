@@ -177,7 +177,9 @@ int CVexloApp::Run(QApplication& app)
     env.languageIndex = [lang = s.language.get()] { return lang->GetLanguageIndex(); };
     env.chosenLanguage = [lang = s.language.get()] { return lang->ChosenLanguageId(); };
     env.chooseLanguage = [lang = s.language.get()](uint32_t id) { return lang->ChooseLanguage(id); };
-    env.chooseLanguageError = [lang = s.language.get()] { return lang->WriteError(); };
+    env.chooseLanguageError = [lang = s.language.get()] {
+        return std::pair { lang->StoreFile(), lang->WriteError() };
+    };
     env.openHelp = [folder = env.helpFolder] { OpenHelpPage(folder); };
     env.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     env.closeInstance = [instance = s.instance.get()] { instance->Close(); };

@@ -327,8 +327,9 @@ bool CVexloDlg::ChooseLanguage(uint32_t languageId)
         return false;
     if (env_.chooseLanguage(languageId))
         return true;
-    const std::filesystem::path store = env_.store ? env_.store->StoreFile() : settings::DefaultStoreFile();
-    const std::error_code cause = env_.chooseLanguageError ? env_.chooseLanguageError() : std::error_code();
+    const auto [store, cause] = env_.chooseLanguageError
+        ? env_.chooseLanguageError()
+        : std::pair { settings::DefaultStoreFile(), std::error_code() };
     prompts_->ShowMessage(
         settings::textkey::FILE_SETTINGS_NOT_WRITTEN, settings::DescribeFileError(*env_.texts, store, cause));
     return false;

@@ -14,9 +14,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 namespace vexlo::device {
 class DeviceLink;
@@ -63,8 +65,8 @@ struct MainWindowEnv {
     // The language choice of the language menu (none: the menu offers nothing to choose).
     std::function<uint32_t()> chosenLanguage;
     std::function<bool(uint32_t)> chooseLanguage;
-    // Why the last chooseLanguage failed (empty: an unknown cause), for the message.
-    std::function<std::error_code()> chooseLanguageError;
+    // The file the last chooseLanguage failed to write and why, for the message.
+    std::function<std::pair<std::filesystem::path, std::error_code>()> chooseLanguageError;
     // Opens the help page (F1, the Help control, the About box).
     std::function<void()> openHelp;
     // Opens a web address; false when no browser could be started.
