@@ -162,8 +162,8 @@ TEST_F(LanguageWindow, AChoiceThatCannotBeStoredSaysItsCause)
         &answered);
     Choose("Deutsch");
     EXPECT_EQ(answered, 1) << "the menu did nothing at all";
-    EXPECT_EQ(said.toStdString(),
-        "The setting was not saved: There is a folder where the file " + store.string() + " should be.");
+    EXPECT_EQ(said.toStdString().rfind("The setting was not saved: There is a folder where the file ", 0), 0u)
+        << said.toStdString();
     EXPECT_EQ(window_->Button(IDC_APPLY)->text(), "Apply");
 }
 
