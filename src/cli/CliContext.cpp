@@ -16,7 +16,9 @@
 #include "session/NoKeyboardText.h"
 #include "session/SafetyCopies.h"
 #include "session/SessionPrompts.h"
+#include "session/StoredFiles.h"
 #include "settings/AppPaths.h"
+#include "settings/FileProblems.h"
 #include "settings/SettingsStore.h"
 #include "settings/TextFormat.h"
 #include "settings/TextKeys.h"
@@ -144,6 +146,11 @@ void CliContext::Warn(std::string_view message)
     err_.flush();
 }
 
+std::string CliContext::FileError(const std::filesystem::path& file, const std::error_code& error) const
+{
+    return settings::DescribeFileError(*texts_, file, error);
+}
+
 std::string CliContext::Text(std::string_view textKey, std::string_view argument) const
 {
     const std::string text = texts_->GetText(textKey);
@@ -251,8 +258,21 @@ device::DeviceLink& CliContext::Link()
     return *link_;
 }
 
+void CliContext::CheckStoredFiles()
+{
+    if (storedFilesChecked_)
+        return;
+    storedFilesChecked_ = true;
+    for (const settings::StoredFileProblem& problem :
+        session::KeepDamagedStoredFiles(settings::DefaultStoreFile(), settings::UserDataFolder::Default())) {
+        const settings::FileMessage message = settings::DescribeStoredFileProblem(*texts_, problem);
+        Warn(Text(message.textKey, message.argument));
+    }
+}
+
 const settings::FrameworkStore& CliContext::Store()
 {
+    CheckStoredFiles();
     if (!env_->store)
         env_->store
             = std::make_unique<settings::FrameworkStore>(settings::DefaultStoreFile(), kApplicationTitle);
@@ -313,6 +333,7 @@ session::SafetyCopies& CliContext::Safety()
 session::ConfigSession& CliContext::Session()
 {
     if (!session_) {
+        CheckStoredFiles();
         Environment& e = *env_;
         const settings::UserDataFolder userData = settings::UserDataFolder::Default();
         settings::EnsureUserDataFolder(userData, e.paths);

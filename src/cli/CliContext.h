@@ -84,6 +84,8 @@ public:
     // The text of a language key in section "TEXT" with its one "%s" filled by argument;
     // without a language file, the key itself followed by the argument.
     std::string Text(std::string_view textKey, std::string_view argument = {}) const;
+    // The sentence naming the cause of a failed read or write of `file` (DescribeFileError).
+    std::string FileError(const std::filesystem::path& file, const std::error_code& error) const;
     // The folder the language file and skin files are read from.
     const std::filesystem::path& ProgramFolder() const;
     // kExitDone when the language file can be read, else one line and kExitBadFile: key
@@ -163,6 +165,9 @@ private:
     std::string BusyMessage() const;
     // Factory key map and status, then `read` on the session; returns as SyncWindow does.
     int ReadIntoSession(const std::function<void(session::ConfigSession&)>& read);
+    // Once per run, before the first use of the stored files: keeps damaged ones aside and
+    // says so (and what cannot be read) on stderr.
+    void CheckStoredFiles();
 
     GlobalOptions options_;
     std::ostream& out_;
@@ -184,6 +189,7 @@ private:
 
     std::array<std::uint8_t, device::kStatusBlockSize> status_ {};
     bool statusRead_ = false;
+    bool storedFilesChecked_ = false;
     bool factoryKeymapRead_ = false;
     // Exchanges are watched on every thread that makes them (vexloctl serve has several);
     // this guards what they count and the error stream they trace to.

@@ -15,6 +15,8 @@
 #include "session/FocusReport.h"
 #include "settings/GnomeExtension.h"
 #include "settings/InstanceSocket.h"
+#include "settings/SettingsStore.h"
+#include "settings/TextKeys.h"
 
 namespace vexlo::cli {
 
@@ -194,7 +196,9 @@ int PrintStatus(CliContext& cli, const session::AutoProfileRules& rules)
 int Save(CliContext& cli, const session::AutoProfileRules& rules)
 {
     if (!rules.Save(cli.Store()))
-        return cli.Fail(kExitBadFile, "the settings store cannot be written");
+        return cli.Fail(kExitBadFile,
+            cli.Text(settings::textkey::FILE_SETTINGS_NOT_WRITTEN,
+                cli.FileError(cli.Store().StoreFile(), cli.Store().error())));
     return kExitDone;
 }
 

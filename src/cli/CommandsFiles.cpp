@@ -96,6 +96,7 @@ int RunRestore(CliContext& cli, std::span<const std::string> args)
         return kExitDone;
     case session::RestoreResult::BadFile:
         return kExitBadFile;
+    case session::RestoreResult::CacheNotWritten: // said with the cache's path and cause
     case session::RestoreResult::MacrosTooLong:
     case session::RestoreResult::KeyboardFailed:
     case session::RestoreResult::NotKept:

@@ -84,9 +84,9 @@ int WriteOut(CliContext& cli, const std::string& target, const std::string& text
         cli.Out() << text;
         return kExitDone;
     }
-    settings::AtomicFile file;
-    if (!file.Open(target) || !file.Write(text) || !file.Commit())
-        return cli.Fail(kExitBadFile, "cannot write '" + target + "'");
+    std::error_code error;
+    if (!settings::WriteFileAtomically(target, text, &error))
+        return cli.Fail(kExitBadFile, cli.FileError(target, error));
     return kExitDone;
 }
 
@@ -167,8 +167,9 @@ int RunImport(CliContext& cli, std::span<const std::string> args)
 
     if (const std::optional<std::string> to = parsed->Last("--to")) {
         std::lock_guard lock(content->image.CfgLock);
-        if (profiles::SaveProfileFile(content->image, *to) != 1)
-            return cli.Fail(kExitBadFile, "cannot write '" + *to + "'");
+        std::error_code error;
+        if (profiles::SaveProfileFile(content->image, *to, &error) != 1)
+            return cli.Fail(kExitBadFile, cli.FileError(*to, error));
         return kExitDone;
     }
 
@@ -181,6 +182,7 @@ int RunImport(CliContext& cli, std::span<const std::string> args)
         return kExitDone;
     case session::TextImportResult::Refused:
         return cli.Fail(kExitBadFile, "'" + *source + "' refused: " + refused.Describe());
+    case session::TextImportResult::CacheNotWritten: // said with the cache's path and cause
     case session::TextImportResult::MacrosTooLong:
     case session::TextImportResult::KeyboardFailed:
     case session::TextImportResult::NotKept:

@@ -46,11 +46,12 @@ int ExportKeyboardTo(CliContext& cli, const std::filesystem::path& path, std::st
     const int failedBefore = cli.FailedExchanges();
     const std::u16string prefix
         = session::Utf8ToUtf16(cli.Texts().GetText(settings::textkey::MACRO_NEW_PREFIX));
-    if (profiles::ExportKeyboardProfiles(cli.Link(), path, prefix) == 1)
+    std::error_code error;
+    if (profiles::ExportKeyboardProfiles(cli.Link(), path, prefix, &error) == 1)
         return kExitDone;
     if (cli.FailedExchanges() > failedBefore)
         return kExitKeyboardFailed;
-    return cli.Fail(kExitBadFile, "cannot write " + std::string(what));
+    return cli.Fail(kExitBadFile, "cannot write " + std::string(what) + ": " + cli.FileError(path, error));
 }
 
 } // namespace vexlo::cli

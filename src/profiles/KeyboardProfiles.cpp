@@ -46,8 +46,8 @@ bool ReadKeyboardMacroArea(device::DeviceLink& link, std::vector<uint8_t>& area,
     return device::CmdReadMacros(link, area) == device::kCommandOk;
 }
 
-int ExportKeyboardProfiles(
-    device::DeviceLink& link, const std::filesystem::path& path, const std::u16string& macroNamePrefix)
+int ExportKeyboardProfiles(device::DeviceLink& link, const std::filesystem::path& path,
+    const std::u16string& macroNamePrefix, std::error_code* fileError)
 {
     const int current = device::GetCurrentProfile(link);
     if (current < 0 || current > kHighestProfileNumber)
@@ -74,7 +74,7 @@ int ExportKeyboardProfiles(
         for (std::size_t m = 0; m < records.size(); ++m)
             macros::WriteMacroRecord(records[m],
                 std::span(file).subspan(kImageBlockSize + m * kMacroRecordBytes).first<kMacroRecordBytes>());
-        return settings::WriteFileAtomically(path, file) ? 1 : 0;
+        return settings::WriteFileAtomically(path, file, fileError) ? 1 : 0;
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -88,8 +88,9 @@ RefreshResult RefreshFromKeyboard(device::DeviceLink& link, ConfigImage& config,
     RefreshResult result;
     const std::filesystem::path cachePath = GetProfileCachePath(data, paths, 0);
     result.profile = device::GetCurrentProfile(link);
-    const bool exported
-        = result.profile >= 0 && ExportKeyboardProfiles(link, cachePath, macroNamePrefix) == 1;
+    result.cachePath = cachePath;
+    const bool exported = result.profile >= 0
+        && ExportKeyboardProfiles(link, cachePath, macroNamePrefix, &result.cacheError) == 1;
 
     std::lock_guard lock(config.CfgLock);
     config.ReleaseAll();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "device/DeviceLink.h"
@@ -30,8 +31,10 @@ bool ReadKeyboardMacroArea(
 // stores without names (prefix + number). Returns 1 written; 0 when the active profile is
 // unknown, a read fails or the file cannot be written, and then the file is not touched.
 // Blocks for the transfers; takes no CfgLock.
-int ExportKeyboardProfiles(
-    device::DeviceLink& link, const std::filesystem::path& path, const std::u16string& macroNamePrefix);
+// `fileError` (optional) receives the cause when the keyboard was read but the file could
+// not be written; it stays clear when a keyboard read failed.
+int ExportKeyboardProfiles(device::DeviceLink& link, const std::filesystem::path& path,
+    const std::u16string& macroNamePrefix, std::error_code* fileError = nullptr);
 
 // What the window must show after a refresh.
 struct RefreshResult {
@@ -42,6 +45,10 @@ struct RefreshResult {
     bool fromKeyboard = false;
     // True unless keepApplyState: the Apply button is disabled and PendingChanges cleared.
     bool disableApply = false;
+    // Set when the keyboard was read but the cache file could not be written (the image is
+    // then empty): the cause, for the message naming cachePath.
+    std::error_code cacheError;
+    std::filesystem::path cachePath;
 };
 
 // Rebuilds config from the keyboard: exports into the cache file (in the user data folder,

@@ -158,16 +158,21 @@ int CreateEmptyProfile(ConfigImage& config)
     return 1;
 }
 
-int SaveProfileFile(ConfigImage& config, const fs::path& path)
+int SaveProfileFile(ConfigImage& config, const fs::path& path, std::error_code* error)
 {
+    const auto fail = [error](std::error_code cause) {
+        if (error)
+            *error = cause ? cause : std::make_error_code(std::errc::io_error);
+        return 0;
+    };
     std::lock_guard lock(config.CfgLock);
     if (!config.hasImage() || config.macros.size() > UINT16_MAX)
-        return 0;
+        return fail(std::make_error_code(std::errc::invalid_argument));
     settings::AtomicFile file;
     if (!file.Open(path))
-        return 0;
+        return fail(file.error());
     if (!BuildProfileHeader(config.image, config.macroCount(), config.keyPathBytes))
-        return 0;
+        return fail(std::make_error_code(std::errc::invalid_argument));
     try {
         std::unique_ptr<uint8_t[]> recordBuffer;
         std::vector<uint8_t> pool(config.keyPathBytes);
@@ -179,19 +184,26 @@ int SaveProfileFile(ConfigImage& config, const fs::path& path)
             macros::WriteMacroRecord(
                 config.macros[m], records.subspan(m * kMacroRecordBytes).first<kMacroRecordBytes>());
         if (!file.Write(config.image) || !file.Write(records) || !file.Write(pool))
-            return 0;
+            return fail(file.error());
     } catch (const std::bad_alloc&) {
-        return 0;
+        return fail(std::make_error_code(std::errc::not_enough_memory));
     }
-    return file.Commit() ? 1 : 0;
+    if (!file.Commit())
+        return fail(file.error());
+    if (error)
+        error->clear();
+    return 1;
 }
 
-int SaveProfileCache(ConfigImage& config, const fs::path& cachePath)
+int SaveProfileCache(ConfigImage& config, const fs::path& cachePath, std::error_code* error)
 {
     std::error_code ec;
-    if (!fs::exists(cachePath, ec))
+    if (!fs::exists(cachePath, ec)) {
+        if (error)
+            *error = std::make_error_code(std::errc::no_such_file_or_directory);
         return 0;
-    return SaveProfileFile(config, cachePath);
+    }
+    return SaveProfileFile(config, cachePath, error);
 }
 
 int LoadProfileFile(ConfigImage& config, const fs::path& path)

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <system_error>
 
 #include "profiles/ConfigImage.h"
 
@@ -28,11 +29,14 @@ int CreateEmptyProfile(ConfigImage& config);
 // Writes config to path. Rebuilds the header in config.image (n = macroCount, S =
 // keyPathBytes) and sets the value field of every text-carrying entry whose slot holds a
 // text to its pool offset. Returns 1, or 0 when the file cannot be written completely
-// (previous file kept) or config has no image block. The caller holds CfgLock.
-int SaveProfileFile(ConfigImage& config, const std::filesystem::path& path);
+// (previous file kept) or config has no image block. The caller holds CfgLock. `error`
+// (optional) receives the cause of a failed write (ENOMEM when memory ran out).
+int SaveProfileFile(ConfigImage& config, const std::filesystem::path& path, std::error_code* error = nullptr);
 
-// SaveProfileFile on cachePath, only when that file already exists; 0 when it does not.
-int SaveProfileCache(ConfigImage& config, const std::filesystem::path& cachePath);
+// SaveProfileFile on cachePath, only when that file already exists; 0 (ENOENT) when it does
+// not.
+int SaveProfileCache(
+    ConfigImage& config, const std::filesystem::path& cachePath, std::error_code* error = nullptr);
 
 // Reads a profile file into config, replacing its image block, macros and texts once the
 // file is open (callers release the image first). Returns 1 when the image block, every

@@ -15,10 +15,26 @@
 #include "session/ProfileFileChoice.h"
 #include "session/SessionContext.h"
 #include "session/TextConversion.h"
+#include "settings/FileProblems.h"
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
 
 namespace vexlo::session {
+
+namespace {
+
+// Says that the keyboard holds what was written but the cache file does not. A cache file
+// that does not exist (set aside, or never made) is not kept in step, and not said.
+bool CacheSaved(SessionContext& context, int saved, const std::error_code& error)
+{
+    if (saved == 1 || error == std::errc::no_such_file_or_directory)
+        return true;
+    context.Prompts().ShowMessage(settings::textkey::FILE_CACHE_NOT_WRITTEN,
+        settings::DescribeFileError(context.Texts(), context.ProfileCachePath(), error));
+    return false;
+}
+
+} // namespace
 
 ImageTransfer::ImageTransfer(SessionContext& context, KeyButtons& keys, LightingPanel& lighting)
     : context_(context)
@@ -35,6 +51,9 @@ void ImageTransfer::RefreshFromKeyboard(bool keepApplyState)
     const profiles::RefreshResult result = profiles::RefreshFromKeyboard(context_.Link(), context_.Image(),
         context_.UserData(), context_.Paths(), macroPrefix, keepApplyState,
         [this](int profile) { keys_.RefreshAssignments(profile); });
+    if (result.cacheError)
+        context_.Prompts().ShowMessage(settings::textkey::FILE_CACHE_NOT_WRITTEN,
+            settings::DescribeFileError(context_.Texts(), result.cachePath, result.cacheError));
     context_.Changed(SessionChange::Macros);
     context_.ClearEditHistory();
     if (result.disableApply)
@@ -63,8 +82,10 @@ void ImageTransfer::ApplyChanges()
     if (context_.PendingChanges()) {
         profiles::ConfigImage& image = context_.Image();
         std::lock_guard lock(image.CfgLock);
-        const int saved = profiles::SaveProfileCache(image, context_.ProfileCachePath());
+        std::error_code cacheError;
+        const int saved = profiles::SaveProfileCache(image, context_.ProfileCachePath(), &cacheError);
         const int uploaded = UploadProfileImage(context_.PendingRestore());
+        CacheSaved(context_, saved, cacheError);
         if (saved == 1 && uploaded == 1) {
             context_.SetPendingChanges(false);
             context_.ClearEditHistory();
@@ -145,14 +166,19 @@ BackupResult ImageTransfer::Backup()
     const auto path = context_.Prompts().ChooseFile(ProfileFileChoice(FileChoice::Kind::Save));
     if (!path)
         return BackupResult::Cancelled;
-    return Backup(*path);
+    std::error_code error;
+    const BackupResult result = Backup(*path, &error);
+    if (result == BackupResult::WriteFailed)
+        context_.Prompts().ShowMessage(settings::textkey::FILE_BACKUP_NOT_WRITTEN,
+            settings::DescribeFileError(context_.Texts(), *path, error));
+    return result;
 }
 
-BackupResult ImageTransfer::Backup(const std::filesystem::path& path)
+BackupResult ImageTransfer::Backup(const std::filesystem::path& path, std::error_code* error)
 {
     std::lock_guard lock(context_.Image().CfgLock);
-    return profiles::SaveProfileFile(context_.Image(), path) == 1 ? BackupResult::Done
-                                                                  : BackupResult::WriteFailed;
+    return profiles::SaveProfileFile(context_.Image(), path, error) == 1 ? BackupResult::Done
+                                                                         : BackupResult::WriteFailed;
 }
 
 RestoreResult ImageTransfer::Restore()
@@ -187,22 +213,25 @@ RestoreResult ImageTransfer::RestoreImage(const profiles::ConfigImage& loaded)
     if (!context_.KeepDatedCopy())
         return RestoreResult::NotKept;
     UploadResult uploaded = UploadResult::Failed;
+    int saved = 0;
+    std::error_code cacheError;
     {
         profiles::ConfigImage& image = context_.Image();
         std::lock_guard lock(image.CfgLock);
         image = loaded;
         context_.ClearEditHistory();
-        profiles::SaveProfileCache(image, context_.ProfileCachePath());
+        saved = profiles::SaveProfileCache(image, context_.ProfileCachePath(), &cacheError);
         uploaded = Upload(true);
         keys_.RefreshAssignments(context_.ActiveProfile());
     }
+    const bool cacheSaved = CacheSaved(context_, saved, cacheError);
     context_.Changed(SessionChange::Macros);
     // Until the keyboard holds the file, the restore stays pending for Apply to try again.
     context_.SetPendingChanges(uploaded != UploadResult::Written);
     context_.SetPendingRestore(uploaded != UploadResult::Written);
     switch (uploaded) {
     case UploadResult::Written:
-        return RestoreResult::Done;
+        return cacheSaved ? RestoreResult::Done : RestoreResult::CacheNotWritten;
     case UploadResult::MacrosTooLong:
         return RestoreResult::MacrosTooLong;
     case UploadResult::Failed:

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "keys/KeyEntry.h"
 #include "profiles/ConfigImage.h"
@@ -27,6 +28,7 @@ enum class RestoreResult {
     MacrosTooLong, // the image is the file's, but its macros do not fit the keyboard (not written)
     KeyboardFailed, // the image is the file's, but writing it to the keyboard failed
     NotKept, // no safety copy of the keyboard could be kept (said in a message): nothing changed
+    CacheNotWritten, // the keyboard holds the file, but the cache file could not be written (said)
 };
 
 // The configuration image between the keyboard, the cache file and profile files: staged
@@ -46,7 +48,7 @@ public:
 
     // Saves the cache file and uploads the active profile's key map and the macro area when
     // there are pending edits (all three key maps when a restore is pending); shows the
-    // progress indicator meanwhile.
+    // progress indicator meanwhile. A cache file that cannot be written is said with its cause.
     void ApplyChanges();
     // Writes the macro area and the active profile's key map (allProfiles: all three).
     // Returns 1 when the last key-map write succeeded; 0 when the macros do not fit (nothing
@@ -56,11 +58,13 @@ public:
     // its lighting and user colours) and applies.
     void ResetProfileToDefault();
     // Menu commands: save the image to a chosen file / load one, upload it to all profiles.
-    // Cancelled when the file dialog is cancelled; otherwise as Backup(path) / Restore(path).
+    // Cancelled when the file dialog is cancelled; otherwise as Backup(path) / Restore(path);
+    // a backup that cannot be written is said with its cause.
     BackupResult Backup();
     RestoreResult Restore();
     // Writes the image, as it stands, as a profile file. Blocks for the file write only.
-    BackupResult Backup(const std::filesystem::path& path);
+    // `error` (optional) receives the cause of a failed write.
+    BackupResult Backup(const std::filesystem::path& path, std::error_code* error = nullptr);
     // Checks and reads the file aside (a bad file shows its message, then MAIN_PROMPT_INPORT,
     // and changes nothing), then makes it the image, saves the cache file and uploads the
     // macros and all three key maps. An upload that fails or is refused leaves the restore
@@ -69,7 +73,8 @@ public:
     // The second half of Restore(path) for an image read and checked elsewhere (a profile
     // kept as text): makes it the image, saves the cache file, uploads it to all profiles.
     // Keeps a dated safety copy of the keyboard first (NotKept when it cannot be kept).
-    // Returns Done, MacrosTooLong or KeyboardFailed (the restore then stays pending).
+    // Returns Done, MacrosTooLong or KeyboardFailed (the restore then stays pending), or
+    // CacheNotWritten when only the cache file failed (its message, with the cause, shown).
     RestoreResult RestoreImage(const profiles::ConfigImage& loaded);
     // An editor changed an assignment in the image (under CfgLock): Apply becomes enabled.
     void MarkAssignmentsChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,9 @@ namespace vexlo::settings {
 // renamed over the target by Commit(). Until then, and whenever anything fails, the target
 // keeps its previous contents byte for byte. A symbolic link as target is written through.
 // Not copyable; the destructor removes an uncommitted temporary file.
+// The temporary file is "<kTempFilePrefix><target's name>.<pid>.<n>.<stamp>" in the target's
+// folder. A writer killed before Commit leaves it behind; Open removes such leftovers of the
+// same target that are older than kLeftoverAge and whose process is gone.
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -23,8 +27,11 @@ public:
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     // Creates the temporary file for `target`. Returns false (and sets error()) when the
-    // folder is missing or not writable.
+    // folder is missing or not writable. The new file keeps the replaced file's permissions
+    // when they let its owner read it; otherwise (a broken mode such as 0200, or no file yet)
+    // it gets `usualMode` (0644 for data, 0600 for settings; the umask applies to a new file).
     bool Open(const std::filesystem::path& target);
+    bool Open(const std::filesystem::path& target, unsigned usualMode);
     // Appends bytes. Returns false on a write error (disk full, file size limit); after a
     // failure every further Write and Commit fails too.
     bool Write(std::span<const uint8_t> bytes);
@@ -47,14 +54,29 @@ private:
     std::error_code error_;
 };
 
+inline constexpr const char* kTempFilePrefix = ".vexlo-part.";
+inline constexpr std::chrono::seconds kLeftoverAge { 60 };
+inline constexpr unsigned kDataFileMode = 0644;
+inline constexpr unsigned kSettingsFileMode = 0600;
+
+// Removes the temporary files of killed writers of `target` (see AtomicFile): older than
+// kLeftoverAge and written by a process that no longer runs. Returns how many were removed.
+// Open calls it; never blocks beyond one listing of the folder.
+int RemoveLeftoverTempFiles(const std::filesystem::path& target);
+
 // Writes `bytes` to `target` through an AtomicFile. Returns true when the target now holds
 // exactly these bytes; false leaves the target untouched. `error` receives the cause.
 bool WriteFileAtomically(
     const std::filesystem::path& target, std::span<const uint8_t> bytes, std::error_code* error = nullptr);
 bool WriteFileAtomically(
     const std::filesystem::path& target, std::string_view text, std::error_code* error = nullptr);
+// The same with the file's usual mode (see AtomicFile::Open).
+bool WriteFileAtomically(const std::filesystem::path& target, std::string_view text, unsigned usualMode,
+    std::error_code* error = nullptr);
 
-// Reads a whole file. Returns false when it cannot be opened or read.
-bool ReadWholeFile(const std::filesystem::path& file, std::string& contents);
+// Reads a whole file. Returns false when it cannot be opened or read; `error` (optional)
+// then receives the cause (EISDIR for a folder).
+bool ReadWholeFile(
+    const std::filesystem::path& file, std::string& contents, std::error_code* error = nullptr);
 
 } // namespace vexlo::settings

@@ -1,6 +1,7 @@
 #include "settings/IniFile.h"
 
 #include "settings/AtomicFile.h"
+#include "settings/FileProblems.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -266,6 +267,28 @@ IniDocument IniDocument::Parse(std::string_view bytes)
     return doc;
 }
 
+bool IniDocument::IsText(std::string_view bytes)
+{
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF
+        && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        bytes.remove_prefix(2);
+        if (bytes.size() % 2)
+            return false;
+        const std::string text = Utf16LeToUtf8(bytes);
+        return text.find('\0') == std::string::npos && text.find("\xEF\xBF\xBD") == std::string::npos;
+    }
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const size_t start = i;
+        const uint32_t cp = DecodeUtf8(bytes, i);
+        if (cp == 0 || (cp == kReplacement && bytes.substr(start, i - start) != "\xEF\xBF\xBD"))
+            return false;
+    }
+    return true;
+}
+
 std::string IniDocument::Serialize() const
 {
     std::string text;
@@ -474,14 +497,24 @@ bool IniFile::Update(const std::function<bool(IniDocument&)>& change) const
 {
     std::string bytes;
     IniDocument doc;
+    error_.clear();
     if (Exists()) {
-        if (!ReadWholeFile(file_, bytes))
+        if (!ReadWholeFile(file_, bytes, &error_))
             return false;
-        doc = IniDocument::Parse(bytes);
+        if (!IniDocument::IsText(bytes)) {
+            const StoredFileCheck check = KeepDamagedFile(file_, IniDocument::IsText);
+            if (check.state != StoredFileCheck::State::SetAside
+                && check.state != StoredFileCheck::State::Missing) {
+                error_ = check.error ? check.error : std::make_error_code(std::errc::io_error);
+                return false;
+            }
+        } else {
+            doc = IniDocument::Parse(bytes);
+        }
     }
     if (!change(doc))
         return false;
-    if (!WriteFileAtomically(file_, doc.Serialize()))
+    if (!WriteFileAtomically(file_, doc.Serialize(), usualMode_, &error_))
         return false;
     if (kept_)
         kept_ = std::make_shared<const Kept>(Kept { true, std::move(doc) });

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace vexlo::settings {
@@ -23,6 +24,12 @@ public:
     // Decodes UTF-8 (with or without BOM) or UTF-16LE with BOM. Never fails: bytes that are
     // not valid text become U+FFFD.
     static IniDocument Parse(std::string_view bytes);
+    // Whether bytes are text Parse reads without loss: valid UTF-8 (with or without BOM) or
+    // UTF-16LE with BOM, without NUL characters. Anything else is not an INI file this
+    // program wrote or a person edited in a text editor (random bytes, a binary file), and
+    // writing it back would turn the bytes into U+FFFD. Lines Parse does not understand
+    // (no '=', stray text) are still text: a hand-edited file is never refused for them.
+    static bool IsText(std::string_view bytes);
     // The file's bytes in the encoding and line-ending style it was read with.
     std::string Serialize() const;
 
@@ -55,8 +62,11 @@ private:
 // is cut to bufferChars - 1 characters (code points; a UTF-8 sequence is never split).
 class IniFile {
 public:
-    explicit IniFile(std::filesystem::path file)
+    // usualMode: the permissions a new file (or one whose mode keeps its owner out) is
+    // written with; kDataFileMode or kSettingsFileMode.
+    explicit IniFile(std::filesystem::path file, unsigned usualMode = 0644)
         : file_(std::move(file))
+        , usualMode_(usualMode)
     {
     }
     // A file that does not change while the program runs (a skin file): read and parsed here,
@@ -82,8 +92,11 @@ public:
     // Reads the file (an empty document when it is missing), lets `change` edit it, and
     // writes the result back in one atomic replacement. Returns false, writing nothing, when
     // the file exists but cannot be read or `change` returns false; false also when the
-    // write fails, the file then keeping its previous contents.
+    // write fails, the file then keeping its previous contents. A file that is not text
+    // (IniDocument::IsText) is first kept aside as "<name>.damaged-<date>" and the change
+    // made on an empty document. error() gives the cause of the last failed write or read.
     bool Update(const std::function<bool(IniDocument&)>& change) const;
+    const std::error_code& error() const { return error_; }
 
     // The whole file parsed; an empty document when it cannot be read.
     IniDocument Load() const;
@@ -94,6 +107,8 @@ private:
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
     std::filesystem::path file_;
+    unsigned usualMode_ = 0644;
+    mutable std::error_code error_;
     struct Kept {
         bool readable = false;
         IniDocument document;

@@ -188,6 +188,16 @@ bool LanguageSettings::ChooseLanguage(uint32_t languageId) const
     return key_.SetDword(kLanguageIdValue, languageId);
 }
 
+const std::error_code& LanguageSettings::WriteError() const
+{
+    return key_.error();
+}
+
+const std::filesystem::path& LanguageSettings::StoreFile() const
+{
+    return key_.storeFile();
+}
+
 int LanguageSettings::GetLanguageIndex() const
 {
     return LanguageIndexOf(GetLanguageId());

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <span>
 #include <string_view>
+#include <system_error>
 
 namespace vexlo::settings {
 
@@ -66,6 +67,9 @@ public:
     // Stores the user's choice (kFollowSystemLanguage: follow the desktop). False when the
     // store could not be written.
     bool ChooseLanguage(uint32_t languageId) const;
+    // The cause of the last ChooseLanguage that failed, and the file it could not write.
+    const std::error_code& WriteError() const;
+    const std::filesystem::path& StoreFile() const;
 
 private:
     const RegistryKey& key_;

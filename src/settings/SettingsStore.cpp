@@ -1,5 +1,6 @@
 #include "settings/SettingsStore.h"
 
+#include "settings/AtomicFile.h"
 #include "settings/IniFile.h"
 #include "settings/UserDataFolder.h"
 
@@ -19,6 +20,15 @@ std::optional<std::string> RawValue(
     const fs::path& storeFile, std::string_view keyPath, std::string_view name)
 {
     return IniFile(storeFile).Load().Find(keyPath, name);
+}
+
+bool WriteValue(const fs::path& storeFile, const std::string& keyPath, std::string_view name,
+    std::string_view stored, std::error_code& error)
+{
+    const IniFile file(storeFile, kSettingsFileMode);
+    const bool written = file.WriteString(keyPath, name, stored);
+    error = written ? std::error_code() : file.error();
+    return written;
 }
 
 std::optional<uint32_t> ParseDword(std::string_view v)
@@ -64,15 +74,22 @@ bool RegistryKey::OpenOrCreate(const fs::path& storeFile, std::string keyPath)
     keyPath_ = std::move(keyPath);
     open_ = false;
     readOnly_ = false;
+    error_.clear();
     std::error_code ec;
     const fs::path folder = storeFile.parent_path();
     if (!folder.empty() && !fs::is_directory(folder, ec)) {
-        fs::create_directories(folder, ec);
-        if (!fs::is_directory(folder, ec))
+        fs::create_directories(folder, error_);
+        if (!fs::is_directory(folder, ec)) {
+            if (!error_)
+                error_ = std::make_error_code(std::errc::not_a_directory);
             return false;
+        }
     }
-    if (fs::exists(storeFile, ec) && !fs::is_regular_file(storeFile, ec))
+    if (fs::exists(storeFile, ec) && !fs::is_regular_file(storeFile, ec)) {
+        error_ = std::make_error_code(
+            fs::is_directory(storeFile, ec) ? std::errc::is_a_directory : std::errc::invalid_argument);
         return false;
+    }
     open_ = true;
     return true;
 }
@@ -109,7 +126,7 @@ bool RegistryKey::SetDword(std::string_view name, uint32_t value) const
         return false;
     char buf[32];
     std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<unsigned>(value));
-    return IniFile(storeFile_).WriteString(keyPath_, name, buf);
+    return WriteValue(storeFile_, keyPath_, name, buf, error_);
 }
 
 bool RegistryKey::SetString(std::string_view name, std::string_view value) const
@@ -117,7 +134,7 @@ bool RegistryKey::SetString(std::string_view name, std::string_view value) const
     if (!open_ || readOnly_)
         return false;
     const std::string stored = std::string(kStringPrefix) + std::string(value);
-    return IniFile(storeFile_).WriteString(keyPath_, name, stored);
+    return WriteValue(storeFile_, keyPath_, name, stored, error_);
 }
 
 FrameworkStore::FrameworkStore(const fs::path& storeFile, std::string_view applicationTitle)
@@ -154,16 +171,22 @@ int FrameworkStore::GetProfileInt(std::string_view section, std::string_view ent
 bool FrameworkStore::WriteProfileString(
     std::string_view section, std::string_view entry, std::string_view value) const
 {
-    return SectionKey(section).SetString(entry, value);
+    const RegistryKey key = SectionKey(section);
+    const bool written = key.SetString(entry, value);
+    error_ = key.error();
+    return written;
 }
 
 bool FrameworkStore::ReplaceSection(
     std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries) const
 {
-    if (!SectionKey(section).IsOpen())
+    const RegistryKey key = SectionKey(section);
+    error_ = key.error();
+    if (!key.IsOpen())
         return false;
     const std::string path = SectionPath(section);
-    return IniFile(storeFile_).Update([&](IniDocument& doc) {
+    const IniFile file(storeFile_, kSettingsFileMode);
+    const bool written = file.Update([&](IniDocument& doc) {
         for (const std::string& old : doc.KeyNames(path))
             doc.Remove(path, old);
         for (const auto& [name, value] : entries)
@@ -171,6 +194,8 @@ bool FrameworkStore::ReplaceSection(
                 return false;
         return true;
     });
+    error_ = file.error();
+    return written;
 }
 
 bool FrameworkStore::WriteProfileInt(std::string_view section, std::string_view entry, int value) const

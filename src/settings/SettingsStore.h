@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,7 @@ public:
     // program that must leave the store as it is (a read-only command).
     void OpenReadOnly(const std::filesystem::path& storeFile, std::string keyPath);
     bool IsOpen() const { return open_; }
+    const std::filesystem::path& storeFile() const { return storeFile_; }
     const std::string& keyPath() const { return keyPath_; }
 
     // The value when it exists and is a DWORD; nullopt when missing or of another type.
@@ -44,12 +46,15 @@ public:
     // store file then keeps its previous contents).
     bool SetDword(std::string_view name, uint32_t value) const;
     bool SetString(std::string_view name, std::string_view value) const;
+    // The cause of the last failed open or write (EISDIR: a folder in place of the file).
+    const std::error_code& error() const { return error_; }
 
 private:
     std::filesystem::path storeFile_;
     std::string keyPath_;
     bool open_ = false;
     bool readOnly_ = false;
+    mutable std::error_code error_;
 };
 
 // The dialog framework's per-user settings: key Software\Vexlo_Ombrix\<application title>,
@@ -70,6 +75,8 @@ public:
     // Returns false, changing nothing, when the store cannot be written or a name is refused.
     bool ReplaceSection(
         std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries) const;
+    // The cause of the last failed write (see RegistryKey::error()).
+    const std::error_code& error() const { return error_; }
 
     // Where a section's entries are kept: the store file and the INI section name in it.
     const std::filesystem::path& StoreFile() const { return storeFile_; }
@@ -80,6 +87,7 @@ private:
 
     std::filesystem::path storeFile_;
     std::string keyPath_;
+    mutable std::error_code error_;
 };
 
 } // namespace vexlo::settings

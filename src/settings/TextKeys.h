@@ -247,6 +247,25 @@ inline constexpr std::string_view ACCESSIBLE_TOOL_PAINT = "ACCESSIBLE_TOOL_PAINT
 inline constexpr std::string_view ACCESSIBLE_TOOL_MARK = "ACCESSIBLE_TOOL_MARK";
 inline constexpr std::string_view ACCESSIBLE_FLIP = "ACCESSIBLE_FLIP";
 
+// Files: the cause of a failed read or write (one %s: the path), what a check of a stored
+// file found (one %s: the kept copy, or the cause), and the file part of an operation whose
+// keyboard part was done (one %s: the cause).
+inline constexpr std::string_view FILE_ERROR_DISK_FULL = "FILE_ERROR_DISK_FULL";
+inline constexpr std::string_view FILE_ERROR_NO_PERMISSION = "FILE_ERROR_NO_PERMISSION";
+inline constexpr std::string_view FILE_ERROR_READ_ONLY = "FILE_ERROR_READ_ONLY";
+inline constexpr std::string_view FILE_ERROR_FOLDER_IN_THE_WAY = "FILE_ERROR_FOLDER_IN_THE_WAY";
+inline constexpr std::string_view FILE_ERROR_NAME_TOO_LONG = "FILE_ERROR_NAME_TOO_LONG";
+inline constexpr std::string_view FILE_ERROR_OTHER = "FILE_ERROR_OTHER";
+inline constexpr std::string_view FILE_DAMAGED_SET_ASIDE = "FILE_DAMAGED_SET_ASIDE";
+inline constexpr std::string_view FILE_DAMAGED_NOT_SET_ASIDE = "FILE_DAMAGED_NOT_SET_ASIDE";
+inline constexpr std::string_view FILE_UNREADABLE_KEPT = "FILE_UNREADABLE_KEPT";
+inline constexpr std::string_view FILE_CACHE_NOT_WRITTEN = "FILE_CACHE_NOT_WRITTEN";
+inline constexpr std::string_view FILE_SETTINGS_NOT_WRITTEN = "FILE_SETTINGS_NOT_WRITTEN";
+inline constexpr std::string_view FILE_BACKUP_NOT_WRITTEN = "FILE_BACKUP_NOT_WRITTEN";
+inline constexpr std::string_view FILE_EXPORT_NOT_WRITTEN = "FILE_EXPORT_NOT_WRITTEN";
+inline constexpr std::string_view MAIN_PROMPT_TEXT_EXPORT_BUSY = "MAIN_PROMPT_TEXT_EXPORT_BUSY";
+inline constexpr std::string_view MAIN_PROMPT_TEXT_EXPORT_NO_KEYBOARD = "MAIN_PROMPT_TEXT_EXPORT_NO_KEYBOARD";
+
 } // namespace textkey
 
 // The names of the keyboard's three profiles, in order.
@@ -459,6 +478,25 @@ inline constexpr std::array<std::string_view, 201> kTextKeys = {
     textkey::ACCESSIBLE_TOOL_PAINT,
     textkey::ACCESSIBLE_TOOL_MARK,
     textkey::ACCESSIBLE_FLIP,
+};
+
+// Every key of section "TEXT" about files and the export's keyboard read.
+inline constexpr std::array<std::string_view, 15> kFileTextKeys = {
+    textkey::FILE_ERROR_DISK_FULL,
+    textkey::FILE_ERROR_NO_PERMISSION,
+    textkey::FILE_ERROR_READ_ONLY,
+    textkey::FILE_ERROR_FOLDER_IN_THE_WAY,
+    textkey::FILE_ERROR_NAME_TOO_LONG,
+    textkey::FILE_ERROR_OTHER,
+    textkey::FILE_DAMAGED_SET_ASIDE,
+    textkey::FILE_DAMAGED_NOT_SET_ASIDE,
+    textkey::FILE_UNREADABLE_KEPT,
+    textkey::FILE_CACHE_NOT_WRITTEN,
+    textkey::FILE_SETTINGS_NOT_WRITTEN,
+    textkey::FILE_BACKUP_NOT_WRITTEN,
+    textkey::FILE_EXPORT_NOT_WRITTEN,
+    textkey::MAIN_PROMPT_TEXT_EXPORT_BUSY,
+    textkey::MAIN_PROMPT_TEXT_EXPORT_NO_KEYBOARD,
 };
 
 // Keys of section "LIGHT": captions of the lighting controls.

@@ -208,6 +208,8 @@ TEST(LanguageFile, HasEveryKeyTheProgramLooksUp)
     };
     for (auto key : kTextKeys)
         check(kTextSection, key);
+    for (auto key : kFileTextKeys)
+        check(kTextSection, key);
     for (auto key : kLightKeys)
         check(kLightSection, key);
     for (int mode : kNamedModes)
@@ -269,6 +271,19 @@ TEST(LanguageFile, FormatArgumentsAreExactlyThoseTheCallersPass)
         { textkey::ACCESSIBLE_REPORT_RATE, "sd" },
         { textkey::SDK_SERVER_MEMORY_NOTICE, "s" },
         { textkey::SDK_SERVER_ENDED, "s" },
+        { textkey::FILE_ERROR_DISK_FULL, "s" },
+        { textkey::FILE_ERROR_NO_PERMISSION, "s" },
+        { textkey::FILE_ERROR_READ_ONLY, "s" },
+        { textkey::FILE_ERROR_FOLDER_IN_THE_WAY, "s" },
+        { textkey::FILE_ERROR_NAME_TOO_LONG, "s" },
+        { textkey::FILE_ERROR_OTHER, "s" },
+        { textkey::FILE_DAMAGED_SET_ASIDE, "s" },
+        { textkey::FILE_DAMAGED_NOT_SET_ASIDE, "s" },
+        { textkey::FILE_UNREADABLE_KEPT, "s" },
+        { textkey::FILE_CACHE_NOT_WRITTEN, "s" },
+        { textkey::FILE_SETTINGS_NOT_WRITTEN, "s" },
+        { textkey::FILE_BACKUP_NOT_WRITTEN, "s" },
+        { textkey::FILE_EXPORT_NOT_WRITTEN, "s" },
     };
     const IniDocument doc = IniFile(kDataFolder / "Lang0409.ini").Load();
     for (const auto& section : doc.SectionNames())

@@ -27,6 +27,9 @@ protected:
         configureEnv_ = [this](MainWindowEnv& env) {
             env.chosenLanguage = [this] { return language_->ChosenLanguageId(); };
             env.chooseLanguage = [this](uint32_t id) { return language_->ChooseLanguage(id); };
+            env.chooseLanguageError = [this] {
+                return std::pair { language_->StoreFile(), language_->WriteError() };
+            };
         };
     }
 
@@ -141,6 +144,27 @@ QStringList CutTexts(QWidget& root)
             cut << box->text();
     }
     return cut;
+}
+
+// A choice that cannot be stored says why, with the settings file's path, and changes nothing.
+TEST_F(LanguageWindow, AChoiceThatCannotBeStoredSaysItsCause)
+{
+    const std::filesystem::path store = std::filesystem::path(folder_.path().toStdString()) / "language.ini";
+    std::filesystem::remove(store);
+    std::filesystem::create_directory(store);
+    QString said;
+    int answered = 0;
+    AnswerNextModal(
+        [&said](QWidget* w) {
+            said = static_cast<QMessageBox*>(w)->text();
+            ClickBoxButton(w, QMessageBox::Ok);
+        },
+        &answered);
+    Choose("Deutsch");
+    EXPECT_EQ(answered, 1) << "the menu did nothing at all";
+    EXPECT_EQ(said.toStdString().rfind("The setting was not saved: There is a folder where the file ", 0), 0u)
+        << said.toStdString();
+    EXPECT_EQ(window_->Button(IDC_APPLY)->text(), "Apply");
 }
 
 TEST_F(LanguageWindow, EverySkinnedTextFitsItsControlInEveryLanguage)

@@ -2,6 +2,7 @@
 
 #include "device/PresenceSink.h"
 #include "keys/KeyTables.h"
+#include "settings/TextFormat.h"
 #include "ui/widgets/ColourButton.h"
 #include "ui/widgets/ImageSlider.h"
 
@@ -246,7 +247,10 @@ TEST_F(BoundWindow, BackupAndRestoreCommandsWriteTheChosenFilesAndSayWhatFailed)
     prompts_->fileAnswers.push_back(folder_.filePath("taken.vxl").toStdString());
     AnswerNextModal(read);
     window_->OnCommand(CVexloDlg::ID_MENU_BACKUP);
-    EXPECT_EQ(said.toStdString(), texts_->GetText("MAIN_PROMPT_BACKUP_FAILED", 0));
+    EXPECT_EQ(said.toStdString(),
+        settings::FormatWithString(texts_->GetText("FILE_BACKUP_NOT_WRITTEN", 0),
+            settings::FormatWithString(texts_->GetText("FILE_ERROR_FOLDER_IN_THE_WAY", 0),
+                folder_.filePath("taken.vxl").toStdString())));
 
     // A restore the keyboard refuses stays pending, and the window says so.
     said.clear();

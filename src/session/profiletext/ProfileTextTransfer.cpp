@@ -19,6 +19,7 @@
 #include "session/UserModes.h"
 #include "session/profiletext/ProfileTextFields.h"
 #include "settings/AtomicFile.h"
+#include "settings/FileProblems.h"
 #include "settings/TextKeys.h"
 
 namespace vexlo::session {
@@ -38,16 +39,18 @@ FileChoice TextFileChoice(FileChoice::Kind kind)
 
 } // namespace
 
-void ReadKeyboardLighting(device::DeviceLink& link, ProfileTextContent& content)
+device::CommandStatus ReadKeyboardLighting(device::DeviceLink& link, ProfileTextContent& content)
 {
     std::array<lighting::LightingRecord, device::kProfileCount> records {};
-    if (device::ReadLightingRecords(link, records) != device::kCommandOk)
-        return;
+    const device::CommandStatus status = device::ReadLightingRecords(link, records);
+    if (status != device::kCommandOk)
+        return status;
     for (std::size_t p = 0; p < records.size(); ++p) {
         lighting::LightingState state;
         lighting::DecodeLightingRecord(records[p], state);
         content.lighting[p] = state;
     }
+    return status;
 }
 
 std::optional<std::string> KeyboardDocumentText(device::DeviceLink& link,
@@ -136,9 +139,24 @@ TextExportResult ProfileTextTransfer::ExportText()
     const auto path = context_.Prompts().ChooseFile(TextFileChoice(FileChoice::Kind::Save));
     if (!path)
         return TextExportResult::Cancelled;
-    const TextExportResult result = ExportText(*path);
-    if (result == TextExportResult::WriteFailed)
-        context_.Prompts().ShowMessage(settings::textkey::MAIN_PROMPT_TEXT_EXPORT_FAILED);
+    std::error_code error;
+    const TextExportResult result = ExportText(*path, &error);
+    SessionPrompts& prompts = context_.Prompts();
+    switch (result) {
+    case TextExportResult::WriteFailed:
+        prompts.ShowMessage(settings::textkey::FILE_EXPORT_NOT_WRITTEN,
+            settings::DescribeFileError(context_.Texts(), *path, error));
+        break;
+    case TextExportResult::KeyboardBusy:
+        prompts.ShowMessage(settings::textkey::MAIN_PROMPT_TEXT_EXPORT_BUSY);
+        break;
+    case TextExportResult::KeyboardFailed:
+        prompts.ShowMessage(settings::textkey::MAIN_PROMPT_TEXT_EXPORT_NO_KEYBOARD);
+        break;
+    case TextExportResult::Done:
+    case TextExportResult::Cancelled:
+        break;
+    }
     return result;
 }
 
@@ -165,26 +183,34 @@ TextImportResult ProfileTextTransfer::ImportFile(const std::filesystem::path& pa
     const TextImportResult result = content ? ImportContent(*content, &error) : TextImportResult::Refused;
     if (result == TextImportResult::Refused)
         context_.Prompts().ShowMessage(settings::textkey::MAIN_PROMPT_TEXT_IMPORT_REFUSED, error.Describe());
-    else if (result != TextImportResult::Done && result != TextImportResult::NotKept)
+    else if (result != TextImportResult::Done && result != TextImportResult::NotKept
+        && result != TextImportResult::CacheNotWritten)
         context_.Prompts().ShowMessage(settings::textkey::MAIN_PROMPT_RESTORE_PENDING);
     return result;
 }
 
-std::string ProfileTextTransfer::DocumentText()
+std::optional<std::string> ProfileTextTransfer::DocumentText(device::CommandStatus* status)
 {
     ProfileTextContent content;
-    ReadKeyboardLighting(context_.Link(), content);
+    const device::CommandStatus read = ReadKeyboardLighting(context_.Link(), content);
+    if (status)
+        *status = read;
+    if (read != device::kCommandOk)
+        return std::nullopt;
     ReadUserModeColours(context_.UserData(), content);
     std::lock_guard lock(context_.Image().CfgLock);
     content.image = context_.Image();
     return WriteProfileText(content, context_.Paths().programFolder);
 }
 
-TextExportResult ProfileTextTransfer::ExportText(const std::filesystem::path& path)
+TextExportResult ProfileTextTransfer::ExportText(const std::filesystem::path& path, std::error_code* error)
 {
-    const std::string text = DocumentText();
-    settings::AtomicFile file;
-    if (!file.Open(path) || !file.Write(text) || !file.Commit())
+    device::CommandStatus status = device::kCommandOk;
+    const std::optional<std::string> text = DocumentText(&status);
+    if (!text)
+        return status == device::kCommandBusy ? TextExportResult::KeyboardBusy
+                                              : TextExportResult::KeyboardFailed;
+    if (!settings::WriteFileAtomically(path, *text, error))
         return TextExportResult::WriteFailed;
     return TextExportResult::Done;
 }
@@ -252,6 +278,9 @@ TextImportResult ProfileTextTransfer::ImportContent(
     switch (restored) {
     case RestoreResult::Done:
         return lightingWritten && coloursStored ? TextImportResult::Done : TextImportResult::KeyboardFailed;
+    case RestoreResult::CacheNotWritten:
+        return lightingWritten && coloursStored ? TextImportResult::CacheNotWritten
+                                                : TextImportResult::KeyboardFailed;
     case RestoreResult::MacrosTooLong:
         return TextImportResult::MacrosTooLong;
     default:

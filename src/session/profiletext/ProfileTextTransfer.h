@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
+#include "device/CommandStatus.h"
 #include "lighting/LightingEdits.h"
 #include "session/SafetyCopies.h"
 #include "session/profiletext/ProfileText.h"
@@ -21,7 +23,13 @@ class LightingPanel;
 class SessionContext;
 class UserModes;
 
-enum class TextExportResult { Done, Cancelled, WriteFailed };
+enum class TextExportResult {
+    Done,
+    Cancelled, // the file dialog was cancelled
+    WriteFailed, // the file could not be written (nothing written)
+    KeyboardBusy, // another program held the keyboard: its lighting was not read, nothing written
+    KeyboardFailed, // the keyboard's lighting could not be read (no keyboard, no reply): nothing written
+};
 enum class TextImportResult {
     Done,
     Cancelled, // the file dialog was cancelled
@@ -29,11 +37,13 @@ enum class TextImportResult {
     MacrosTooLong, // the image is the document's, its macros do not fit (restore pending)
     KeyboardFailed, // the image is the document's, a write failed (restore pending)
     NotKept, // no safety copy of the keyboard could be kept: nothing changed
+    CacheNotWritten, // the keyboard holds the document, the cache file was not written (said)
 };
 
 // The lighting of the three profiles as the keyboard holds it now, into content.lighting;
-// left empty when it cannot be read. Blocks for the reads.
-void ReadKeyboardLighting(device::DeviceLink& link, ProfileTextContent& content);
+// left empty when it cannot be read. Returns the read's status (kCommandOk, kCommandBusy,
+// ...). Blocks for the reads.
+device::CommandStatus ReadKeyboardLighting(device::DeviceLink& link, ProfileTextContent& content);
 
 // The whole keyboard as it holds it now, as a document (what `vexloctl export` writes): its
 // key maps and macros, the lighting of its three profiles and, as the keyboard cannot tell
@@ -62,7 +72,8 @@ public:
     ProfileTextTransfer(
         SessionContext& context, ImageTransfer& transfer, LightingPanel& lighting, UserModes& userModes);
 
-    // With a file dialog; a failed write or a refused document is said in a message box.
+    // With a file dialog; a failed write, a failed read of the keyboard or a refused
+    // document is said in a message box.
     TextExportResult ExportText();
     TextImportResult ImportText();
 
@@ -75,9 +86,11 @@ public:
     std::optional<SafetyCopy> FirstFoundCopy() const;
 
     // The document of the image, the keyboard's lighting (read now) and the user modes' key
-    // colours.
-    std::string DocumentText();
-    TextExportResult ExportText(const std::filesystem::path& path);
+    // colours; nullopt when the lighting could not be read (`status` (optional): why).
+    std::optional<std::string> DocumentText(device::CommandStatus* status = nullptr);
+    // Writes the document; nothing when the keyboard's lighting cannot be read, so that a
+    // file without it never passes for a whole export. `error` (optional): a write's cause.
+    TextExportResult ExportText(const std::filesystem::path& path, std::error_code* error = nullptr);
     // Reads the file (at most kMaxProfileTextBytes) and checks it. nullopt with *error set
     // when it cannot be read or is no valid document.
     std::optional<ProfileTextContent> ReadText(

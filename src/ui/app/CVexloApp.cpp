@@ -9,6 +9,7 @@
 #include "device/hidraw/HidrawBackend.h"
 #include "session/ConfigSession.h"
 #include "session/SafetyCopies.h"
+#include "session/StoredFiles.h"
 #include "settings/AppPaths.h"
 #include "settings/InstanceSocket.h"
 #include "settings/Language.h"
@@ -34,6 +35,7 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 
 namespace vexlo::ui {
@@ -141,8 +143,13 @@ int CVexloApp::Run(QApplication& app)
     if (QFileInfo(QString::fromStdString(s.paths.daemonFile.string())).isExecutable())
         QProcess::startDetached(QString::fromStdString(s.paths.daemonFile.string()), {});
 
-    // The device link over the system's hidraw devices, or over a simulated keyboard.
+    // Damaged stored files are kept aside before anything writes them; said once the window
+    // runs.
     s.userData = settings::UserDataFolder::Default();
+    const std::vector<settings::StoredFileProblem> fileProblems
+        = session::KeepDamagedStoredFiles(settings::DefaultStoreFile(), s.userData);
+
+    // The device link over the system's hidraw devices, or over a simulated keyboard.
     settings::EnsureUserDataFolder(s.userData, s.paths);
     if (line.simulate) {
         s.simFolder = std::make_unique<QTemporaryDir>();
@@ -177,6 +184,9 @@ int CVexloApp::Run(QApplication& app)
     env.languageIndex = [lang = s.language.get()] { return lang->GetLanguageIndex(); };
     env.chosenLanguage = [lang = s.language.get()] { return lang->ChosenLanguageId(); };
     env.chooseLanguage = [lang = s.language.get()](uint32_t id) { return lang->ChooseLanguage(id); };
+    env.chooseLanguageError = [lang = s.language.get()] {
+        return std::pair { lang->StoreFile(), lang->WriteError() };
+    };
     env.openHelp = [folder = env.helpFolder] { OpenHelpPage(folder); };
     env.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     env.closeInstance = [instance = s.instance.get()] { instance->Close(); };
@@ -209,6 +219,13 @@ int CVexloApp::Run(QApplication& app)
     s.monitor->Start();
     s.window->OnInitDialog();
     s.window->AttachSession(s.session.get(), s.link.get());
+    if (!fileProblems.empty())
+        QTimer::singleShot(0, s.window.get(), [&s, fileProblems] {
+            for (const settings::StoredFileProblem& problem : fileProblems) {
+                const settings::FileMessage message = settings::DescribeStoredFileProblem(*s.texts, problem);
+                s.window->Prompts().ShowMessage(message.textKey, message.argument);
+            }
+        });
     StartDesktopLinks();
     if (s.simFolder)
         s.window->sdkServer().SetHidrawRoot(s.simFolder->path());

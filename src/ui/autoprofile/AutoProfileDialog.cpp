@@ -3,6 +3,8 @@
 #include "device/Commands.h"
 #include "device/DeviceLink.h"
 #include "session/ConfigSession.h"
+#include "settings/FileProblems.h"
+#include "settings/SettingsStore.h"
 #include "settings/TextKeys.h"
 #include "ui/autoprofile/AutoProfileController.h"
 #include "ui/autoprofile/AutoProfileRuleEditor.h"
@@ -106,7 +108,7 @@ AutoProfileDialog::AutoProfileDialog(
 
     connect(switching_, &QCheckBox::toggled, this, [this](bool on) {
         if (!refreshing_ && session_)
-            storeError_ = session_->AutoProfile().SetEnabled(on) ? QString() : text_(AUTO_SAVE_FAILED);
+            storeError_ = session_->AutoProfile().SetEnabled(on) ? QString() : SaveFailedText();
     });
     connect(fallback_, &QComboBox::currentIndexChanged, this, [this] {
         if (refreshing_ || !session_)
@@ -255,10 +257,16 @@ void AutoProfileDialog::ApplyTexts()
 
 void AutoProfileDialog::Store(session::AutoProfileRules rules)
 {
-    storeError_ = session_->AutoProfile().SetRules(std::move(rules))
-        ? QString()
-        : text_(settings::textkey::AUTO_SAVE_FAILED);
+    storeError_ = session_->AutoProfile().SetRules(std::move(rules)) ? QString() : SaveFailedText();
     Refresh();
+}
+
+QString AutoProfileDialog::SaveFailedText() const
+{
+    const settings::FrameworkStore& store = session_->Context().Store();
+    return text_(settings::textkey::AUTO_SAVE_FAILED) + " "
+        + QString::fromStdString(
+            settings::DescribeFileError(session_->Context().Texts(), store.StoreFile(), store.error()));
 }
 
 int AutoProfileDialog::SelectedRow() const

@@ -66,6 +66,8 @@ public:
 
 private:
     void Store(session::AutoProfileRules rules);
+    // "The settings could not be saved." with the cause the store gave.
+    QString SaveFailedText() const;
     void OpenEditor(const session::AutoProfileRule& rule, int replaceIndex);
     void OnWindowPicked(const session::FocusedWindow& window);
     int SelectedRow() const;

@@ -6,6 +6,7 @@
 #include "session/KeyEditor.h"
 #include "session/NoKeyboardText.h"
 #include "settings/AppPaths.h"
+#include "settings/FileProblems.h"
 #include "settings/Language.h"
 #include "settings/SettingsStore.h"
 #include "settings/TextFormat.h"
@@ -132,7 +133,8 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     // The window's thread does not wait for a keyboard another program holds: it looks again.
     otherPrograms_
         = new OtherProgramsWatch([this] { return !session_ || session_->LookForOtherPrograms(0); }, this);
-    languageMenu_ = new LanguageMenu(env_.texts, { env_.chosenLanguage, env_.chooseLanguage }, this);
+    languageMenu_ = new LanguageMenu(
+        env_.texts, { env_.chosenLanguage, [this](uint32_t id) { return ChooseLanguage(id); } }, this);
     connect(languageMenu_, &LanguageMenu::languageChosen, this,
         [this] { SendMessage(WM_LANGUAGE_CHANGED, kTagLang, LanguageIndex()); });
     editHistory_ = new EditHistoryView(*this, signals_);
@@ -330,6 +332,20 @@ void CVexloDlg::PlaceButtons()
     new KeyGridNavigation(std::move(keyButtons), this);
 }
 
+bool CVexloDlg::ChooseLanguage(uint32_t languageId)
+{
+    if (!env_.chooseLanguage)
+        return false;
+    if (env_.chooseLanguage(languageId))
+        return true;
+    const auto [store, cause] = env_.chooseLanguageError
+        ? env_.chooseLanguageError()
+        : std::pair { settings::DefaultStoreFile(), std::error_code() };
+    prompts_->ShowMessage(
+        settings::textkey::FILE_SETTINGS_NOT_WRITTEN, settings::DescribeFileError(*env_.texts, store, cause));
+    return false;
+}
+
 void CVexloDlg::OnLanguageChanged(int index)
 {
     if (index >= 0 && index < settings::kSupportedLanguageCount)
@@ -485,8 +501,8 @@ void CVexloDlg::OnCommand(int id)
         OpenKeyEditor(session::kMacroOnlyControlId, IDC_MACRO);
         break;
     case ID_MENU_BACKUP:
-        if (session_ && session_->Transfer().Backup() == session::BackupResult::WriteFailed)
-            prompts_->ShowMessage(settings::textkey::MAIN_PROMPT_BACKUP_FAILED);
+        if (session_)
+            session_->Transfer().Backup();
         break;
     case ID_MENU_RESTORE:
         if (session_) {

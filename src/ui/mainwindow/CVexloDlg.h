@@ -14,8 +14,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <system_error>
+#include <utility>
 
 namespace vexlo::device {
 class DeviceLink;
@@ -63,6 +66,8 @@ struct MainWindowEnv {
     // The language choice of the language menu (none: the menu offers nothing to choose).
     std::function<uint32_t()> chosenLanguage;
     std::function<bool(uint32_t)> chooseLanguage;
+    // The file the last chooseLanguage failed to write and why, for the message.
+    std::function<std::pair<std::filesystem::path, std::error_code>()> chooseLanguageError;
     // Opens the help page (F1, the Help control, the About box).
     std::function<void()> openHelp;
     // Opens a web address; false when no browser could be started.
@@ -192,6 +197,8 @@ private:
     void LoadPictures();
     void PlaceButtons();
     void OnLanguageChanged(int index);
+    // Stores the language menu's choice; a choice that cannot be stored is said with its cause.
+    bool ChooseLanguage(uint32_t languageId);
     void OpenMain();
     void OpenAbout();
     // Tray Exit and the close button: edits not applied are asked about first (Yes applies
