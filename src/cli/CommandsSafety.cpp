@@ -57,6 +57,7 @@ int RestoreCopy(CliContext& cli, const std::string& keyboard, const std::string&
         return kExitDone;
     case session::TextImportResult::Refused:
         return cli.Fail(kExitBadFile, "'" + copy->path.string() + "' refused: " + refused.Describe());
+    case session::TextImportResult::CacheNotWritten: // said with the cache's path and cause
     case session::TextImportResult::MacrosTooLong:
     case session::TextImportResult::KeyboardFailed:
     case session::TextImportResult::NotKept:
