@@ -284,6 +284,8 @@ TEST(LanguageFile, FormatArgumentsAreExactlyThoseTheCallersPass)
         { textkey::FILE_SETTINGS_NOT_WRITTEN, "s" },
         { textkey::FILE_BACKUP_NOT_WRITTEN, "s" },
         { textkey::FILE_EXPORT_NOT_WRITTEN, "s" },
+        { textkey::SAFETY_COPY_FAILED, "s" },
+        { textkey::SAFETY_RESTORE_PROMPT, "s" },
     };
     const IniDocument doc = IniFile(kDataFolder / "Lang0409.ini").Load();
     for (const auto& section : doc.SectionNames())
