@@ -61,7 +61,14 @@ TEST_F(CliTest, RestoreOnAFullDiskExitsOneNamingTheCache)
     const std::string cacheBefore = ReadWholeFile(cache);
 
     disk.Fill();
-    const RunResult run = Sim({ "restore", backup.string() });
+    // The dated safety copy cannot be kept either: nothing reaches the keyboard.
+    const RunResult stopped = Sim({ "restore", backup.string() });
+    EXPECT_NE(stopped.code, 0);
+    EXPECT_NE(stopped.err.find("could not be kept"), std::string::npos) << stopped.err;
+    EXPECT_EQ(Sim({ "keys" }).out, "A               key:D\n");
+
+    // Without safety copies the keyboard takes the file and only the cache is missing.
+    const RunResult run = Sim({ "--no-safety-copy", "restore", backup.string() });
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("profile cache was not saved"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("no space left on the disk for " + cache.string()), std::string::npos) << run.err;

@@ -2,6 +2,7 @@
 // (MIT-SCREEN-SAVER) under Xvfb, with input sent by xdotool as a person's would be.
 #include "ui/idle/X11IdleSource.h"
 #include "support/X11Desktop.h"
+#include "ui/UiTestMain.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -16,6 +17,7 @@ constexpr int kWaitMs = 15000;
 
 TEST(X11IdleSource, IdleAfterTheDelayWithoutInputAndActiveAgainAtTheNextInput)
 {
+    TestApp(); // the source's timer and socket notifier need the program's event loop
     X11Desktop desktop;
     if (!desktop.Ready())
         GTEST_SKIP() << "Xvfb and openbox are needed (scripts/deps.sh installs them)";
