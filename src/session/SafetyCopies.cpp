@@ -121,12 +121,13 @@ std::string SafetyCopies::KeyboardName(device::DeviceLink& link)
 
 void SafetyCopies::SetError(std::string error)
 {
+    std::lock_guard lock(errorMutex_);
     lastError_ = std::move(error);
 }
 
 std::string SafetyCopies::LastError() const
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(errorMutex_);
     return lastError_;
 }
 
@@ -185,7 +186,7 @@ bool SafetyCopies::AllowWrites(device::DeviceLink& link, bool mayRead)
         return false;
     firstText_.reset();
     keptFor_ = open;
-    lastError_.clear();
+    SetError({});
     return true;
 }
 
@@ -222,7 +223,7 @@ bool SafetyCopies::KeepDatedCopy(device::DeviceLink& link)
             const std::string fileName = stamp + suffix + kDatedSuffix;
             kept = WriteCopy(folder / fileName, *text);
             if (kept) {
-                lastError_.clear();
+                SetError({});
                 names.push_back(fileName);
                 std::sort(names.begin(), names.end());
                 std::error_code ec;

@@ -104,6 +104,9 @@ private:
     std::string keptFor_; // the command interface whose keyboard's first copy is kept
     std::optional<std::string> firstText_; // read, not yet written
     std::string firstTextFor_;
+    // Its own lock: LastError is asked from inside exchanges (a failed one's message) while
+    // another thread may hold mutex_ and wait for the keyboard.
+    mutable std::mutex errorMutex_;
     std::string lastError_;
 };
 
