@@ -324,11 +324,17 @@ namespace {
 class NoKeyboard : public ControllerSource {
 public:
     std::uint32_t ControllerCount() override { return 0; }
-    std::optional<ControllerDescription> Describe() override { return std::nullopt; }
+    std::optional<ControllerDescription> Describe() override
+    {
+        ++describes;
+        return std::nullopt;
+    }
     bool UpdateMode(std::int32_t, const ModeData&, bool) override { return false; }
     bool SetCustomMode() override { return false; }
     void SetLedColours(std::size_t, std::span<const Rgb>) override { }
     std::vector<Rgb> LedColours() override { return {}; }
+
+    std::atomic<int> describes { 0 }; // witness that the server's worker thread runs
 };
 
 // Takes every descriptor the process may open until destroyed.
@@ -368,6 +374,9 @@ TEST(SdkServerAcceptTest, RunningOutOfDescriptorsPausesAcceptingInsteadOfSpinnin
     ASSERT_TRUE(server.Listen("127.0.0.1", 0, &error)) << error;
     RawClient client(server.Port());
     ASSERT_TRUE(client.Connected());
+    // The worker thread has started before the descriptors go: the sanitizers' runtime needs
+    // some for a thread's start.
+    ASSERT_TRUE(Eventually([&] { return source.describes.load() > 0; }));
     {
         const DescriptorsUsedUp full;
         for (int turn = 0; turn < 10; ++turn)
