@@ -9,6 +9,9 @@
 namespace vexlo::profiles {
 class ConfigImage;
 }
+namespace vexlo::session {
+struct ProfileTextContent;
+}
 
 namespace vexlo::cli {
 
@@ -47,6 +50,10 @@ int RunWatch(CliContext& cli, std::span<const std::string> args);
 int RunAutoProfile(CliContext& cli, std::span<const std::string> args);
 int RunServe(CliContext& cli, std::span<const std::string> args);
 int RunSafety(CliContext& cli, std::span<const std::string> args);
+
+// Replaces the keyboard's whole image with a document already read and checked (import and
+// safety restore); source names it in messages. Returns the command's exit code.
+int ImportCheckedDocument(CliContext& cli, session::ProfileTextContent& content, const std::string& source);
 
 // Checks a profile file as a restore does, and reads it into loaded: kExitDone when both
 // pass, otherwise one line on the error stream says why and kExitBadFile is returned.

@@ -173,15 +173,21 @@ int RunImport(CliContext& cli, std::span<const std::string> args)
         return kExitDone;
     }
 
+    return ImportCheckedDocument(cli, *content, *source);
+}
+
+int ImportCheckedDocument(CliContext& cli, session::ProfileTextContent& content, const std::string& source)
+{
     // As restore: the document replaces the whole image.
     if (const int attached = cli.AttachForWholeImage(); attached != kExitDone)
         return attached;
-    switch (cli.Session().TextTransfer().ImportContent(*content, &refused)) {
+    session::ProfileTextError refused;
+    switch (cli.Session().TextTransfer().ImportContent(content, &refused)) {
     case session::TextImportResult::Done:
     case session::TextImportResult::Cancelled:
         return kExitDone;
     case session::TextImportResult::Refused:
-        return cli.Fail(kExitBadFile, "'" + *source + "' refused: " + refused.Describe());
+        return cli.Fail(kExitBadFile, "'" + source + "' refused: " + refused.Describe());
     case session::TextImportResult::CacheNotWritten: // said with the cache's path and cause
     case session::TextImportResult::MacrosTooLong:
     case session::TextImportResult::KeyboardFailed:

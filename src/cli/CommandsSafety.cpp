@@ -49,21 +49,7 @@ int RestoreCopy(CliContext& cli, const std::string& keyboard, const std::string&
     }
     if (!content)
         return cli.Fail(kExitBadFile, "'" + copy->path.string() + "' refused: " + refused.Describe());
-    if (const int attached = cli.AttachForWholeImage(); attached != kExitDone)
-        return attached;
-    switch (cli.Session().TextTransfer().ImportContent(*content, &refused)) {
-    case session::TextImportResult::Done:
-    case session::TextImportResult::Cancelled:
-        return kExitDone;
-    case session::TextImportResult::Refused:
-        return cli.Fail(kExitBadFile, "'" + copy->path.string() + "' refused: " + refused.Describe());
-    case session::TextImportResult::CacheNotWritten: // said with the cache's path and cause
-    case session::TextImportResult::MacrosTooLong:
-    case session::TextImportResult::KeyboardFailed:
-    case session::TextImportResult::NotKept:
-        break;
-    }
-    return kExitKeyboardFailed;
+    return ImportCheckedDocument(cli, *content, copy->path.string());
 }
 
 } // namespace
