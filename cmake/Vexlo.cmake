@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared build settings and helpers for every layer.
 
 # The application's reverse-DNS id: the desktop entry, the metainfo and the window's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target without libFuzzer: every file named on the command line and every file
 // in each folder named (a target's seed corpus), then a fixed series of pseudo-random inputs
 // (same series every run), so the ordinary test run exercises the parser on hostile bytes.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A folder of the fuzzing process's own for targets that read files, on /dev/shm where it
 // exists; removed when the program ends.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by ./run, ./test and scripts/package.sh: installs the Debian 12 packages the build
 # needs, with sudo when not root, and only when something is missing. The second line is
 # for the manual pages, the Debian package and the checks of what an installation delivers;

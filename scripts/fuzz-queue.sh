@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs fuzz campaigns one after another: scripts/fuzz-queue.sh [QUEUE]
 # QUEUE (default fuzz/campaigns.txt) lists "TARGET SECONDS" lines; the file is read again
 # before each campaign, so lines may be added or moved while the queue runs. A target runs

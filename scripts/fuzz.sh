@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one fuzz target under libFuzzer: scripts/fuzz.sh TARGET [SECONDS] [libFuzzer flags...]
 # Builds it in build-fuzz (clang, AddressSanitizer and UndefinedBehaviorSanitizer, the
 # libraries it links with coverage counters) and runs it for SECONDS (default 600), starting

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package in build-package/ (a release build for the prefix /usr) and
 # prints its path. Install it with: sudo apt install ./build-package/vexlo_*.deb
 set -euo pipefail

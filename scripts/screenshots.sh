@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the pictures of the README, the user guide and the AppStream metainfo: starts
 # `vexlo --simulate` under a virtual X server (Xvfb + openbox) with a private home folder,
 # uses it with xdotool as a person would and writes one optimised PNG per window to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vexloctl commands as a script runs them: the built program started once per iteration
 // against a keyboard served as a hidraw tree whose every reply arrives 1 ms after its
 // request. Reports the requests each command sends ("exchanges") beside the wall time.

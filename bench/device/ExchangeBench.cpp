@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the command protocol costs on top of the keyboard: one exchange against the in-process
 // simulator without latency, an export-sized read with 1 ms per report, and what the lock
 // that keeps other programs out adds to one exchange on the real hidraw backend (CPU time of

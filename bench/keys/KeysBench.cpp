@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cost of building what Apply uploads: a key-map block from a full key table, and the macro
 // area of the largest list (100 macros of 150 events), and of decoding that area again.
 #include <benchmark/benchmark.h>

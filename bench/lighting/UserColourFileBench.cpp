@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the colour entries of every key of a user mode to its colour file, as a base-colour
 // change does: argument 0 rewrites the file once per key, 1 once for all keys. Each rewrite
 // syncs the file to disk, so the figure depends on the disk under the temporary folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program costs while it waits in the tray: starts `vexlo /Start` hidden against a
 // simulated keyboard served as a hidraw tree, and prints the time until it attached, its CPU
 // share and wake-ups per second over a span (30 s unless given, from /proc), and its resident

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU cost of the presence monitor on the real hidraw backend against a served simulator
 // tree: one probe cycle while the keyboard is present (run ten times a second), and one
 // enumeration pass over 20 hidraw interfaces.

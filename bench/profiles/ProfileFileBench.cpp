@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save, validate and load of a profile file with 100 macros of 4000 events (about 3.3 MB),
 // next to a plain write (temporary file, sync, rename: the same path to disk a save takes)
 // and a plain read of the same number of bytes. The "ratio" counters compare each profile

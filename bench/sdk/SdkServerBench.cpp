@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lighting SDK server under a visualizer: one client sends full-keyboard colour frames
 // as fast as it can to a server writing a simulated keyboard (served as a hidraw tree, the
 // real backend, each report answered 1 ms late as over USB). Reports the frames accepted

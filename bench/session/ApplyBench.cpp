@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Apply of a macro area that fills the simulated keyboard's capacity, with every reply
 // arriving 1 ms after its request. Reports the wall time against the ideal of one
 // millisecond per exchange ("per_exchange_ratio"). Argument 0: the whole Apply (cache file

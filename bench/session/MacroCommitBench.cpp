@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The macro editor's commit of a full list (100 macros of 4000 events) into the image, with
 // every table holding macro assignments to check: the list is copied into the image as the
 // editor's Apply does. The goal is under 10 ms per commit.

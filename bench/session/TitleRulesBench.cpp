@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One focus change with a 1 MiB title (and with a 4 KiB one, the most a focus source
 // hands on) against one rule of each kind, the title matching nowhere so that all of it is
 // read; and the bounding of a 1 MiB text as a focus source does it. The goal is under 1 ms

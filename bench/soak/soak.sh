@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The reliability soak: the window under a virtual X server on a simulated keyboard, a
 # vexloctl loop beside it, a lighting program streaming per-key colours through `vexloctl
 # serve`, and the keyboard unplugged and plugged again every UNPLUG seconds. Prints the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Streams per-key colours to the lighting SDK server as a lighting program does: the per-key
 // mode once, then every key's colour FRAME_MS apart, until stopped. Connects again when the
 // server drops it (the keyboard was unplugged) and counts the frames it sent.

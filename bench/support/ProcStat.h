@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Figures of a running process read from /proc: its CPU time and values of its status file.
 

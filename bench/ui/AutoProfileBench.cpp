@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic profile switching, end to end: a virtual X11 desktop (Xvfb with openbox) whose
 // focus alternates between two windows of different classes, the program's X11 focus
 // source and debounced controller, and the session switching a simulated keyboard served

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU cost of the lighting preview in the real main window, offscreen: one frame is one step
 // of timer 1052 and the painting it causes. Run once per lighting mode the simulated keyboard
 // offers; prints CPU microseconds per frame (the whole process) and the share of one core at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the shown program costs under X (run it on Xvfb): `vexlo --simulate` is started in a
 // fresh home with the lighting panel on in the wave mode, `runs` times; each run gives the
 // time from exec to the first window mapped on the display, the resident memory 2 s later, and

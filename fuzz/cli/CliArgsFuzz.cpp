@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vexloctl's command line comes from whoever runs it, a script or a desktop hook. The input
 // is the arguments, separated by zero bytes: the global options and the command are read,
 // the command's arguments split with the options of every command, and each value read as

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the program reads of a keyboard once it is attached, through its own device calls:
 // the status block (mode list, macro-area capacity, active profile), the firmware check, the

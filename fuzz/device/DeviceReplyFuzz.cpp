@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard's replies are outside input: a damaged or hostile device answers the
 // program's reads (status block, lighting records, macro area) with any bytes. The input is
 // cut into 64-byte replies, read through the program's own device layer; the first byte

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A hostile USB device on the keyboard's event interface: its report descriptor (the
 // keyboard's own, or any bytes) and the input reports the key-event listener reads and acts
 // on. Input: byte 0 odd takes the descriptor from the input (a 2-byte little-endian length,

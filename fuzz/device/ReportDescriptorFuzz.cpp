@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the report-descriptor parser, then decodes the same bytes as an
 // input report of every collection found.
 #include "device/ReportDescriptor.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A HidBackend with one interface of the first keyboard model whose report descriptor and
 // input reports are given: a hostile USB device as the program's device layer sees it. Each

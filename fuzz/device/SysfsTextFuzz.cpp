@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts the hidraw backend reads from sysfs and /proc, which another program or a device's
 // driver may fill: a uevent file, a HID device folder name, the /proc/locks list. Bytes 0..5
 // give the device and inode whose lock holder is looked for; the rest is the text. Ids and

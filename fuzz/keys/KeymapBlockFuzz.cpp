@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key-map blocks read from a keyboard and key tables read from profile files are outside
 // input: decoding a block over any factory map, and encoding any table, must stay inside
 // the tables and buffers and give well-formed results.

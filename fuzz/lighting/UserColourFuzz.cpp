@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A user colour file ("UserDengColor_<n>.userd") is the user's to edit, or damage. Input:
 // byte 0 picks the mode, bytes 1..4 a key and the colour written to it, the rest is the
 // file. Reading never fails, gives values in their ranges, and a key or a name written into

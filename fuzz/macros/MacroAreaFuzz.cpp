@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A macro area read from the keyboard is outside input: decoding must never read past the
 // bytes given, and what it keeps must be within the limits and encode again.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds hostile profile files to the validator and the loader. Half of the inputs are used
 // as they are; the other half become a well-formed image block whose header, text-carrying
 // entries and body come from the input, so that the loader's pool and macro paths are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the lighting SDK server's packet parsing: as a connection's byte
 // stream cut into pieces (the first byte sets their size), each packet decoded by its id;
 // and as the payload of every request the server decodes, in every protocol version.

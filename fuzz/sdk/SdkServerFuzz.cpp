@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the lighting SDK server as one client's connection: a real
 // socket pair, the server's own loop turn by turn, a controller behind it whose mode writes
 // run on the server's worker. Byte 0 sets the size of the pieces the rest is written in

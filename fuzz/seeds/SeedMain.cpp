@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fuzz_seeds CORPUS_FOLDER [DATA_FOLDER]: writes the seed corpora of every fuzz target but
 // the focus input's, whose seeds are written by hand. Run it after a format changes, from the
 // source folder: build/fuzz/seeds/fuzz_seeds fuzz/corpus data

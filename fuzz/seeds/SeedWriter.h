@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/<name>) from the
 // program's own encoders, the simulated keyboard and the data files.

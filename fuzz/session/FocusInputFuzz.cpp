@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outside input of automatic profile switching: a focus report's body as a desktop
 // script sends it, and a rule line as a user writes it into the settings store, matched
 // against the title after the line's first newline (the whole input when there is none).

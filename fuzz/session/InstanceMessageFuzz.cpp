@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any process of the user may connect to the running program's single-instance socket and
 // send any bytes, in pieces of any size. Input: byte 0 sets the size of the pieces, the rest
 // is what the connection sends. However the bytes are cut, the program reads the same

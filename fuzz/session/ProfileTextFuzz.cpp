@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON importer of profiles kept as text. An input is used one of three ways, chosen by
 // its first byte: as a document; as edits (member, new value) of a valid seed document, so
 // that the checks behind the syntax are reached; or as a profile file. A document that

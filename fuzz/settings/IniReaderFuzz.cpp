@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parses arbitrary bytes as an INI file, looks keys up, writes one and reads the file back.
 #include "settings/IniFile.h"
 

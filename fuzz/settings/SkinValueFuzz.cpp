@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the placement-value parser over arbitrary text, alone and through a skin document.
 #include "settings/IniFile.h"
 #include "settings/SkinValues.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Language texts are files anyone may edit or translate badly, and some of them take one
 // argument. Input: byte 0 picks the argument's size and kind, the rest is the text. The
 // result never holds more than the text, the argument and the widths allow; a text without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What another process sends to a served simulated keyboard: control lines on its control
 // socket, and reports written to its event interface's node. Input: byte 0 odd puts both
 // collections on one node (then the event node takes writes); the rest is lines, where a

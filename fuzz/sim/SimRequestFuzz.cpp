@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The firmware model takes any output report: from the program, and through the hidraw tree
 // from any process that writes to its socket.
 #include "device/CommandProtocol.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated keyboard's state file: a damaged file must be refused without touching memory.
 #include "sim/SimKeyboard.h"
 

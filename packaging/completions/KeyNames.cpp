@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vexlo_keynames PROGRAM_FOLDER keys|targets
 // Prints, one a line, the key names vexloctl takes, as the language file of PROGRAM_FOLDER
 // names them: "keys" the keys of the keyboard view and G1..G9 (what 'assign KEY' takes),

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DKEYNAMES=... -DPROGRAM_FOLDER=... -DSHELL_KIND=bash|fish -DTEMPLATE=... -DOUTPUT=... -P
 # Makes a completion script from its template: @VEXLO_KEY_NAMES@ and @VEXLO_TARGET_NAMES@
 # become the two lists of the key-name lister, each name quoted for the shell.

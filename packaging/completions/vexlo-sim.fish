@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # fish completion for vexlo-sim(1).
 
 function __vexlo_sim_action_given

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # fish completion for vexlo(1).
 complete -c vexlo -f
 complete -c vexlo -a /Start -d 'stay in the notification area when the keyboard is attached'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tells vexlo over the session bus which application has the focus and the focused window's
 // title: once for each change of the focus app, the focused window or that window's title,
 // after the changes have been quiet for REPORT_DELAY_MS (alt-tab through several windows, or

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Little-endian loads and stores for the byte formats of keys and macros.
 #include <cstddef>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The factory key map of a simulated keyboard of either model.
 #include <cstdint>

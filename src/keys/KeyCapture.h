@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Which key events the key editor takes while it captures keys on Linux. Events carry the
 // native key code (X11 / Wayland: evdev + 8), mapped through EvdevKeyTable to a KeyCode.

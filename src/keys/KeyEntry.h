@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A key's assignment (KeyEntry), a profile's 512 assignments (KeyTable) and the keyboard's
 // 3-byte key function (DeviceKeyValue). Entries are plain records; their stored form is

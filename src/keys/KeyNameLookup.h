@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // From a key's display name back to the key: what a user types or picks by name.
 #include <optional>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The constant key tables and the translations between the forms a key takes: KeyCode,
 // KeyIndex, Windows-style virtual-key codes, keyboard hook messages, the keyboard's device

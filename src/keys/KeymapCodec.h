@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The keyboard's key-map block (126 three-byte DeviceKeyValue slots per profile) and its
 // conversions to and from a profile's KeyTable. Slots are identified through the factory key

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The physical key of a key event on Linux: X11 and Wayland key codes are the kernel's evdev
 // key codes + 8. This maps them to our KeyCode (set-1 scan code, +0x100 for E0 keys, Num Lock

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The keyboard's macro area: all macros of the three profiles in one byte image, and the
 // position <-> id lookups the key map uses. Pure functions over bytes; the caller holds

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // One macro (MacroRecord) with its events (MacroEvent), the macro limits, and the 32512-byte
 // stored form of a record used by profile files. The stored form is read and written byte by

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The key editor's Apply as pure functions: the entry its pages stand for, and storing that
 // entry into the configuration image. No I/O; the caller marks the edit pending.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Where the key editor opens on the screen. Pure geometry in screen pixels; right and bottom
 // edges are exclusive (x + w, y + h).

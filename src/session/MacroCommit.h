@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The macro editor's commit as a pure function over the configuration image: its list of
 // macros replaces the image's, and assignments that play a macro which is gone are reset.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Which on-screen keyboard program the key editor's on-screen keyboard button starts. The
 // program is taken from the setting "OnScreenKeyboard" of section "PROFILES": a list of

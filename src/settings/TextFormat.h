@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Filling the one argument of a language text ("Key %d", "The file "%s" ..."). The language
 // file is outside input: only the first conversion of the argument's kind receives the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command handling of the simulated keyboard: what the firmware does with one request.
 #include "sim/SimKeyboard.h"
 

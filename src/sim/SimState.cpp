@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeping the simulated keyboard's memory in a file, so a demonstration survives restarts.
 #include "sim/SimKeyboard.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vexloctl keeps the keyboard as first found before its first write, lists and restores the
 // copies, and writes nothing when no copy can be kept.
 #include "cli/CliRunner.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's session bus object and the idle source over the bus, on the private bus of
 // the test process (PrivateSessionBus.cpp): calls from another connection as a desktop script
 // makes them, the live introspection against the installed interface file, and GNOME's idle

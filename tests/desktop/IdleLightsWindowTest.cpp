@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lights off when idle, in the window over a simulated keyboard, driven through the bus as
 // the desktop's idle reports arrive: dark on idle, still dark after a profile change made on
 // the keyboard, back on activity, at exit, and at the next attach after a crash.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic profile switching inside a real desktop started headless by the run-under-*.sh
 // scripts (VEXLO_LIVE_DESKTOP names it): the program picks its focus source by itself, two
 // windows of different application ids take the focus in turn, and the simulated keyboard's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lights off while locked, and the machine's sleep, in the window over a simulated keyboard:
 // a fake logind (python3-dbusmock's template, on the test's own system bus) and screen-saver
 // signals on the test's session bus lock and unlock the session and put the machine to sleep

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every test process of test_desktop gets a session bus and a system bus of its own, so that
 // no test talks to (or takes a name on) the buses of the person running the tests.
 #include <gtest/gtest.h>

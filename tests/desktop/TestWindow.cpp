@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A plain window for the focus tests: vexlo_test_window APP_ID TITLE shows one window with
 // that Wayland application id and title until it is ended; each line on its standard input
 // becomes its new title.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own Wayland connection against a compositor made here with libwayland-server
 // (no globals beyond what the library serves): a wake of the socket notifier with nothing to
 // read must return at once, and events that do come are still dispatched.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Idle on an X11 session without a screen-saver service, from the X server's own idle time
 // (MIT-SCREEN-SAVER) under Xvfb, with input sent by xdotool as a person's would be.
 #include "ui/idle/X11IdleSource.h"

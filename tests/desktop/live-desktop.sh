@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the run-under-*.sh scripts: a private runtime folder, and the user the desktop
 # and the tests run as (desktops refuse root, and CI runs as root: there "nobody", keeping
 # the private HOME and runtime folder given).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # run-under-gnome-shell.sh TEST_PROGRAM EXTENSIONS_DIR
 # Runs the GNOME Shell tests of test_desktop_live inside a headless GNOME Shell
 # (gnome-shell --headless, settings in memory) on a private session bus (and a private bus

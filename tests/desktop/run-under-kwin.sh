@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the KWin tests of test_desktop_live inside a headless KWin (kwin_wayland --virtual)
 # on a private session bus, as an unprivileged user when run as root: the program loads its
 # KWin script through KWin's scripting interface and the script reports activated windows.

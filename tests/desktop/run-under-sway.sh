@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the sway tests of test_desktop_live inside a headless sway (WLR_BACKENDS=headless,
 # pixman renderer) with a private runtime folder, as an unprivileged user when run as root.
 # WAYLAND_DISPLAY is a full path: the tests give themselves a runtime folder of their own.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs window tests of test_ui on Qt's Wayland platform inside a headless weston (pixman
 # renderer), as an unprivileged user when run as root. $2 is the gtest filter. Exits 77
 # (skipped, said on the output) only when weston or Qt's Wayland platform is missing.

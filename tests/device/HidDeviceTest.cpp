@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "device/HidDevice.h"
 #include "device/Commands.h"
 #include "device/KeyboardIds.h"

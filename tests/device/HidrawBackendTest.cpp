@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "device/hidraw/HidrawBackend.h"
 #include "device/CommandProtocol.h"
 #include "device/CommandSet.h"

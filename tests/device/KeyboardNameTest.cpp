@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard's stable name: serial first, else the USB port path, never the hidraw number.
 #include "device/KeyboardName.h"
 #include "device/hidraw/HidrawBackend.h"

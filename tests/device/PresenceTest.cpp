@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "device/Commands.h"
 #include "device/DeviceLink.h"
 #include "device/KeyEventListener.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A keyboard whose consumer-control and vendor collections share one hidraw node: every
 // report reaches every open of the node, media keys included.
 #include "device/CommandProtocol.h"

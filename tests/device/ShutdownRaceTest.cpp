@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stopping the key-event listener while the keyboard floods it with event reports.
 #include "device/DeviceLink.h"
 #include "device/KeyEventListener.h"

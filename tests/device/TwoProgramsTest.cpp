@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two programs on one keyboard: two device links that share nothing but the keyboard's node,
 // each getting every reply the keyboard sends, as hidraw hands them out.
 #include "device/CommandProtocol.h"

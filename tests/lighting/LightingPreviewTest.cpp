@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "lighting/LightingPreview.h"
 #include "keys/KeyTables.h"
 #include "lighting/KeyboardView.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "lighting/LightingRecord.h"
 #include "lighting/LightingEdits.h"
 #include "lighting/ModeTable.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-completion.sh BUILT_DIR SOURCE_DIR PROGRAM_DIR...
 # The bash completion (BUILT_DIR/vexloctl, loaded as bash-completion loads it) and the fish
 # completions complete what a user types: commands, options, option values, key names and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-deb.sh BUILD_DIR APP_ID AUTOSTART(ON|OFF)
 # Builds the Debian package with cpack and checks it: dependencies from the shared libraries,
 # every part in its Debian place (the autostart entry in /etc, a conffile), nothing under

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-install.sh BUILD_DIR APP_ID AUTOSTART(ON|OFF)
 # Installs the build into a temporary prefix, as a user would with cmake --install, and runs
 # the installed programs from there: vexloctl --simulate status, and vexlo --simulate started

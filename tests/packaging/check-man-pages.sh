@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-man-pages.sh MAN_DIR VEXLO VEXLOCTL VEXLO_SIM
 # Each built manual page renders without a warning, has its sections, and names every
 # command, option and exit code that its program's --help lists.

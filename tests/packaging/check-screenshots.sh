@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check-screenshots.sh SOURCE_DIR METAINFO BASE_URL
 # Every picture the metainfo, README.md and docs/guide.md show is a PNG in docs/screenshots
 # (the metainfo's at BASE_URL/docs/screenshots/), and every PNG there is shown somewhere.

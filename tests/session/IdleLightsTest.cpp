@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard's lights put out while the desktop is idle and back afterwards, against the
 // simulated keyboard: the brightness byte, the state file that outlives a crash, and the
 // failures that must never leave the keyboard dark for good.

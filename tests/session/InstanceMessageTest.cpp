@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the running program reads from a connection to its single-instance socket: it waits
 // for a whole message however the bytes arrive, refuses a focus report it cannot trust, and
 // reads nothing past one message.

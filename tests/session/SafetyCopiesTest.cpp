@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Safety copies: the keyboard as first found is kept before the first write of any kind,
 // dated copies before the operations that replace much of it, and no write without them.
 #include "SessionFixture.h"

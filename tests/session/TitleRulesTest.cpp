@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Title rules and the texts they are matched against: patterns that used to freeze or crash
 // the program are refused or matched in bounded time, globs keep their shell meaning, and
 // what comes from outside is bounded before it is matched.

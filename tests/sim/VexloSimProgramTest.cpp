@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built vexlo-sim program: a server in a temporary folder, driven by its own ctl
 // command and talked to through the real hidraw backend, as the configurator would.
 #include "device/CommandSet.h"

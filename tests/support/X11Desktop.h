@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A virtual X server (Xvfb) with an EWMH window manager (openbox), and top-level windows
 // made on it, for what follows the focus of an X11 desktop. Without either program, or

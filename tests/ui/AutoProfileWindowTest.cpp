@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic profile switching in the window: the debounced controller, the tray item, the
 // rules dialog, the hook of vexloctl over the instance socket, and the X11 focus source
 // under a virtual X server with a window manager.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The main window bound to a session over a simulated keyboard, for the window tests.
 #include "ScriptedWindowPrompts.h"

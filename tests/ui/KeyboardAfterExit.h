@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Reading a simulated keyboard's memory with vexloctl, as a user checks the keyboard after
 // the program ended.

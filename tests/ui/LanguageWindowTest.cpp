@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language menu and the window's texts in every language, used as a person does.
 #include "BoundWindow.h"
 

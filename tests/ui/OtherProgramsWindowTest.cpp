@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window beside other programs: vexloctl run as a second process on the keyboard the
 // window uses, served as a hidraw tree.
 #include "KeyEditorDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's tray item "Serve lighting programs (OpenRGB SDK)": off by default; turned on,
 // it keeps the choice and runs vexloctl serve, which a lighting program then reaches; turned
 // off, it ends the server.

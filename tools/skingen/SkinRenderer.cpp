@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "SkinRenderer.h"
 
 #include "SkinPainter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: renders the skin pictures named by the skin files.
 // Usage: vexlo_skingen <folder with the skin .ini files> <output Skins folder>
 #include "SkinRenderer.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "device/hidraw/PolledArrivalWatch.h"
 
 #include "device/Deadline.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vexlo-sim: a simulated keyboard presented as a hidraw tree, and its remote control.
 //   vexlo-sim serve --root DIR [--model 5004|5000] [--firmware 0x0108] [--macro-units N]
 //                   [--state FILE] [--latency-us N] [--one-node]

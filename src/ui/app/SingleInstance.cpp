@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/app/SingleInstance.h"
 
 #include "session/InstanceMessage.h"

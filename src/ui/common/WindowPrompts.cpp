@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/common/WindowPrompts.h"
 
 #include "settings/TextFormat.h"

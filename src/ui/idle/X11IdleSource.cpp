@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/idle/X11IdleSource.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/keyeditor/Vexlo_DlgComposite.h"
 
 #include "keys/KeyName.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ui/mainwindow/KeyGridNavigation.h"
 
 #include "ui/skin/CPngButton.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GNOME Shell extension (both formats) and the KWin script run here with their imports
 // replaced by fakes: every change of focus or of the focused window's title makes exactly one
 // FocusChanged(app id, title) call once the changes are quiet, titles are bounded, and

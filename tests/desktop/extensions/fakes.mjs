@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small fakes of what the desktop scripts use of GObject, GLib, Gio, GNOME Shell and KWin:
 // signals that count their handlers, timeouts that run when the test says time has passed,
 // and a session bus that records calls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Module loader hooks that stand in for GNOME Shell's module world: `gi://Name` and
 // `resource:///...` imports become modules that hand out the fakes the test put on
 // globalThis.vexloFakes, and an extension.js file loads as an ES module.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the vexlo lighting SDK server with the JavaScript client library openrgb-sdk, as
 // a lighting program would: two clients at once, older protocol versions, an effect with
 // speed and colour, the per-key mode and per-key colours. Prints what the clients saw as

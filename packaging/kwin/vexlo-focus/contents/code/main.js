@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tells vexlo over the session bus which window has the focus and its title: when a window
 // takes the focus and when the focused window retitles itself. Loaded by vexlo itself through
 // KWin's scripting interface while automatic profile switching is on. The same report is not
