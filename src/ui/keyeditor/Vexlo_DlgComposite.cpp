@@ -278,11 +278,12 @@ void Vexlo_DlgComposite::ApplyTexts(int index)
             else if (auto* button = qobject_cast<QAbstractButton*>(w))
                 button->setText(Text(key, index));
         }
+        // The tool tip names what a button acts on ("Delete macro" beside "Delete action"),
+        // so it is also the name a screen reader says.
         if (!c.toolTipKey.empty())
             if (auto* button = qobject_cast<CPngButton*>(w)) {
                 button->SetToolTip(Text(c.toolTipKey, index), true);
-                if (c.textKey.empty())
-                    button->setAccessibleName(Text(c.toolTipKey, index));
+                button->setAccessibleName(Text(c.toolTipKey, index));
             }
     }
     for (const NamedBy& named : kNamedByCaption)
@@ -297,6 +298,15 @@ void Vexlo_DlgComposite::ApplyTexts(int index)
         Text(settings::textkey::KEY_CAPTURE_ARMED, index), Text(settings::textkey::KEY_CAPTURE_IDLE, index));
     setWindowTitle(
         Text(macroOnly ? settings::textkey::MACRO_EDIT_TISHI : settings::textkey::KEY_SETTING_TISHI, index));
+    // The heading and the title name the key being edited: "Esc: Choose what this key does."
+    if (!macroOnly && session_ && session_->Editor().IsOpen() && env_.texts) {
+        const QString key = QString::fromStdString(
+            keys::KeyName(keys::KeyCodeOf(session_->Editor().EntryIndex()), *env_.texts));
+        const QString named = key + ": " + Text(settings::textkey::KEY_SETTING_TISHI, index);
+        if (auto* heading = qobject_cast<QLabel*>(Control(id::kHeading)))
+            heading->setText(named);
+        setWindowTitle(named);
+    }
     FillLists(index);
     macroPage_->ApplyTexts(index);
 }
