@@ -299,9 +299,12 @@ void Vexlo_DlgComposite::ApplyTexts(int index)
     setWindowTitle(
         Text(macroOnly ? settings::textkey::MACRO_EDIT_TISHI : settings::textkey::KEY_SETTING_TISHI, index));
     // The heading and the title name the key being edited: "Esc: Choose what this key does."
-    if (!macroOnly && session_ && session_->Editor().IsOpen() && env_.texts) {
-        const QString key = QString::fromStdString(
-            keys::KeyName(keys::KeyCodeOf(session_->Editor().EntryIndex()), *env_.texts));
+    // Keys without a name of their own (the G keys) keep the plain heading.
+    const keys::KeyIndex edited
+        = session_ && session_->Editor().IsOpen() ? session_->Editor().EntryIndex() : -1;
+    if (!macroOnly && edited >= 0 && edited < keys::kKeyInfoRows
+        && *keys::KeyInfoTable[std::size_t(edited)].nameKey) {
+        const QString key = Text(keys::KeyInfoTable[std::size_t(edited)].nameKey, index);
         const QString named = key + ": " + Text(settings::textkey::KEY_SETTING_TISHI, index);
         if (auto* heading = qobject_cast<QLabel*>(Control(id::kHeading)))
             heading->setText(named);
