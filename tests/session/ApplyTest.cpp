@@ -211,8 +211,9 @@ TEST_F(SessionTest, RestoreUploadsAllThreeProfilesAndABadFileChangesNothing)
     ASSERT_EQ(
         prompts.Messages(), (std::vector<std::string> { "FILE_RESTORE_QUESTION", "FILE_RESTORE_DONE" }));
     for (const auto& shown : prompts.shown)
-        if (shown.kind == "yesno" || shown.kind == "message")
+        if (shown.kind == "yesno" || shown.kind == "message") {
             EXPECT_EQ(shown.argument, "backup.vxl") << shown.text; // the file is named
+        }
     EXPECT_EQ(KeymapBases(RequestsOf(CMD_WRITE_KEYMAP), 378), (std::set<std::uint16_t> { 0, 1, 2 }));
     EXPECT_EQ(RequestsOf(CMD_WRITE_MACROS).size(), 1u);
     EXPECT_NE(keyboard->Keymap(2), keyboard->FactoryKeymap());
