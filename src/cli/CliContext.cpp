@@ -66,7 +66,7 @@ public:
     {
     }
 
-    bool AskYesNo(std::string_view) override { return true; }
+    bool AskYesNo(std::string_view, std::string_view) override { return true; }
     void ShowMessage(std::string_view textKey, std::string_view argument, bool) override
     {
         shown_.emplace_back(textKey);

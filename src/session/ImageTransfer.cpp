@@ -173,6 +173,8 @@ BackupResult ImageTransfer::Backup()
     if (result == BackupResult::WriteFailed)
         context_.Prompts().ShowMessage(settings::textkey::FILE_BACKUP_NOT_WRITTEN,
             settings::DescribeFileError(context_.Texts(), *path, error));
+    else
+        context_.Prompts().ShowMessage(settings::textkey::FILE_BACKUP_WRITTEN, path->string());
     return result;
 }
 
@@ -188,25 +190,43 @@ RestoreResult ImageTransfer::Restore()
     const auto path = context_.Prompts().ChooseFile(ProfileFileChoice(FileChoice::Kind::Open));
     if (!path)
         return RestoreResult::Cancelled;
-    return Restore(*path);
+    const SessionContext::Batch batch(context_);
+    profiles::ConfigImage loaded;
+    if (!ReadProfileFileAside(*path, loaded))
+        return RestoreResult::BadFile;
+    // Only a file that can be restored is asked about: all three profiles are replaced.
+    const std::string name = path->filename().string();
+    if (!context_.Prompts().AskYesNo(settings::textkey::FILE_RESTORE_QUESTION, name))
+        return RestoreResult::Cancelled;
+    const RestoreResult result = RestoreImage(loaded);
+    if (result == RestoreResult::Done)
+        context_.Prompts().ShowMessage(settings::textkey::FILE_RESTORE_DONE, name);
+    return result;
 }
 
 RestoreResult ImageTransfer::Restore(const std::filesystem::path& path)
 {
     const SessionContext::Batch batch(context_);
+    profiles::ConfigImage loaded;
+    if (!ReadProfileFileAside(path, loaded))
+        return RestoreResult::BadFile;
+    return RestoreImage(loaded);
+}
+
+bool ImageTransfer::ReadProfileFileAside(const std::filesystem::path& path, profiles::ConfigImage& loaded)
+{
     const int valid = profiles::ValidateProfileFile(
         path, [this](std::string_view textKey, const std::filesystem::path& bad) {
             context_.Prompts().ShowMessage(textKey, bad.string());
         });
     // The file is read aside first, so a file that breaks off after a valid header leaves
     // the image (and the keyboard) as they were.
-    profiles::ConfigImage loaded;
     loaded.ReleaseAll();
     if (valid != 1 || profiles::LoadProfileFile(loaded, path) != 1) {
         context_.Prompts().ShowMessage(settings::textkey::MAIN_PROMPT_INPORT);
-        return RestoreResult::BadFile;
+        return false;
     }
-    return RestoreImage(loaded);
+    return true;
 }
 
 RestoreResult ImageTransfer::RestoreImage(const profiles::ConfigImage& loaded)

@@ -60,8 +60,10 @@ public:
     // its lighting and user colours) and applies.
     void ResetProfileToDefault();
     // Menu commands: save the image to a chosen file / load one, upload it to all profiles.
-    // Cancelled when the file dialog is cancelled; otherwise as Backup(path) / Restore(path);
-    // a backup that cannot be written is said with its cause.
+    // Cancelled when the file dialog is cancelled or the restore is not confirmed (asked once
+    // the file is read, naming it); otherwise as Backup(path) / Restore(path). A written
+    // backup is said with its path, one that cannot be written with its cause; a finished
+    // restore is said with the file's name.
     BackupResult Backup();
     RestoreResult Restore();
     // Writes the image, as it stands, as a profile file. Blocks for the file write only.
@@ -91,6 +93,9 @@ public:
 
 private:
     enum class UploadResult { Written, MacrosTooLong, Failed };
+    // Checks the file and reads it into `loaded`; a bad file shows its message, then
+    // MAIN_PROMPT_INPORT, and gives false.
+    bool ReadProfileFileAside(const std::filesystem::path& path, profiles::ConfigImage& loaded);
     UploadResult Upload(bool allProfiles);
 
     SessionContext& context_;

@@ -27,9 +27,9 @@ public:
     {
     }
 
-    bool AskYesNo(std::string_view textKey) override
+    bool AskYesNo(std::string_view textKey, std::string_view argument) override
     {
-        return Outside([&] { return prompts_.AskYesNo(textKey); });
+        return Outside([&] { return prompts_.AskYesNo(textKey, argument); });
     }
     void ShowMessage(std::string_view textKey, std::string_view argument, bool topmost) override
     {

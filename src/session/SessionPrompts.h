@@ -36,9 +36,9 @@ class SessionPrompts {
 public:
     virtual ~SessionPrompts() = default;
 
-    // Yes/No box with the text of textKey in section "TEXT"; No is the default button.
-    // Returns true for Yes.
-    virtual bool AskYesNo(std::string_view textKey) = 0;
+    // Yes/No box with the text of textKey in section "TEXT"; No is the default button. A
+    // non-empty argument fills the text's one "%s" (a file path). Returns true for Yes.
+    virtual bool AskYesNo(std::string_view textKey, std::string_view argument = {}) = 0;
 
     // OK box with the text of textKey in section "TEXT". When argument is not empty the text
     // is a format with one string argument ("%s") that argument fills; a text without one

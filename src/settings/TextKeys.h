@@ -268,6 +268,14 @@ inline constexpr std::string_view FILE_EXPORT_NOT_WRITTEN = "FILE_EXPORT_NOT_WRI
 inline constexpr std::string_view MAIN_PROMPT_TEXT_EXPORT_BUSY = "MAIN_PROMPT_TEXT_EXPORT_BUSY";
 inline constexpr std::string_view MAIN_PROMPT_TEXT_EXPORT_NO_KEYBOARD = "MAIN_PROMPT_TEXT_EXPORT_NO_KEYBOARD";
 
+// Window: what backup and restore say (each with the file, %s) and the names of the macro
+// page's two Delete buttons.
+inline constexpr std::string_view FILE_BACKUP_WRITTEN = "FILE_BACKUP_WRITTEN";
+inline constexpr std::string_view FILE_RESTORE_QUESTION = "FILE_RESTORE_QUESTION";
+inline constexpr std::string_view FILE_RESTORE_DONE = "FILE_RESTORE_DONE";
+inline constexpr std::string_view MACRO_DELETE_MACRO = "MACRO_DELETE_MACRO";
+inline constexpr std::string_view MACRO_DELETE_ACTION = "MACRO_DELETE_ACTION";
+
 } // namespace textkey
 
 // The names of the keyboard's three profiles, in order.
@@ -275,7 +283,7 @@ inline constexpr std::array<std::string_view, 3> kProfileNameKeys
     = { textkey::PROFILE_1, textkey::PROFILE_2, textkey::PROFILE_3 };
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 204> kTextKeys = {
+inline constexpr std::array<std::string_view, 209> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -480,6 +488,12 @@ inline constexpr std::array<std::string_view, 204> kTextKeys = {
     textkey::ACCESSIBLE_TOOL_PAINT,
     textkey::ACCESSIBLE_TOOL_MARK,
     textkey::ACCESSIBLE_FLIP,
+    // Window: backup and restore, the macro page's Delete buttons
+    textkey::FILE_BACKUP_WRITTEN,
+    textkey::FILE_RESTORE_QUESTION,
+    textkey::FILE_RESTORE_DONE,
+    textkey::MACRO_DELETE_MACRO,
+    textkey::MACRO_DELETE_ACTION,
 };
 
 // Every key of section "TEXT" about files and the export's keyboard read.

@@ -193,6 +193,9 @@ TEST_F(SessionTest, RestoreUploadsAllThreeProfilesAndABadFileChangesNothing)
     prompts.fileAnswers.push_back(backup);
     EXPECT_EQ(s.Transfer().Backup(), BackupResult::Done);
     EXPECT_TRUE(Requests().empty()); // a backup only writes the file
+    ASSERT_FALSE(prompts.shown.empty());
+    EXPECT_EQ(prompts.shown.back().text, "FILE_BACKUP_WRITTEN"); // and says where
+    EXPECT_EQ(prompts.shown.back().argument, backup.string());
     ASSERT_EQ(prompts.fileChoices.size(), 1u);
     EXPECT_EQ(prompts.fileChoices[0].kind, FileChoice::Kind::Save);
     EXPECT_TRUE(prompts.fileChoices[0].overwritePrompt);
@@ -201,8 +204,16 @@ TEST_F(SessionTest, RestoreUploadsAllThreeProfilesAndABadFileChangesNothing)
     // Back to the keyboard's state, then restore the backup.
     s.Transfer().RefreshFromKeyboard(false);
     keyboard->ClearRequests();
+    prompts.shown.clear();
     prompts.fileAnswers.push_back(backup);
+    prompts.yesNoAnswers.push_back(true);
     EXPECT_EQ(s.Transfer().Restore(), RestoreResult::Done);
+    ASSERT_EQ(
+        prompts.Messages(), (std::vector<std::string> { "FILE_RESTORE_QUESTION", "FILE_RESTORE_DONE" }));
+    for (const auto& shown : prompts.shown)
+        if (shown.kind == "yesno" || shown.kind == "message") {
+            EXPECT_EQ(shown.argument, "backup.vxl") << shown.text; // the file is named
+        }
     EXPECT_EQ(KeymapBases(RequestsOf(CMD_WRITE_KEYMAP), 378), (std::set<std::uint16_t> { 0, 1, 2 }));
     EXPECT_EQ(RequestsOf(CMD_WRITE_MACROS).size(), 1u);
     EXPECT_NE(keyboard->Keymap(2), keyboard->FactoryKeymap());

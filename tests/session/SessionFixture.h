@@ -50,9 +50,9 @@ public:
     std::shared_ptr<sim::SimKeyboard> keyboard; // for requestsBefore
     std::function<void()> whileAsking; // run inside each Yes/No question, as an event loop would
 
-    bool AskYesNo(std::string_view textKey) override
+    bool AskYesNo(std::string_view textKey, std::string_view argument) override
     {
-        Record("yesno", textKey);
+        Record("yesno", textKey, argument);
         if (whileAsking)
             whileAsking();
         if (yesNoAnswers.empty())

@@ -3,6 +3,7 @@
 // rules dialog, the hook of vexloctl over the instance socket, and the X11 focus source
 // under a virtual X server with a window manager.
 #include "BoundWindow.h"
+#include "ProgramLook.h"
 #include "support/X11Desktop.h"
 
 #include "device/Commands.h"
@@ -24,6 +25,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTreeWidget>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -120,6 +123,66 @@ TEST_F(AutoProfileWindow, TheTrayItemSitsAfterProfilesAndTurnsSwitchingOnAndOff)
     QTest::qWait(3 * AutoProfileController::kDebounceMs);
     EXPECT_EQ(keyboard_->ActiveProfile(), 0);
     EXPECT_EQ(ProfileWrites(), 0);
+}
+
+// How many pixels of the box's indicator stand out from the window's background around it.
+int IndicatorPixelsApartFromBackground(QCheckBox& box)
+{
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+    QWidget* window = box.window();
+    const QImage picture = window->grab().toImage();
+    const QRect inWindow(box.mapTo(window, indicator.topLeft()), indicator.size());
+    const QColor background = window->palette().color(QPalette::Window);
+    int apart = 0;
+    for (int y = inWindow.top(); y <= inWindow.bottom(); ++y)
+        for (int x = inWindow.left(); x <= inWindow.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            apart += std::abs(c.red() - background.red()) + std::abs(c.green() - background.green())
+                    + std::abs(c.blue() - background.blue())
+                > 90;
+        }
+    return apart;
+}
+
+TEST_F(AutoProfileWindow, TheSwitchAndTheRuleActiveBoxCanBeSeenWhileOff)
+{
+    const ProgramLook look;
+    window_->profileManager().Menu().actions().constLast()->trigger();
+    AutoProfileDialog* dialog = window_->autoProfile().Dialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_EQ(dialog->palette().color(QPalette::Window), ProgramPalette().color(QPalette::Window));
+
+    QCheckBox& switching = dialog->SwitchingBox();
+    if (switching.isChecked())
+        QTest::mouseClick(&switching, Qt::LeftButton, {}, QPoint(8, switching.height() / 2));
+    ASSERT_FALSE(switching.isChecked());
+    // At least the frame: two sides of the indicator.
+    const QSize side = switching.style()->pixelMetric(QStyle::PM_IndicatorWidth) * QSize(1, 1);
+    EXPECT_GE(IndicatorPixelsApartFromBackground(switching), 2 * side.width()) << "switch, off";
+
+    QPushButton* add = nullptr;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        add = button->text() == "Add…" ? button : add;
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton);
+    AutoProfileRuleEditor* editor = dialog->Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    QCheckBox& active = editor->ActiveBox();
+    const QPoint onBox(8, active.height() / 2);
+    if (!active.isChecked())
+        QTest::mouseClick(&active, Qt::LeftButton, {}, onBox);
+    ASSERT_TRUE(active.isChecked());
+    const int onApart = IndicatorPixelsApartFromBackground(active);
+    QTest::mouseClick(&active, Qt::LeftButton, {}, onBox);
+    ASSERT_FALSE(active.isChecked());
+    EXPECT_GE(IndicatorPixelsApartFromBackground(active), 2 * side.width()) << "rule is active, off";
+    EXPECT_NE(IndicatorPixelsApartFromBackground(active), onApart) << "on and off look alike";
+    editor->reject();
 }
 
 TEST_F(AutoProfileWindow, TheRulesDialogEditsTheStoredRulesAndShowsWhyASwitchWasSkipped)

@@ -271,6 +271,15 @@ TEST_F(KeyEditorDialog, GKeysOpenWithThePanelOnAndTheMacroButtonOpensTheMacroOnl
         texts_->GetText(settings::textkey::KEY_SETTING_TISHI, 0));
 }
 
+TEST_F(KeyEditorDialog, TheEditorNamesTheKeyItEdits)
+{
+    ClickKey(kKeyA);
+    const std::string named = "A: " + texts_->GetText(settings::textkey::KEY_SETTING_TISHI, 0);
+    EXPECT_EQ(qobject_cast<QLabel*>(editor_->Control(id::kHeading))->text().toStdString(), named);
+    EXPECT_EQ(editor_->windowTitle().toStdString(), named);
+    Click(id::kCancel);
+}
+
 TEST_F(KeyEditorDialog, TheMacroPageShowsTheAssignedMacro)
 {
     {

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The language menu and the window's texts in every language, used as a person does.
 #include "BoundWindow.h"
+#include "ProgramLook.h"
 
 #include "settings/Language.h"
 #include "settings/SettingsStore.h"
+#include "ui/autoprofile/AutoProfileDialog.h"
+#include "ui/autoprofile/AutoProfileRuleEditor.h"
 #include "ui/autoprofile/AutoProfileView.h"
 #include "ui/common/LanguageMenu.h"
 #include "ui/keyeditor/CompositeControls.h"
@@ -14,7 +17,10 @@
 #include "ui/tray/CTrayIcon.h"
 #include "ui/widgets/FittedText.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 
 namespace vexlo::ui {
@@ -126,27 +132,6 @@ TEST_F(LanguageWindow, AChosenLanguageShowsAtOnceIsKeptAndSystemLanguageFollowsT
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Отмена");
 }
 
-// The controls of `root` whose text had to be cut to fit, as "text (size)".
-QStringList CutTexts(QWidget& root)
-{
-    QStringList cut;
-    for (QWidget* w : root.findChildren<QWidget*>()) {
-        auto* button = qobject_cast<CPngButton*>(w);
-        auto* label = qobject_cast<FittedLabel*>(w);
-        auto* box = qobject_cast<FittedCheckBox*>(w);
-        if ((!button && !label && !box) || w->width() <= 1)
-            continue;
-        w->grab();
-        if (button && button->textElided())
-            cut << button->text();
-        if (label && label->elided())
-            cut << label->text();
-        if (box && box->elided())
-            cut << box->text();
-    }
-    return cut;
-}
-
 // A choice that cannot be stored says why, with the settings file's path, and changes nothing.
 TEST_F(LanguageWindow, AChoiceThatCannotBeStoredSaysItsCause)
 {
@@ -168,28 +153,109 @@ TEST_F(LanguageWindow, AChoiceThatCannotBeStoredSaysItsCause)
     EXPECT_EQ(window_->Button(IDC_APPLY)->text(), "Apply");
 }
 
-TEST_F(LanguageWindow, EverySkinnedTextFitsItsControlInEveryLanguage)
+// Room a title bar keeps for the window's icon and its buttons.
+constexpr int kTitleBarControls = 130;
+
+// The texts of `root` that do not fit where they are shown: skinned texts cut at the
+// smallest readable type, Qt labels and buttons narrower than their text, column titles
+// narrower than their section, and a window title longer than a title bar shows.
+QStringList UnfitTexts(QWidget& root)
 {
+    QStringList unfit;
+    if (root.isWindow()) {
+        QFont titleFont = QApplication::font();
+        titleFont.setBold(true);
+        titleFont.setPointSize(10);
+        if (QFontMetrics(titleFont).horizontalAdvance(root.windowTitle()) > root.width() - kTitleBarControls)
+            unfit << "title: " + root.windowTitle();
+    }
+    for (QWidget* w : root.findChildren<QWidget*>()) {
+        if (w->width() <= 1 || !w->isVisibleTo(&root) || w->window() != &root)
+            continue;
+        auto* button = qobject_cast<CPngButton*>(w);
+        auto* fitted = qobject_cast<FittedLabel*>(w);
+        auto* box = qobject_cast<FittedCheckBox*>(w);
+        if (button || fitted || box) {
+            w->grab();
+            if (button && button->textElided())
+                unfit << "cut: " + button->text();
+            if (fitted && fitted->elided())
+                unfit << "cut: " + fitted->text();
+            if (box && box->elided())
+                unfit << "cut: " + box->text();
+            continue;
+        }
+        if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap() && !label->text().isEmpty()
+            && label->textFormat() != Qt::RichText && !Qt::mightBeRichText(label->text())
+            && label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
+            unfit << "label: " + label->text();
+        if (auto* plain = qobject_cast<QAbstractButton*>(w);
+            plain && !plain->text().isEmpty() && plain->sizeHint().width() > plain->width())
+            unfit << "button: " + plain->text();
+        if (auto* header = qobject_cast<QHeaderView*>(w); header && header->orientation() == Qt::Horizontal)
+            for (int i = 0; i < header->count(); ++i)
+                if (!header->isSectionHidden(i) && header->sectionSize(i) < header->sectionSizeHint(i))
+                    unfit << "column: " + header->model()->headerData(i, Qt::Horizontal).toString();
+    }
+    return unfit;
+}
+
+TEST_F(LanguageWindow, EveryTextFitsInEveryDialogInEveryLanguage)
+{
+    const ProgramLook look;
     Attach();
-    // The profile manager once, for its heading; then the key editor, which stays open.
+    window_->show();
+    // Every dialog is made and shown once; the language then changes under them all.
     window_->OnCommand(IDC_PROFILES);
-    ASSERT_TRUE(window_->profileManager().Dialog().isVisible());
     CVexlo_DlgProfile& manager = window_->profileManager().Dialog();
-    QTest::mouseClick(manager.Button(CVexlo_DlgProfile::IDC_CANCEL), Qt::LeftButton);
-    ASSERT_FALSE(manager.isVisible());
+    ASSERT_TRUE(manager.isVisible());
+    window_->OnCommand(ID_TRAY_ABOUT);
+    ASSERT_NE(window_->aboutBox(), nullptr);
+    window_->autoProfile().OpenRules();
+    AutoProfileDialog* rules = window_->autoProfile().Dialog();
+    ASSERT_NE(rules, nullptr);
+    rules->show();
     constexpr int kKeyAButton = 1058;
     QTest::mouseClick(window_->Button(kKeyAButton), Qt::LeftButton);
-    ASSERT_TRUE(window_->keyEditor()->isVisible());
+    Vexlo_DlgComposite* keyEditor = window_->keyEditor();
+    ASSERT_TRUE(keyEditor->isVisible());
+    const std::vector<std::pair<QWidget*, const char*>> dialogs
+        = { { window_.get(), "main window" }, { keyEditor, "key editor" }, { &manager, "profile manager" },
+              { window_->aboutBox(), "about" }, { rules, "automatic switching" } };
+
+    QStringList failures;
     for (int index = 0; index < settings::kSupportedLanguageCount; ++index) {
         ASSERT_TRUE(language_->ChooseLanguage(settings::kSupportedLanguages[index]));
         ASSERT_TRUE(window_->SendMessage(WM_LANGUAGE_CHANGED, kTagLang, index));
-        const std::string language = texts_->LanguageFile(index).filename().string();
-        for (QWidget* root :
-            { static_cast<QWidget*>(window_.get()), static_cast<QWidget*>(window_->keyEditor()),
-                static_cast<QWidget*>(&window_->profileManager().Dialog()) })
-            EXPECT_EQ(CutTexts(*root).join(" | ").toStdString(), "")
-                << language << " " << root->objectName().toStdString();
+        // The toolkit's own texts change with the language change event, the layouts after.
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+        const QString language = QString::fromStdString(texts_->LanguageFile(index).stem().string());
+        // The key editor's pages one by one: a page's controls are shown only on it.
+        for (const int page : { composite::kSingleKeyPage, composite::kMouseMode, composite::kKeyboardMode,
+                 composite::kMediaPage, composite::kFunctionPage, composite::kMacroPage }) {
+            QWidget* control = keyEditor->Control(page);
+            ASSERT_NE(control, nullptr) << page;
+            QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(6, control->height() / 2));
+            for (const QString& text : UnfitTexts(*keyEditor))
+                failures << language + " key editor: " + text;
+        }
+        // The rule editor takes the language it was opened in.
+        rules->Add();
+        AutoProfileRuleEditor* editor = rules->Editor();
+        ASSERT_NE(editor, nullptr);
+        editor->show();
+        QCoreApplication::processEvents();
+        for (const QString& text : UnfitTexts(*editor))
+            failures << language + " rule editor: " + text;
+        editor->reject();
+        for (const auto& [dialog, name] : dialogs)
+            if (dialog != keyEditor)
+                for (const QString& text : UnfitTexts(*dialog))
+                    failures << language + " " + name + ": " + text;
     }
+    failures.removeDuplicates();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join("\n").toStdString();
 }
 
 TEST(FittedText, ShrinksToTheFloorThenCutsWithAToolTipOfTheWholeText)

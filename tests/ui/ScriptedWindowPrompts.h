@@ -26,7 +26,7 @@ public:
     std::vector<session::FileChoice> fileChoices;
     std::vector<session::ProgramStart> started;
 
-    bool AskYesNo(std::string_view textKey) override
+    bool AskYesNo(std::string_view textKey, std::string_view) override
     {
         asked.emplace_back(textKey);
         if (yesNoAnswers.empty())

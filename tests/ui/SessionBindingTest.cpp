@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <fstream>
 
 namespace vexlo::ui {
@@ -222,6 +223,7 @@ TEST_F(BoundWindow, BackupAndRestoreCommandsWriteTheChosenFilesAndSayWhatFailed)
 
     const QString file = folder_.filePath("backup.vxl");
     prompts_->fileAnswers.push_back(file.toStdString());
+    AnswerNextModal([](QWidget* w) { ClickBoxButton(w, QMessageBox::Ok); }); // where it wrote
     window_->OnCommand(CVexloDlg::ID_MENU_BACKUP);
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(keyboard_->Keymap(profile), factory); // a backup writes nothing to the keyboard
@@ -229,6 +231,10 @@ TEST_F(BoundWindow, BackupAndRestoreCommandsWriteTheChosenFilesAndSayWhatFailed)
     EXPECT_EQ(prompts_->fileChoices[0].kind, session::FileChoice::Kind::Save);
 
     prompts_->fileAnswers.push_back(file.toStdString());
+    AnswerNextModal([](QWidget* w) {
+        ClickBoxButton(w, QMessageBox::Yes);
+        AnswerNextModal([](QWidget* done) { ClickBoxButton(done, QMessageBox::Ok); });
+    });
     window_->OnCommand(CVexloDlg::ID_MENU_RESTORE);
     EXPECT_NE(keyboard_->Keymap(profile), factory);
     EXPECT_FALSE(window_->Button(IDC_APPLY)->isEnabled());
@@ -258,7 +264,10 @@ TEST_F(BoundWindow, BackupAndRestoreCommandsWriteTheChosenFilesAndSayWhatFailed)
     said.clear();
     keyboard_->FailReplies(1000, 0xFE);
     prompts_->fileAnswers.push_back(file.toStdString());
-    AnswerNextModal(read);
+    AnswerNextModal([read](QWidget* w) {
+        ClickBoxButton(w, QMessageBox::Yes);
+        AnswerNextModal(read);
+    });
     window_->OnCommand(CVexloDlg::ID_MENU_RESTORE);
     EXPECT_EQ(said.toStdString(), texts_->GetText("MAIN_PROMPT_RESTORE_PENDING", 0));
     EXPECT_TRUE(window_->Button(IDC_APPLY)->isEnabled());
@@ -281,10 +290,12 @@ TEST_F(BoundWindow, TheFileQuestionIsAProfileFileDialogThatGivesTheChosenPath)
     // the focus, and it is checked to be taken before the dialog closes.
     QStringList filters;
     QString suffix;
+    QStringList startedIn;
     auto type = [&](const QString& name) {
         return [&, name](QWidget* w) {
             auto* dialog = qobject_cast<QFileDialog*>(w);
             ASSERT_NE(dialog, nullptr);
+            startedIn << dialog->directory().absolutePath();
             filters = dialog->nameFilters();
             suffix = dialog->defaultSuffix();
             auto* box = dialog->findChild<QLineEdit*>("fileNameEdit");
@@ -294,6 +305,11 @@ TEST_F(BoundWindow, TheFileQuestionIsAProfileFileDialogThatGivesTheChosenPath)
             static_cast<QDialog*>(dialog)->done(QDialog::Accepted); // not accept(): no file-system checks
         };
     };
+    // Started elsewhere, the program's dialogs open in the documents or home folder, then
+    // where the last file was chosen.
+    const QString startFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir(folder_.path()).mkpath("started here"));
+    ASSERT_TRUE(QDir::setCurrent(folder_.filePath("started here")));
     WindowPrompts dialogs(window_.get(), texts_.get(), [] { return 0; });
     AnswerNextModal(type(existing));
     EXPECT_EQ(dialogs.ChooseFile(choice), std::optional<std::filesystem::path>(existing.toStdString()));
@@ -307,6 +323,13 @@ TEST_F(BoundWindow, TheFileQuestionIsAProfileFileDialogThatGivesTheChosenPath)
 
     AnswerNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     EXPECT_EQ(dialogs.ChooseFile(choice), std::nullopt);
+    QDir::setCurrent(startFolder);
+    ASSERT_EQ(startedIn.size(), 2);
+    EXPECT_EQ(startedIn[0], QDir(WindowPrompts::StartFolder({})).absolutePath());
+    EXPECT_NE(startedIn[0], QDir(folder_.filePath("started here")).absolutePath());
+    EXPECT_TRUE(startedIn[0] == QDir::homePath()
+        || startedIn[0] == QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    EXPECT_EQ(startedIn[1], QDir(folder_.path()).absolutePath());
 }
 
 TEST_F(BoundWindow, KeyboardSideChangesAndRemovalReachTheSession)
@@ -410,6 +433,7 @@ TEST_F(BoundWindow, ScriptedPromptsAnswerResetAndRestoreWhileTheWindowShowsProgr
     EXPECT_FALSE(Visible("CONTROL_JDTStatic"));
 
     prompts.fileAnswers.push_back(std::filesystem::path(file.toStdString()));
+    prompts.yesNoAnswers.push_back(true); // replace all three profiles
     window_->OnCommand(CVexloDlg::ID_MENU_RESTORE);
     EXPECT_NE(keyboard_->Keymap(profile), factory);
     EXPECT_TRUE(window_->Button(keys::MainKeyList[0].controlId)->isSelected());

@@ -189,7 +189,6 @@ int CVexloApp::Run(QApplication& app)
     env.chooseLanguageError = [lang = s.language.get()] {
         return std::pair { lang->StoreFile(), lang->WriteError() };
     };
-    env.openHelp = [folder = env.helpFolder] { OpenHelpPage(folder); };
     env.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     env.closeInstance = [instance = s.instance.get()] { instance->Close(); };
     s.window = std::make_unique<CVexloDlg>(std::move(env));

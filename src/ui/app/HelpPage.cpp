@@ -2,16 +2,9 @@
 
 #include "ui/app/HelpPage.h"
 
-#include <QDesktopServices>
-#include <QDir>
-#include <QUrl>
+#include "ui/widgets/ProgramStyle.h"
 
 namespace vexlo::ui {
-
-void OpenHelpPage(const QString& helpFolder)
-{
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(helpFolder).filePath("index.html")));
-}
 
 QPalette ProgramPalette()
 {
@@ -34,6 +27,13 @@ QPalette ProgramPalette()
     for (QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
         palette.setColor(QPalette::Disabled, role, disabledText);
     return palette;
+}
+
+void ApplyProgramLook(QApplication& app)
+{
+    app.setStyle(new ProgramStyle);
+    app.setPalette(ProgramPalette());
+    app.setStyleSheet(ProgramStyleSheet());
 }
 
 QString ProgramStyleSheet()

@@ -24,8 +24,7 @@ int main(int argc, char** argv)
     app.setApplicationVersion(VEXLO_VERSION);
     app.setApplicationDisplayName(vexlo::ui::kProgramDisplayName);
     app.setDesktopFileName(VEXLO_APP_ID);
-    app.setPalette(vexlo::ui::ProgramPalette());
-    app.setStyleSheet(vexlo::ui::ProgramStyleSheet());
+    vexlo::ui::ApplyProgramLook(app);
     vexlo::ui::CVexloApp::Options options;
     options.arguments = app.arguments().mid(1);
     vexlo::ui::CVexloApp program(std::move(options));

@@ -17,6 +17,9 @@ namespace vexlo::ui {
 
 namespace {
 
+// The editor's width: its title bar shows the whole title beside the window's buttons.
+constexpr int kWidth = 460;
+
 struct MatchChoice {
     session::FocusMatch match;
     std::string_view textKey;
@@ -81,6 +84,7 @@ AutoProfileRuleEditor::AutoProfileRuleEditor(
     form->addRow(enabled_);
     form->addRow(error_);
     form->addRow(buttons);
+    resize(std::max(sizeHint().width(), kWidth), sizeHint().height());
     // The reason a pattern cannot be used shows while it is typed, not only on OK.
     connect(pattern_, &QLineEdit::textEdited, this, &AutoProfileRuleEditor::ShowProblem);
     connect(match_, &QComboBox::currentIndexChanged, this, &AutoProfileRuleEditor::ShowProblem);

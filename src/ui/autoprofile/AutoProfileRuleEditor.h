@@ -27,6 +27,7 @@ public:
     QLineEdit& PatternEdit() { return *pattern_; }
     QComboBox& ProfileBox() { return *profile_; }
     QLabel& ErrorLabel() { return *error_; }
+    QCheckBox& ActiveBox() { return *enabled_; }
 
     void accept() override;
 

@@ -6,9 +6,12 @@
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace vexlo::ui {
@@ -60,9 +63,9 @@ bool AskYesNoOver(QWidget* owner, const QString& question)
     return box.exec() == QMessageBox::Yes;
 }
 
-bool WindowPrompts::AskYesNo(std::string_view textKey)
+bool WindowPrompts::AskYesNo(std::string_view textKey, std::string_view argument)
 {
-    return AskYesNoOver(owner_, Text(textKey));
+    return AskYesNoOver(owner_, TextWith(textKey, argument));
 }
 
 ExitChoice WindowPrompts::AskApplyBeforeExit()
@@ -82,19 +85,23 @@ ExitChoice WindowPrompts::AskApplyBeforeExit()
     }
 }
 
+QString WindowPrompts::TextWith(std::string_view textKey, std::string_view argument) const
+{
+    if (argument.empty() || !texts_)
+        return Text(textKey);
+    const std::string format = texts_->GetText(textKey, LanguageIndex());
+    bool filled = false;
+    std::string formatted = settings::FormatWithString(format, argument, &filled);
+    // A number (a limit) fills a text that takes an integer.
+    if (!filled && argument.size() <= kMaxIntegerDigits
+        && argument.find_first_not_of("0123456789") == std::string_view::npos)
+        formatted = settings::FormatWithInteger(format, std::stoll(std::string(argument)));
+    return QString::fromStdString(formatted);
+}
+
 void WindowPrompts::ShowMessage(std::string_view textKey, std::string_view argument, bool topmost)
 {
-    QString text = Text(textKey);
-    if (!argument.empty() && texts_) {
-        const std::string format = texts_->GetText(textKey, LanguageIndex());
-        bool filled = false;
-        std::string formatted = settings::FormatWithString(format, argument, &filled);
-        // A number (a limit) fills a text that takes an integer.
-        if (!filled && argument.size() <= kMaxIntegerDigits
-            && argument.find_first_not_of("0123456789") == std::string_view::npos)
-            formatted = settings::FormatWithInteger(format, std::stoll(std::string(argument)));
-        text = QString::fromStdString(formatted);
-    }
+    const QString text = TextWith(textKey, argument);
     QMessageBox box(
         QMessageBox::NoIcon, owner_ ? owner_->windowTitle() : QString(), text, QMessageBox::Ok, owner_);
     // The argument (a file path) and the texts are shown as they are, never as markup.
@@ -102,6 +109,16 @@ void WindowPrompts::ShowMessage(std::string_view textKey, std::string_view argum
     if (topmost)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
+}
+
+QString WindowPrompts::StartFolder(const QString& lastFolder)
+{
+    if (!lastFolder.isEmpty() && QFileInfo(lastFolder).isDir())
+        return lastFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 std::optional<std::filesystem::path> WindowPrompts::ChooseFile(const session::FileChoice& choice)
@@ -114,12 +131,17 @@ std::optional<std::filesystem::path> WindowPrompts::ChooseFile(const session::Fi
     dialog.setNameFilter(QtFileFilter(choice.filter));
     dialog.setDefaultSuffix(QString::fromStdString(choice.defaultExtension));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !choice.overwritePrompt);
+    // The folder of the last file chosen, else the user's documents (or home) folder: never
+    // the folder the program happened to be started in.
+    dialog.setDirectory(StartFolder(lastFolder_));
     const QString initial = QString::fromStdString(choice.initialName);
     if (!initial.isEmpty() && !initial.startsWith('*'))
         dialog.selectFile(initial);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return std::filesystem::path(dialog.selectedFiles().first().toStdString());
+    const QString chosen = dialog.selectedFiles().first();
+    lastFolder_ = QFileInfo(chosen).absolutePath();
+    return std::filesystem::path(chosen.toStdString());
 }
 
 bool WindowPrompts::AskOkCancel(std::string_view text, std::string_view caption)

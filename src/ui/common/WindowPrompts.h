@@ -48,9 +48,13 @@ public:
 
     void SetHandlers(PromptHandlers handlers) { handlers_ = std::move(handlers); }
 
-    bool AskYesNo(std::string_view textKey) override;
+    bool AskYesNo(std::string_view textKey, std::string_view argument = {}) override;
     void ShowMessage(std::string_view textKey, std::string_view argument = {}, bool topmost = false) override;
+    // A file dialog that opens in StartFolder of the folder of the last file chosen here.
     std::optional<std::filesystem::path> ChooseFile(const session::FileChoice& choice) override;
+    // lastFolder when it is a folder, else the user's documents folder when there is one,
+    // else the home folder.
+    static QString StartFolder(const QString& lastFolder);
     bool AskOkCancel(std::string_view text, std::string_view caption) override;
     void StartProgram(const session::ProgramStart& program) override;
     // The window's own question before tray Exit or the close button with edits not applied:
@@ -64,6 +68,8 @@ public:
 protected:
     // The text of a key of section "TEXT" in the current language.
     QString Text(std::string_view key) const;
+    // The same with a non-empty argument filling its "%s" (or, for a number, its "%d").
+    QString TextWith(std::string_view key, std::string_view argument) const;
     int LanguageIndex() const;
 
 private:
@@ -71,6 +77,7 @@ private:
     const settings::Texts* texts_;
     std::function<int()> languageIndex_;
     PromptHandlers handlers_;
+    QString lastFolder_; // of the last file chosen; empty before the first
 };
 
 } // namespace vexlo::ui

@@ -63,7 +63,12 @@ void MacroPageView::Build()
         actions->setRootIsDecorated(false);
         actions->setSelectionMode(QAbstractItemView::SingleSelection);
         actions->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked);
+        // The key column takes the room the action and pause columns leave; those are as
+        // wide as their titles (their cells are short: a mark, a number).
+        actions->header()->setStretchLastSection(false);
         actions->header()->setSectionResizeMode(QHeaderView::Stretch);
+        actions->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+        actions->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
         actions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         ActionCellDelegate::Hooks hooks;
         hooks.pauseEditStarts = [this] {

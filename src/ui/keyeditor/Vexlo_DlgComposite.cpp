@@ -278,11 +278,12 @@ void Vexlo_DlgComposite::ApplyTexts(int index)
             else if (auto* button = qobject_cast<QAbstractButton*>(w))
                 button->setText(Text(key, index));
         }
+        // The tool tip names what a button acts on ("Delete macro" beside "Delete action"),
+        // so it is also the name a screen reader says.
         if (!c.toolTipKey.empty())
             if (auto* button = qobject_cast<CPngButton*>(w)) {
                 button->SetToolTip(Text(c.toolTipKey, index), true);
-                if (c.textKey.empty())
-                    button->setAccessibleName(Text(c.toolTipKey, index));
+                button->setAccessibleName(Text(c.toolTipKey, index));
             }
     }
     for (const NamedBy& named : kNamedByCaption)
@@ -297,6 +298,18 @@ void Vexlo_DlgComposite::ApplyTexts(int index)
         Text(settings::textkey::KEY_CAPTURE_ARMED, index), Text(settings::textkey::KEY_CAPTURE_IDLE, index));
     setWindowTitle(
         Text(macroOnly ? settings::textkey::MACRO_EDIT_TISHI : settings::textkey::KEY_SETTING_TISHI, index));
+    // The heading and the title name the key being edited: "Esc: Choose what this key does."
+    // Keys without a name of their own (the G keys) keep the plain heading.
+    const keys::KeyIndex edited
+        = session_ && session_->Editor().IsOpen() ? session_->Editor().EntryIndex() : -1;
+    if (!macroOnly && edited >= 0 && edited < keys::kKeyInfoRows
+        && *keys::KeyInfoTable[std::size_t(edited)].nameKey) {
+        const QString key = Text(keys::KeyInfoTable[std::size_t(edited)].nameKey, index);
+        const QString named = key + ": " + Text(settings::textkey::KEY_SETTING_TISHI, index);
+        if (auto* heading = qobject_cast<QLabel*>(Control(id::kHeading)))
+            heading->setText(named);
+        setWindowTitle(named);
+    }
     FillLists(index);
     macroPage_->ApplyTexts(index);
 }

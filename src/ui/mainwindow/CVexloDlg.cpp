@@ -18,6 +18,7 @@
 #include "ui/common/LanguageMenu.h"
 #include "ui/common/QtTextsLanguage.h"
 #include "ui/common/WindowMessages.h"
+#include "ui/help/HelpWindow.h"
 #include "ui/idle/IdleLightsView.h"
 #include "ui/keyeditor/InputEventClock.h"
 #include "ui/keyeditor/Vexlo_DlgComposite.h"
@@ -116,6 +117,8 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     , eventClock_(new InputEventClock(this))
 {
     setObjectName("MainWindow");
+    if (!env_.openHelp)
+        env_.openHelp = [this] { ShowHelp(); };
     // Hidden tool window (no task-bar button) until the first Open.
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     SetHelpHandler(env_.openHelp);
@@ -567,6 +570,13 @@ void CVexloDlg::OpenAbout()
     about_->show();
 }
 
+void CVexloDlg::ShowHelp()
+{
+    if (!help_)
+        help_ = new HelpWindow(*env_.texts, env_.openUrl, this);
+    help_->ShowPage(HelpPageFor(env_.helpFolder, LanguageIndex()), LanguageIndex());
+}
+
 void CVexloDlg::ExitAsked()
 {
     if (session_ && !exiting_ && session_->HasUnappliedEdits()) {
@@ -808,6 +818,7 @@ void CVexloDlg::OpenButtonMenu()
     menu.addAction(editHistory_->RedoAction());
     menu.addSeparator();
     menu.addMenu(languageMenu_);
+    menu.addAction(Text(settings::textkey::TRAY_ABOUT), this, [this] { OpenAbout(); });
     menu.exec(QCursor::pos());
 }
 

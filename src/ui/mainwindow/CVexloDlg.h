@@ -37,6 +37,7 @@ class FrameworkStore;
 namespace vexlo::ui {
 
 class AutoProfileView;
+class HelpWindow;
 class OtherProgramsWatch;
 class IdleLightsView;
 class SdkServerView;
@@ -70,7 +71,8 @@ struct MainWindowEnv {
     std::function<bool(uint32_t)> chooseLanguage;
     // The file the last chooseLanguage failed to write and why, for the message.
     std::function<std::pair<std::filesystem::path, std::error_code>()> chooseLanguageError;
-    // Opens the help page (F1, the Help control, the About box).
+    // Opens the help page (F1, the Help control, the About box); empty: the window's own
+    // help window shows it.
     std::function<void()> openHelp;
     // Opens a web address; false when no browser could be started.
     std::function<bool(const QUrl&)> openUrl;
@@ -161,6 +163,8 @@ public:
     int flipSetting() const;
     CTrayIcon* tray() const { return tray_; }
     CAboutDlg* aboutBox() const { return about_; }
+    // The help window, made when help is first asked for.
+    HelpWindow* helpWindow() const { return help_; }
     // The key editor, made at its first use.
     Vexlo_DlgComposite* keyEditor();
     // The time line of the program's input events, for the session's macro recorder.
@@ -203,6 +207,7 @@ private:
     bool ChooseLanguage(uint32_t languageId);
     void OpenMain();
     void OpenAbout();
+    void ShowHelp();
     // Tray Exit and the close button: edits not applied are asked about first (Yes applies
     // them, Cancel stays). /Kill, a second start's exit request and signals do not ask.
     void ExitAsked();
@@ -237,6 +242,7 @@ private:
     SdkServerView* sdkServer_ = nullptr;
     FirmwareNotice* firmwareNotice_ = nullptr;
     QtTextsLanguage* qtTexts_ = nullptr; // Qt's own texts in the window's language
+    HelpWindow* help_ = nullptr;
     SkinCaptions* captions_ = nullptr; // the cards' names, made with the controls
     LightingPanelView* lightingPanel_ = nullptr;
     KeyButtonsView* keyButtons_ = nullptr;

@@ -17,8 +17,8 @@ namespace {
 
 constexpr const char* kMenuTitle = "Profiles"; // as a submenu of the tray menu
 constexpr qsizetype kItemsAfterProfiles = 2; // a separator and the rules item
-constexpr int kArrowSide = 18;
-constexpr int kArrowMargin = 4;
+constexpr int kArrowSide = 22; // the arrow segment's width
+constexpr int kArrowMargin = 3;
 
 } // namespace
 
@@ -55,17 +55,20 @@ void ProfileManagerView::SetSession(session::ConfigSession* session)
         button->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(button, &QWidget::customContextMenuRequested, this,
             [this, button](const QPoint& at) { menu_.popup(button->mapToGlobal(at)); });
-        // The arrow tells that the button has a menu, and opens it below the button.
+        // A split button: the name opens the manager, the arrow segment (divided from it by
+        // a line and as tall as the button, so it reads as a part of its own) opens the list
+        // of profiles below the button, as its arrow suggests.
         auto* arrow = new QToolButton(button);
         arrow->setObjectName("ProfileMenuArrow");
         arrow->setAccessibleName(menu_.title()); // renamed with the menu at a language change
         arrow->setArrowType(Qt::DownArrow);
         arrow->setAutoRaise(true);
         arrow->setCursor(Qt::PointingHandCursor);
-        arrow->setStyleSheet("QToolButton { background: transparent; border: none; padding: 0; }"
-                             "QToolButton:hover { background: rgba(61, 165, 255, 60); border-radius: 4px; }");
-        arrow->setGeometry(button->width() - kArrowSide - kArrowMargin, (button->height() - kArrowSide) / 2,
-            kArrowSide, kArrowSide);
+        arrow->setStyleSheet("QToolButton { background: transparent; border: none;"
+                             " border-left: 1px solid rgba(232, 235, 240, 90); padding: 0; }"
+                             "QToolButton:hover { background: rgba(61, 165, 255, 60); }");
+        arrow->setGeometry(button->width() - kArrowSide - kArrowMargin, kArrowMargin, kArrowSide,
+            button->height() - 2 * kArrowMargin);
         arrow->show();
         connect(arrow, &QToolButton::clicked, this,
             [this, button] { menu_.popup(button->mapToGlobal(QPoint(0, button->height()))); });

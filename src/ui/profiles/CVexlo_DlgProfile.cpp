@@ -163,7 +163,7 @@ void CVexlo_DlgProfile::OnLanguageChanged(int languageIndex)
     QStringList titles;
     for (std::string_view key : kColumnTitles)
         titles << Text(key, languageIndex);
-    list_->setHorizontalHeaderLabels(titles);
+    list_->SetColumnTitles(titles);
     for (std::size_t i = 0; i < kButtons.size(); ++i)
         if (!kButtons[i].textKey.empty())
             buttons_[i]->setText(Text(kButtons[i].textKey, languageIndex));

@@ -11,10 +11,11 @@ class QSize;
 namespace vexlo::ui {
 
 // Texts in the skin's fixed boxes: a translation may be longer than the box was drawn for.
-// The font shrinks a point at a time down to kMinFittedPointSize; a text that still does not
-// fit is cut at its end with "…" (never silently in mid-word), and `elided` tells the owner
-// to show the whole text in a tool tip.
-inline constexpr qreal kMinFittedPointSize = 7.0;
+// The font shrinks a point at a time down to kMinFittedPointSize, the smallest type that
+// still reads well on the dark skin (8 pt: 11 px at 96 dpi); a text that still does not fit
+// is cut at its end with "…" (never silently in mid-word), and `elided` tells the owner to
+// show the whole text in a tool tip. The language files choose words that fit at it.
+inline constexpr qreal kMinFittedPointSize = 8.0;
 
 struct FittedText {
     QFont font;

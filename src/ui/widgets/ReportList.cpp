@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace vexlo::ui {
 
@@ -111,10 +112,27 @@ void ReportList::SetColumns(const QStringList& titles, const QList<int>& widths)
 {
     setColumnCount(int(titles.size()));
     setHorizontalHeaderLabels(titles);
+    widths_ = widths;
     for (int i = 0; i < widths.size(); ++i) {
         horizontalHeader()->setSectionResizeMode(i, QHeaderView::Fixed);
         setColumnWidth(i, widths[i]);
     }
+    SetColumnTitles(titles);
+}
+
+void ReportList::SetColumnTitles(const QStringList& titles)
+{
+    setHorizontalHeaderLabels(titles);
+    const int last = int(widths_.size()) - 1;
+    if (last < 0)
+        return;
+    int taken = 0;
+    for (int i = 0; i < last; ++i) {
+        const int width = std::max(widths_[i], horizontalHeader()->sectionSizeHint(i));
+        setColumnWidth(i, width);
+        taken += width - widths_[i];
+    }
+    setColumnWidth(last, std::max(widths_[last] - taken, horizontalHeader()->sectionSizeHint(last)));
 }
 
 int ReportList::AddRow(const QStringList& cells, bool checked)

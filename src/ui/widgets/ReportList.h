@@ -14,6 +14,10 @@ class ReportList : public QTableWidget {
 public:
     explicit ReportList(QWidget* parent = nullptr);
     void SetColumns(const QStringList& titles, const QList<int>& widths);
+    // Sets the column titles (a language change). A column whose title needs more than its
+    // width grows to it; the room comes from the last column, which keeps at least what its
+    // own title needs.
+    void SetColumnTitles(const QStringList& titles);
     void SetSingleCheck(bool on) { singleCheck_ = on; }
     // Appends a row; returns its index.
     int AddRow(const QStringList& cells, bool checked = false);
@@ -34,6 +38,7 @@ signals:
 private:
     bool singleCheck_ = false;
     bool updating_ = false;
+    QList<int> widths_; // as SetColumns gave them
 };
 
 } // namespace vexlo::ui
