@@ -267,6 +267,11 @@ inline constexpr std::string_view FILE_BACKUP_NOT_WRITTEN = "FILE_BACKUP_NOT_WRI
 inline constexpr std::string_view FILE_EXPORT_NOT_WRITTEN = "FILE_EXPORT_NOT_WRITTEN";
 inline constexpr std::string_view MAIN_PROMPT_TEXT_EXPORT_BUSY = "MAIN_PROMPT_TEXT_EXPORT_BUSY";
 inline constexpr std::string_view MAIN_PROMPT_TEXT_EXPORT_NO_KEYBOARD = "MAIN_PROMPT_TEXT_EXPORT_NO_KEYBOARD";
+// Places in a profile text document, counted from 1 (the refusal of a text import).
+inline constexpr std::string_view PLACE_MACRO = "PLACE_MACRO";
+inline constexpr std::string_view PLACE_STEP = "PLACE_STEP";
+inline constexpr std::string_view PLACE_ASSIGNMENT = "PLACE_ASSIGNMENT";
+inline constexpr std::string_view PLACE_ITEM = "PLACE_ITEM";
 
 } // namespace textkey
 
@@ -275,7 +280,7 @@ inline constexpr std::array<std::string_view, 3> kProfileNameKeys
     = { textkey::PROFILE_1, textkey::PROFILE_2, textkey::PROFILE_3 };
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 204> kTextKeys = {
+inline constexpr std::array<std::string_view, 208> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -480,6 +485,11 @@ inline constexpr std::array<std::string_view, 204> kTextKeys = {
     textkey::ACCESSIBLE_TOOL_PAINT,
     textkey::ACCESSIBLE_TOOL_MARK,
     textkey::ACCESSIBLE_FLIP,
+    // Places in a profile text document
+    textkey::PLACE_MACRO,
+    textkey::PLACE_STEP,
+    textkey::PLACE_ASSIGNMENT,
+    textkey::PLACE_ITEM,
 };
 
 // Every key of section "TEXT" about files and the export's keyboard read.

@@ -288,6 +288,10 @@ TEST(LanguageFile, FormatArgumentsAreExactlyThoseTheCallersPass)
         { textkey::FILE_EXPORT_NOT_WRITTEN, "s" },
         { textkey::SAFETY_COPY_FAILED, "s" },
         { textkey::SAFETY_RESTORE_PROMPT, "s" },
+        { textkey::PLACE_MACRO, "d" },
+        { textkey::PLACE_STEP, "d" },
+        { textkey::PLACE_ASSIGNMENT, "d" },
+        { textkey::PLACE_ITEM, "d" },
     };
     const IniDocument doc = IniFile(kDataFolder / "Lang0409.ini").Load();
     for (const auto& section : doc.SectionNames())
