@@ -191,6 +191,7 @@ int CVexloApp::Run(QApplication& app)
     };
     env.openHelp = [folder = env.helpFolder] { OpenHelpPage(folder); };
     env.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    env.homePage = QUrl(QStringLiteral(VEXLO_HOMEPAGE));
     env.closeInstance = [instance = s.instance.get()] { instance->Close(); };
     s.window = std::make_unique<CVexloDlg>(std::move(env));
     s.window->SetMissingFileHandler([&paths = s.paths](const QString& file) {
