@@ -235,10 +235,10 @@ void CVexloDlg::OnInitDialog()
         link_ = env_.homePage.isEmpty() ? QUrl::fromLocalFile(QDir(env_.helpFolder).filePath("index.html"))
                                         : env_.homePage;
     PlaceButtons();
+    widgets_->BuildControls(pictures_);
     for (int i = 1; i < kWebButtonCount; ++i)
         if (CPngButton* b = Button(IDC_WEB_FIRST + i))
             b->hide();
-    widgets_->BuildControls(pictures_);
     PlaceSkinControl(*firmwareNotice_, skinFile(), "BUTTONINFO", "FIRMWARE_NOTICE");
     if (!captions_)
         captions_ = new SkinCaptions(*this);
