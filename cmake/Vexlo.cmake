@@ -6,6 +6,13 @@
 set(VEXLO_APP_ID "io.github.vexlo.Vexlo")
 
 set(VEXLO_WARNINGS -Wall -Wextra -Wpedantic)
+# GCC 12 at -O3 (the Release build of the package) warns -Wrestrict inside libstdc++ for
+# `"text" + std::string(...)`: operator+ inserts at the front of the temporary, and the
+# inlined memcpy looks to it as if it overlapped (GCC bug 105329). The code is right and the
+# pattern is in every message that names a file, so the false warning is off for that build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND VEXLO_WARNINGS $<$<CONFIG:Release>:-Wno-restrict>)
+endif()
 if(VEXLO_WERROR)
   list(APPEND VEXLO_WARNINGS -Werror)
 endif()

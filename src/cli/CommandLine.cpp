@@ -111,6 +111,11 @@ std::optional<std::string> CommandArgs::Last(std::string_view name) const
     return value;
 }
 
+std::string Counted(std::size_t count, std::string_view one, std::string_view many)
+{
+    return std::to_string(count) + ' ' + std::string(count == 1 ? one : many);
+}
+
 std::optional<CommandArgs> ParseCommandArgs(
     std::span<const std::string> args, std::span<const OptionSpec> specs, std::string* error)
 {

@@ -49,6 +49,9 @@ std::optional<CommandArgs> ParseCommandArgs(
 // A whole decimal number within [low, high]; nullopt otherwise.
 std::optional<int> ParseInt(std::string_view text, int low, int high);
 
+// "1 macro", "2 macros": a count with the word for one or for more (or none).
+std::string Counted(std::size_t count, std::string_view one, std::string_view many);
+
 // A profile number 1..3 as the user writes it, as the index 0..2; nullopt otherwise.
 std::optional<int> ParseProfileNumber(std::string_view text);
 

@@ -64,4 +64,12 @@ int CheckProfileFile(CliContext& cli, const std::filesystem::path& path, profile
 // "vexloctl: <command>: <message> (see 'vexloctl <command> --help')"; returns kExitUsage.
 int UsageError(CliContext& cli, std::string_view command, std::string_view message);
 
+// For a command that takes nothing: kExitDone when args is empty, else the usage error that
+// names the unknown option or the unexpected argument.
+int NoArguments(CliContext& cli, std::string_view command, std::span<const std::string> args);
+
+// Why a file given to read cannot be read, the same for every command: "'<file>' does not
+// exist", or the sentence naming the cause.
+std::string CannotRead(CliContext& cli, const std::filesystem::path& file);
+
 } // namespace vexlo::cli

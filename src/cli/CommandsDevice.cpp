@@ -54,10 +54,21 @@ int UsageError(CliContext& cli, std::string_view command, std::string_view messa
             + " --help')");
 }
 
+int NoArguments(CliContext& cli, std::string_view command, std::span<const std::string> args)
+{
+    std::string error;
+    const std::optional<CommandArgs> parsed = ParseCommandArgs(args, {}, &error);
+    if (!parsed)
+        return UsageError(cli, command, error);
+    if (!parsed->positionals.empty())
+        return UsageError(cli, command, "takes no arguments, not '" + parsed->positionals.front() + "'");
+    return kExitDone;
+}
+
 int RunList(CliContext& cli, std::span<const std::string> args)
 {
-    if (!args.empty())
-        return UsageError(cli, "list", "takes no arguments");
+    if (const int usage = NoArguments(cli, "list", args); usage != kExitDone)
+        return usage;
     if (const int opened = cli.OpenBackend(); opened != kExitDone)
         return opened;
     std::vector<device::HidInterfaceInfo> interfaces;
@@ -87,8 +98,8 @@ int RunList(CliContext& cli, std::span<const std::string> args)
 
 int RunStatus(CliContext& cli, std::span<const std::string> args)
 {
-    if (!args.empty())
-        return UsageError(cli, "status", "takes no arguments");
+    if (const int usage = NoArguments(cli, "status", args); usage != kExitDone)
+        return usage;
     if (const int attached = cli.Attach(); attached != kExitDone)
         return attached;
     if (const int read = cli.ReadStatus(); read != kExitDone)

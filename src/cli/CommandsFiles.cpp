@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <mutex>
 #include <ostream>
 
@@ -38,6 +42,22 @@ std::optional<std::filesystem::path> FileArgument(
 
 } // namespace
 
+std::string CannotRead(CliContext& cli, const std::filesystem::path& file)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status))
+        return "'" + file.string() + "' does not exist";
+    int err = EISDIR;
+    if (!std::filesystem::is_directory(status)) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        err = fd < 0 ? errno : EIO;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return cli.FileError(file, std::error_code(err, std::generic_category()));
+}
+
 int CheckProfileFile(CliContext& cli, const std::filesystem::path& path, profiles::ConfigImage& loaded)
 {
     bool said = false;
@@ -47,7 +67,7 @@ int CheckProfileFile(CliContext& cli, const std::filesystem::path& path, profile
             cli.Warn(cli.Text(textKey, file.string()));
         });
     if (valid == profiles::kValidateCannotOpen)
-        return cli.Fail(kExitBadFile, "cannot open '" + path.string() + "'");
+        return cli.Fail(kExitBadFile, CannotRead(cli, path));
     if (valid == profiles::kValidateOutOfMemory)
         return cli.Fail(kExitBadFile, "'" + path.string() + "' is too large to read");
     if (valid != 1) {
@@ -55,7 +75,7 @@ int CheckProfileFile(CliContext& cli, const std::filesystem::path& path, profile
             return kExitBadFile;
         std::error_code ec;
         if (!std::filesystem::exists(path, ec))
-            return cli.Fail(kExitBadFile, "'" + path.string() + "' does not exist");
+            return cli.Fail(kExitBadFile, CannotRead(cli, path));
         return cli.Fail(kExitBadFile, cli.Text(settings::textkey::PROFILE_FORMAT_ERROR, path.string()));
     }
     loaded.ReleaseAll();
@@ -122,7 +142,7 @@ int RunValidate(CliContext& cli, std::span<const std::string> args)
             json["macros"] = loaded.macroCount();
         cli.PrintJson(json);
     } else if (valid) {
-        cli.Out() << path->string() << ": valid, " << loaded.macroCount() << " macros\n";
+        cli.Out() << path->string() << ": valid, " << Counted(loaded.macroCount(), "macro", "macros") << '\n';
     }
     return checked;
 }

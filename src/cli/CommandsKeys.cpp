@@ -156,8 +156,8 @@ int RunAssign(CliContext& cli, std::span<const std::string> args)
 
 int RunMacros(CliContext& cli, std::span<const std::string> args)
 {
-    if (!args.empty())
-        return UsageError(cli, "macros", "takes no arguments");
+    if (const int usage = NoArguments(cli, "macros", args); usage != kExitDone)
+        return usage;
     if (const int attached = cli.Attach(); attached != kExitDone)
         return attached;
     std::vector<macros::MacroRecord> macroList;
@@ -167,8 +167,8 @@ int RunMacros(CliContext& cli, std::span<const std::string> args)
     for (const macros::MacroRecord& macro : macroList) {
         const std::string name = session::Utf16ToUtf8(macro.name);
         if (!cli.Json())
-            cli.Out() << macro.id << '\t' << name << '\t' << macro.events.size() << " events\trepeat "
-                      << int(macro.repeatCount) << '\n';
+            cli.Out() << macro.id << '\t' << name << '\t' << Counted(macro.events.size(), "event", "events")
+                      << "\trepeat " << int(macro.repeatCount) << '\n';
         // Each event on a line of its own: the key, press or release, and the pause after it.
         JsonValue actions = JsonValue::array();
         for (const macros::MacroEvent& event : macro.events) {
@@ -189,8 +189,8 @@ int RunMacros(CliContext& cli, std::span<const std::string> args)
 
 int RunReset(CliContext& cli, std::span<const std::string> args)
 {
-    if (!args.empty())
-        return UsageError(cli, "reset", "takes no arguments");
+    if (const int usage = NoArguments(cli, "reset", args); usage != kExitDone)
+        return usage;
     if (const int attached = cli.Attach(); attached != kExitDone)
         return attached;
     if (const int read = cli.ReadForReset(); read != kExitDone)

@@ -15,6 +15,7 @@
 #include "lighting/LightingRecord.h"
 #include "lighting/ModeTable.h"
 #include "lighting/ParamWriter.h"
+#include "lighting/ShownValues.h"
 #include "session/IdleLights.h"
 #include "settings/Texts.h"
 #include "settings/UserDataFolder.h"
@@ -89,13 +90,13 @@ std::optional<LightingChange> ParseChange(
     static constexpr std::array<Rule, 9> kRules { {
         { "--mode", LightingField::Mode, "a mode code 1-255 (see 'status')" },
         { "--brightness", LightingField::Brightness, "0-5" },
-        { "--speed", LightingField::Speed, "0-5" },
-        { "--direction", LightingField::Direction, "0 or 255" },
+        { "--speed", LightingField::Speed, "0-5 (as the window's speed slider)" },
+        { "--direction", LightingField::Direction, "left, right, up, down, spread or converge" },
         { "--colour", LightingField::Colour, "RRGGBB in hex" },
         { "--color", LightingField::Colour, "RRGGBB in hex" },
         { "--multicolour", LightingField::Multicolour, "on or off" },
         { "--choice", LightingField::Choice, "red, yellow, green or blue" },
-        { "--report-rate", LightingField::ReportRate, "0-3" },
+        { "--report-rate", LightingField::ReportRate, "1000, 500, 250 or 125 (Hz)" },
     } };
     for (const Rule& rule : kRules) {
         if (rule.option != option)
@@ -112,9 +113,8 @@ std::optional<LightingChange> ParseChange(
             parsed = ParseInt(value, 0, lighting::kMaxSpeed);
             break;
         case LightingField::Direction:
-            parsed = ParseInt(value, 0, 255);
-            if (parsed != lighting::kDirectionBackward && parsed != lighting::kDirectionForward)
-                parsed.reset();
+            if (const std::optional<std::uint8_t> direction = lighting::DirectionOfWord(value))
+                parsed = *direction;
             break;
         case LightingField::Colour:
             parsed = ParseColour(value);
@@ -127,7 +127,9 @@ std::optional<LightingChange> ParseChange(
             parsed = ParseChoice(value);
             break;
         case LightingField::ReportRate:
-            parsed = ParseInt(value, 0, lighting::kMaxReportRate);
+            if (const std::optional<int> hz = ParseInt(value, 0, lighting::kReportRatesHz[0]))
+                if (const std::optional<std::uint8_t> rate = lighting::ReportRateOfHz(*hz))
+                    parsed = *rate;
             break;
         }
         if (!parsed) {
@@ -154,23 +156,29 @@ void PrintRecord(CliContext& cli, int profile, const lighting::LightingRecord& r
     lighting::DecodeLightingRecord(record, state);
     const std::string modeName = cli.Texts().GetModeText(state.mode);
     const std::string_view choice = kChoiceNames[state.colourChoice <= 3 ? state.colourChoice : 0];
+    const int speedSlider = lighting::SpeedSliderOf(state.speed);
+    const std::string_view direction = lighting::DirectionWord(state.mode, state.direction);
+    const int reportRateHz = lighting::ReportRateHz(state.reportRate);
+    // The record's bytes keep their names; the window's values are beside them.
     if (cli.Json()) {
         cli.PrintJson({ { "profile", profile + 1 }, { "mode", state.mode }, { "modeName", modeName },
-            { "brightness", state.brightness }, { "speed", state.speed }, { "direction", state.direction },
+            { "brightness", state.brightness }, { "speed", state.speed }, { "speedSlider", speedSlider },
+            { "direction", state.direction }, { "directionName", direction },
             { "multicolour", state.multicolour }, { "colour", ColourHex(state.colour) }, { "choice", choice },
-            { "reportRate", state.reportRate }, { "record", HexBytes(record) } });
+            { "reportRate", state.reportRate }, { "reportRateHz", reportRateHz },
+            { "record", HexBytes(record) } });
         return;
     }
     std::ostream& out = cli.Out();
     out << "profile      " << profile + 1 << '\n';
     out << "mode         " << int(state.mode) << " (" << modeName << ")\n";
     out << "brightness   " << int(state.brightness) << '\n';
-    out << "speed        " << int(state.speed) << '\n';
-    out << "direction    " << int(state.direction) << '\n';
+    out << "speed        " << speedSlider << '\n';
+    out << "direction    " << direction << '\n';
     out << "multicolour  " << (state.multicolour ? "on" : "off") << '\n';
     out << "colour       " << ColourHex(state.colour) << '\n';
     out << "choice       " << choice << '\n';
-    out << "report rate  " << int(state.reportRate) << '\n';
+    out << "report rate  " << reportRateHz << " Hz\n";
     out << "record       " << HexBytes(record) << '\n';
 }
 
@@ -212,8 +220,7 @@ lighting::LightingWrites WritesOf(lighting::LightingState& state, const Lighting
     case LightingField::Brightness:
         return lighting::SetBrightness(state, change.value);
     case LightingField::Speed:
-        // The slider shows 5 - speed.
-        return lighting::SetSpeedPosition(state, lighting::kMaxSpeed - change.value);
+        return lighting::SetSpeedPosition(state, change.value);
     case LightingField::Direction:
         return lighting::SetDirection(state, std::uint8_t(change.value));
     case LightingField::Colour:

@@ -160,7 +160,7 @@ int RunImport(CliContext& cli, std::span<const std::string> args)
     // The whole document is checked before the keyboard (or the target file) is touched.
     const std::optional<std::string> text = ReadIn(*source);
     if (!text)
-        return cli.Fail(kExitBadFile, "cannot read '" + *source + "'");
+        return cli.Fail(kExitBadFile, CannotRead(cli, *source));
     session::ProfileTextError refused;
     std::optional<session::ProfileTextContent> content
         = session::ReadProfileText(*text, cli.ProgramFolder(), &refused);

@@ -7,8 +7,8 @@ namespace vexlo::cli {
 
 int RunWatch(CliContext& cli, std::span<const std::string> args)
 {
-    if (!args.empty())
-        return UsageError(cli, "watch", "takes no arguments");
+    if (const int usage = NoArguments(cli, "watch", args); usage != kExitDone)
+        return usage;
     EventWatch watch(cli);
     return watch.Run();
 }

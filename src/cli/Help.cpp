@@ -22,21 +22,23 @@ const std::array<CommandInfo, 18> kCommands { {
         "profile, as the window's profile menu does.\n" },
     { "lighting", RunLighting,
         "lighting [--profile 1-3] [--mode CODE] [--brightness 0-5] [--speed 0-5]\n"
-        "         [--direction 0|255] [--colour RRGGBB] [--multicolour on|off]\n"
-        "         [--choice red|yellow|green|blue] [--report-rate 0-3]",
+        "         [--direction left|right|up|down|spread|converge] [--colour RRGGBB]\n"
+        "         [--multicolour on|off] [--choice red|yellow|green|blue]\n"
+        "         [--report-rate 1000|500|250|125]",
         "show or change a profile's lighting",
-        "Without a changing option prints the lighting record of the profile (default: the\n"
-        "active one). With options writes each at once, in the order given, as the window's\n"
-        "control does (one write between CMD_BEGIN and CMD_END; a value equal to the current\n"
-        "one of a slider writes nothing). Values are those the lighting record stores:\n"
-        "  --mode         a code the keyboard offers (see 'status')\n"
-        "  --speed        the record's speed byte (the window's slider shows 5 - it)\n"
-        "  --direction    the record's direction byte, 0 or 255\n"
+        "Without a changing option prints the lighting of the profile (default: the active\n"
+        "one) with the values the window shows. With options sets each at once, in the order\n"
+        "given, as the window's controls do; a slider set to the value it has changes nothing.\n"
+        "  --mode         a lighting mode the keyboard offers, by its number (see 'status')\n"
+        "  --brightness   0-5, as the brightness slider\n"
+        "  --speed        0-5, as the speed slider\n"
+        "  --direction    left or right; up or down (mode 12); spread or converge (mode 18)\n"
         "  --colour       RRGGBB in hex; like the colour buttons it turns multicolour off\n"
         "  --choice       the colour of the four-colour mode\n"
-        "  --report-rate  0-3\n"
-        "--profile other than the active one shows that profile first, which (as the window's\n"
-        "profile buttons do) also makes it the active profile.\n" },
+        "  --report-rate  the USB report rate in Hz\n"
+        "--profile with no change shows that profile and leaves the active one as it is. A\n"
+        "change to another profile than the active one makes it the active profile first, as\n"
+        "the window's profile buttons do. With --json the record's own bytes are given too.\n" },
     { "keys", RunKeys, "keys [--profile 1-3]", "every key whose assignment is not the default",
         "Prints, for the profile (default: the active one), each key whose assignment is not\n"
         "its factory function: the key's name and its target in the form 'assign' takes.\n" },

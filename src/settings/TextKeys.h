@@ -267,6 +267,11 @@ inline constexpr std::string_view FILE_BACKUP_NOT_WRITTEN = "FILE_BACKUP_NOT_WRI
 inline constexpr std::string_view FILE_EXPORT_NOT_WRITTEN = "FILE_EXPORT_NOT_WRITTEN";
 inline constexpr std::string_view MAIN_PROMPT_TEXT_EXPORT_BUSY = "MAIN_PROMPT_TEXT_EXPORT_BUSY";
 inline constexpr std::string_view MAIN_PROMPT_TEXT_EXPORT_NO_KEYBOARD = "MAIN_PROMPT_TEXT_EXPORT_NO_KEYBOARD";
+// Places in a profile text document, counted from 1 (the refusal of a text import).
+inline constexpr std::string_view PLACE_MACRO = "PLACE_MACRO";
+inline constexpr std::string_view PLACE_STEP = "PLACE_STEP";
+inline constexpr std::string_view PLACE_ASSIGNMENT = "PLACE_ASSIGNMENT";
+inline constexpr std::string_view PLACE_ITEM = "PLACE_ITEM";
 
 // Window: what backup and restore say (each with the file, %s) and the names of the macro
 // page's two Delete buttons.
@@ -283,7 +288,7 @@ inline constexpr std::array<std::string_view, 3> kProfileNameKeys
     = { textkey::PROFILE_1, textkey::PROFILE_2, textkey::PROFILE_3 };
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 209> kTextKeys = {
+inline constexpr std::array<std::string_view, 213> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -494,6 +499,11 @@ inline constexpr std::array<std::string_view, 209> kTextKeys = {
     textkey::FILE_RESTORE_DONE,
     textkey::MACRO_DELETE_MACRO,
     textkey::MACRO_DELETE_ACTION,
+    // Places in a profile text document
+    textkey::PLACE_MACRO,
+    textkey::PLACE_STEP,
+    textkey::PLACE_ASSIGNMENT,
+    textkey::PLACE_ITEM,
 };
 
 // Every key of section "TEXT" about files and the export's keyboard read.

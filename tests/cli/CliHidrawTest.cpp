@@ -109,7 +109,7 @@ TEST_F(CliHidrawTest, WritesReachTheKeyboardThroughHidraw)
 {
     Serve(device::kModel5004.vendorId, device::kModel5004.productId);
     StartTree();
-    ASSERT_EQ(RunOnTree({ "lighting", "--report-rate", "2", "--choice", "green" }).code, 0);
+    ASSERT_EQ(RunOnTree({ "lighting", "--report-rate", "250", "--choice", "green" }).code, 0);
     ASSERT_EQ(RunOnTree({ "assign", "Esc", "key:F1" }).code, 0);
     const std::vector<std::uint8_t> record = keyboards[0]->LightingRecord(0);
     EXPECT_EQ(record[15], 2);
@@ -165,8 +165,8 @@ TEST_F(CliHidrawTest, BothCollectionsOnOneNodeWithMediaKeysGiveTheTwoNodeLayouts
     EXPECT_EQ(ReadWholeFile(root / "one.vxl"), ReadWholeFile(root / "two.vxl"));
 
     // A lighting change lands where it does on two nodes.
-    ASSERT_EQ(Run({ "lighting", "--report-rate", "2" }, onShared).code, 0);
-    ASSERT_EQ(RunOnTree({ "lighting", "--report-rate", "2" }).code, 0);
+    ASSERT_EQ(Run({ "lighting", "--report-rate", "250" }, onShared).code, 0);
+    ASSERT_EQ(RunOnTree({ "lighting", "--report-rate", "250" }).code, 0);
     EXPECT_EQ(sharedKeyboard->ParameterArea(), keyboards[0]->ParameterArea());
     shared.Stop();
 }

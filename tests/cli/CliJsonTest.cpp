@@ -95,8 +95,9 @@ TEST_F(CliJsonTest, EveryCommandsDocumentParsesWithItsDocumentedMembers)
 
     const JsonValue lighting = Document({ "lighting" });
     EXPECT_EQ(Members(lighting),
-        (std::vector<std::string> { "profile", "mode", "modeName", "brightness", "speed", "direction",
-            "multicolour", "colour", "choice", "reportRate", "record" }));
+        (std::vector<std::string> { "profile", "mode", "modeName", "brightness", "speed", "speedSlider",
+            "direction", "directionName", "multicolour", "colour", "choice", "reportRate", "reportRateHz",
+            "record" }));
     EXPECT_EQ(lighting["modeName"], "W\xEF\xBF\xBDve");
     EXPECT_TRUE(lighting["multicolour"].is_boolean());
 

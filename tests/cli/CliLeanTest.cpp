@@ -146,7 +146,7 @@ TEST_F(CliLeanTest, EachCommandSendsOnlyTheRequestsItNeeds)
         { { "lighting", "--profile", "3" }, 3 },
         { { "lighting", "--brightness", "3" }, 1 + 3 + 3 },
         { { "lighting", "--brightness", "3" }, 1 + 3 }, // the same value writes nothing
-        { { "lighting", "--report-rate", "2" }, 1 + 3 },
+        { { "lighting", "--report-rate", "250" }, 1 + 3 },
         { { "lighting", "--profile", "1", "--choice", "blue" }, 1 + 2 + 3 }, // switch: read, write
         { { "profile", "2" }, 2 },
         { { "keys" }, 7 + 1 + 7 },
@@ -179,7 +179,7 @@ TEST_F(CliLeanTest, LightingAndProfileChangesLeaveTheKeyboardAsTheWindowDoes)
             [](session::ConfigSession& s) {
                 s.Lighting().OnSliderPosition(LightingControlId::BrightnessSlider, 3);
             } },
-        { { "lighting", "--speed", "4" },
+        { { "lighting", "--speed", "1" },
             [](session::ConfigSession& s) {
                 s.Lighting().OnSliderPosition(LightingControlId::SpeedSlider, 1);
             } },
@@ -188,8 +188,8 @@ TEST_F(CliLeanTest, LightingAndProfileChangesLeaveTheKeyboardAsTheWindowDoes)
                 s.Lighting().OnModeSelected(s.Lighting().ModeTable().PositionOf(3));
                 s.Lighting().OnColourChosen(lighting::MakeColour(0x10, 0x20, 0x30));
             } },
-        { { "lighting", "--multicolour", "on", "--choice", "green", "--direction", "255", "--report-rate",
-              "1" },
+        { { "lighting", "--multicolour", "on", "--choice", "green", "--direction", "left", "--report-rate",
+              "500" },
             [](session::ConfigSession& s) {
                 s.Lighting().OnMulticolourToggled();
                 s.Lighting().OnFourColourChosen(2);

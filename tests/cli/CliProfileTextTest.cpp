@@ -9,7 +9,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Three profiles as a user writes them: lighting, assignments by name, two macros.
+// Three profiles as a user writes them: lighting, assignments by name, two macros; in the
+// first format, whose lighting gives the record's bytes (speed 1 is the slider's 4).
 const Json kDocument = Json::parse(R"({
   "format": 1,
   "profiles": [
@@ -51,9 +52,10 @@ TEST_F(CliProfileTextTest, ImportThenExportCarriesTheProfilesAndBackupsComeBackB
         "G1              macro:2  (Quote \"me\")\n");
     EXPECT_EQ(Sim({ "keys", "--profile", "3" }).out, "Esc             media:1  (Play/Pause)\n");
     const std::string lighting = Sim({ "--json", "lighting", "--profile", "1" }).out;
-    EXPECT_NE(
-        lighting.find("\"mode\":5,\"modeName\":\"Breathing\",\"brightness\":3,\"speed\":1,\"direction\":0,"
-                      "\"multicolour\":false,\"colour\":\"102030\",\"choice\":\"green\",\"reportRate\":2"),
+    EXPECT_NE(lighting.find(
+                  "\"mode\":5,\"modeName\":\"Breathing\",\"brightness\":3,\"speed\":1,\"speedSlider\":4,"
+                  "\"direction\":0,\"directionName\":\"right\",\"multicolour\":false,\"colour\":\"102030\","
+                  "\"choice\":\"green\",\"reportRate\":2,\"reportRateHz\":250"),
         std::string::npos)
         << lighting;
 
@@ -64,7 +66,14 @@ TEST_F(CliProfileTextTest, ImportThenExportCarriesTheProfilesAndBackupsComeBackB
     EXPECT_EQ(document["macros"], kDocument["macros"]);
     for (std::size_t p = 0; p < 3; ++p)
         EXPECT_EQ(document["profiles"][p]["assignments"], kDocument["profiles"][p]["assignments"]) << p;
-    EXPECT_EQ(document["profiles"][1]["lighting"], kDocument["profiles"][1]["lighting"]);
+    EXPECT_EQ(document["format"], 2);
+    // The lighting as the window shows it: speed byte 2 is the slider's 3, direction 255 the
+    // left arrow of the wave, rate 0 the 1000 Hz button.
+    EXPECT_EQ(document["profiles"][1]["lighting"], Json::parse(R"({ "mode": "Wave", "brightness": 5,
+        "speed": 3, "direction": "left", "multicolour": true, "colour": "FFFFFF", "choice": "red",
+        "reportRate": 1000 })"));
+    EXPECT_EQ(document["profiles"][0]["lighting"]["speed"], 4);
+    EXPECT_EQ(document["profiles"][0]["lighting"]["reportRate"], 250);
     EXPECT_TRUE(document["profiles"][2].contains("lighting")); // the keyboard's own, as it holds it
     // The user mode's colours: the two given, the others as the colour file had them.
     const Json& colours = document["profiles"][0]["keyColours"];
@@ -82,6 +91,15 @@ TEST_F(CliProfileTextTest, ImportThenExportCarriesTheProfilesAndBackupsComeBackB
     ASSERT_EQ(converted.code, 0) << converted.err;
     EXPECT_EQ(ReadWholeFile(again), ReadWholeFile(backup));
     EXPECT_EQ(Json::parse(ReadWholeFile(text))["macros"], document["macros"]);
+
+    // What export wrote imports back to the same lighting.
+    ASSERT_EQ(Sim({ "lighting", "--profile", "2", "--speed", "0", "--report-rate", "125" }).code, 0);
+    const RunResult back = Sim({ "import", exported });
+    ASSERT_EQ(back.code, 0) << back.err;
+    EXPECT_EQ(Sim({ "--json", "lighting", "--profile", "1" }).out, lighting);
+    EXPECT_NE(Sim({ "lighting", "--profile", "2" }).out.find("speed        3\ndirection    left\n"),
+        std::string::npos);
+    EXPECT_EQ(Json::parse(Sim({ "--json", "lighting", "--profile", "2" }).out)["reportRate"], 0);
 }
 
 TEST_F(CliProfileTextTest, ARefusedDocumentExitsFourNamesThePlaceAndSendsNothing)
@@ -93,7 +111,10 @@ TEST_F(CliProfileTextTest, ARefusedDocumentExitsFourNamesThePlaceAndSendsNothing
         const char* pointer;
         Json value;
         const char* said;
+        Json lighting = nullptr; // a lighting of the second format for profile 2
     };
+    const Json shown = Json::parse(R"({ "mode": "Wave", "brightness": 5, "speed": 3, "direction": "left",
+        "multicolour": true, "colour": "FFFFFF", "choice": "red", "reportRate": 1000 })");
     Json tooMany = Json::array();
     for (int id = 1; id <= 101; ++id)
         tooMany.push_back({ { "id", id }, { "name", "m" }, { "repeat", 1 }, { "events", Json::array() } });
@@ -104,11 +125,22 @@ TEST_F(CliProfileTextTest, ARefusedDocumentExitsFourNamesThePlaceAndSendsNothing
         { "mode.json", "/profiles/1/lighting/mode", "Disco",
             "/profiles/1/lighting/mode: unknown lighting mode 'Disco'" },
         { "macros.json", "/macros", tooMany, "/macros: 101 macros; a profile holds at most 100" },
-        { "format.json", "/format", 2, "/format: format 2 is not supported (this program reads format 1)" },
+        { "format.json", "/format", 3,
+            "/format: format 3 is not supported (this program reads formats 1 to 2)" },
+        { "direction.json", "/profiles/1/lighting/direction", 255,
+            "/profiles/1/lighting/direction: must be left, right, up, down, spread or converge", shown },
+        { "rate.json", "/profiles/1/lighting/reportRate", 2,
+            "/profiles/1/lighting/reportRate: must be 1000, 500, 250 or 125 (Hz)", shown },
+        { "speed.json", "/profiles/1/lighting/speed", 6, "/profiles/1/lighting/speed: 6 is above 5", shown },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Json document = kDocument;
+        if (!c.lighting.is_null()) {
+            document["format"] = 2;
+            document["profiles"][0].erase("lighting");
+            document["profiles"][1]["lighting"] = c.lighting;
+        }
         document[Json::json_pointer(c.pointer)] = c.value;
         const RunResult run = Sim({ "--trace", "import", WriteDocument(c.name, document) });
         EXPECT_EQ(run.code, 4);

@@ -19,7 +19,7 @@ TEST_P(CliModelTest, EffectsOfOneRunAreThereInTheNext)
 {
     const std::string model = GetParam();
     ASSERT_EQ(
-        Sim({ "lighting", "--mode", "6", "--colour", "102030", "--brightness", "2", "--speed", "4" }, model)
+        Sim({ "lighting", "--mode", "6", "--colour", "102030", "--brightness", "2", "--speed", "1" }, model)
             .code,
         0);
     ASSERT_EQ(Sim({ "assign", "A", "key:B" }, model).code, 0);
@@ -29,7 +29,9 @@ TEST_P(CliModelTest, EffectsOfOneRunAreThereInTheNext)
     const RunResult lighting = Sim({ "--json", "lighting" }, model);
     ASSERT_EQ(lighting.code, 0) << lighting.err;
     EXPECT_NE(lighting.out.find("\"mode\":6,"), std::string::npos) << lighting.out;
-    EXPECT_NE(lighting.out.find("\"brightness\":2,\"speed\":4,"), std::string::npos) << lighting.out;
+    // The record's byte, and beside it the speed slider's position (5 - the byte).
+    EXPECT_NE(lighting.out.find("\"brightness\":2,\"speed\":4,\"speedSlider\":1,"), std::string::npos)
+        << lighting.out;
     EXPECT_NE(lighting.out.find("\"multicolour\":false,\"colour\":\"102030\""), std::string::npos)
         << lighting.out;
 
@@ -296,6 +298,44 @@ TEST_F(CliTest, RestoreOfABadFileSendsNothing)
     EXPECT_EQ(Sim({ "keys" }).out, "A               key:B\n");
 }
 
+// `lighting` shows and takes the window's values: the speed slider's position, the word of
+// the direction image for the mode, the report rate in Hz. The record keeps its own bytes.
+TEST_F(CliTest, LightingShowsAndTakesTheValuesOfTheWindow)
+{
+    struct Case {
+        std::vector<std::string> options;
+        const char* shown; // the speed, direction and report rate lines
+        const char* record; // bytes 0-3: mode, brightness, speed, direction
+        const char* rateByte; // byte 15
+    };
+    const std::vector<Case> cases {
+        { { "--mode", "1", "--speed", "0", "--direction", "left", "--report-rate", "1000" },
+            "speed        0\ndirection    left\n", "01 05 05 FF", "00" },
+        { { "--mode", "12", "--speed", "5", "--direction", "down", "--report-rate", "125" },
+            "speed        5\ndirection    down\n", "0C 05 00 00", "03" },
+        { { "--mode", "18", "--speed", "3", "--direction", "spread", "--report-rate", "500" },
+            "speed        3\ndirection    spread\n", "12 05 02 FF", "01" },
+        { { "--mode", "2", "--direction", "right", "--report-rate", "250" },
+            "speed        3\ndirection    right\n", "02 05 02 00", "02" },
+    };
+    const std::array<const char*, 4> rates { "1000 Hz", "125 Hz", "500 Hz", "250 Hz" };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.record);
+        std::vector<std::string> args { "lighting", "--brightness", "5" };
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const RunResult set = Sim(args);
+        ASSERT_EQ(set.code, 0) << set.err;
+        const RunResult shown = Sim({ "lighting" });
+        EXPECT_NE(shown.out.find(c.shown), std::string::npos) << shown.out;
+        EXPECT_NE(shown.out.find(std::string("report rate  ") + rates[i] + "\n"), std::string::npos)
+            << shown.out;
+        const std::string dump = Sim({ "dump", "params" }).out;
+        EXPECT_EQ(dump.substr(6, 11), c.record) << dump;
+        EXPECT_EQ(dump.substr(6 + 15 * 3, 2), c.rateByte) << dump;
+    }
+}
+
 TEST_F(CliTest, UsageErrorsExitTwoWithOneLine)
 {
     const std::vector<std::vector<std::string>> cases {
@@ -308,6 +348,10 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLine)
         { "profile", "1", "2" },
         { "lighting", "--brightness", "6" },
         { "lighting", "--direction", "1" },
+        { "lighting", "--direction", "255" },
+        { "lighting", "--speed", "6" },
+        { "lighting", "--report-rate", "2" },
+        { "lighting", "--report-rate", "300" },
         { "lighting", "--colour", "12345G" },
         { "lighting", "--multicolour", "yes" },
         { "lighting", "--choice", "purple" },
@@ -341,6 +385,36 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLine)
     }
     // A macro the keyboard does not have is found once the keyboard has been read.
     EXPECT_EQ(Sim({ "assign", "A", "macro:7" }).code, 2);
+}
+
+// Messages in a user's words: an unknown option named as one, a missing file said the same
+// way by every command that reads one, and counts of one in the singular.
+TEST_F(CliTest, MessagesNameWhatIsWrongAndCountInTheSingular)
+{
+    const RunResult bogus = Sim({ "status", "--bogus" });
+    EXPECT_EQ(bogus.code, 2);
+    EXPECT_NE(bogus.err.find("status: unknown option '--bogus'"), std::string::npos) << bogus.err;
+    EXPECT_NE(Sim({ "macros", "now" }).err.find("takes no arguments, not 'now'"), std::string::npos);
+
+    const std::string missing = (root / "missing.vxl").string();
+    for (const char* command : { "restore", "validate", "import" }) {
+        SCOPED_TRACE(command);
+        const RunResult run = Sim({ command, missing });
+        EXPECT_EQ(run.code, 4);
+        EXPECT_EQ(run.err, "vexloctl: '" + missing + "' does not exist\n");
+    }
+
+    const std::filesystem::path document = root / "one.json";
+    std::ofstream(document) << R"({ "format": 2, "profiles": [ { "profile": 1, "assignments": [] },
+        { "profile": 2, "assignments": [] }, { "profile": 3, "assignments": [] } ],
+        "macros": [ { "id": 1, "name": "One", "repeat": 1,
+                      "events": [ { "key": "A", "action": "press", "pause": 0 } ] } ] })";
+    const RunResult imported = Sim({ "import", document.string() });
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    EXPECT_EQ(Sim({ "macros" }).out, "1\tOne\t1 event\trepeat 1\n\tA\tpress\t0 ms\n");
+    const std::string backup = (root / "one.vxl").string();
+    ASSERT_EQ(Sim({ "backup", backup }).code, 0);
+    EXPECT_EQ(Run({ "validate", backup }).out, backup + ": valid, 1 macro\n");
 }
 
 TEST_F(CliTest, HelpOfEveryCommand)

@@ -85,7 +85,8 @@ expect fish 'vexloctl wa' exactly watch
 expect fish 'vexloctl profile ' exactly 1 2 3
 expect fish 'vexloctl assign caps' contains 'Caps Lock'
 expect fish 'vexloctl assign Tab key:Left\ C' contains 'key:Left Ctrl'
-expect fish 'vexloctl lighting --report-rate ' exactly 0 1 2 3
+expect fish 'vexloctl lighting --report-rate ' exactly 1000 500 250 125
+expect bash 'vexloctl lighting --direction ' exactly left right up down spread converge
 expect fish 'vexlo-sim ctl --root /tmp pl' exactly plug
 expect fish 'vexlo /K' exactly /Kill
 

@@ -23,12 +23,18 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libstdc++6 libqt6core6 libqt6widgets6; do
   grep -q "$library (>=" <<<"$depends" || fail "Depends does not name $library: $depends"
 done
+# The maintainer is the project, with no address it does not have; no home page is named
+# unless the build was given one.
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[[ $maintainer == "The Vexlo developers <"*">" ]] || fail "Maintainer does not name the project: $maintainer"
+dpkg-deb -f "$deb" | grep -i 'example\.\(org\|com\|net\)' && fail "a control field names a placeholder address"
 recommends=$(dpkg-deb -f "$deb" Recommends)
 grep -qw fonts-noto-cjk <<<"$recommends" || fail "Recommends does not name fonts-noto-cjk: $recommends"
 
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 expected=(./usr/bin/vexlo ./usr/bin/vexloctl ./usr/bin/vexlo-sim ./usr/share/vexlo/Lang0409.ini
-  ./usr/share/vexlo/Lang0407.ini ./usr/share/vexlo/Lang0804.ini ./usr/share/vexlo/Skins/Main.ini ./usr/share/vexlo/Help/index.html ./usr/lib/udev/rules.d/70-vexlo.rules
+  ./usr/share/vexlo/Lang0407.ini ./usr/share/vexlo/Lang0804.ini ./usr/share/vexlo/Skins/Main.ini ./usr/share/vexlo/Help/index.html
+  ./usr/share/vexlo/Help/0419/index.html ./usr/lib/udev/rules.d/70-vexlo.rules
   ./usr/lib/systemd/user/vexlo-sdk.service
   ./usr/share/applications/$app_id.desktop ./usr/share/metainfo/$app_id.metainfo.xml
   ./usr/share/icons/hicolor/scalable/apps/$app_id.svg ./usr/share/man/man1/vexlo.1.gz

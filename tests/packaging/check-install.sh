@@ -25,7 +25,8 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
 
 expected=(bin/vexlo bin/vexloctl bin/vexlo-sim share/vexlo/Lang0409.ini share/vexlo/Lang0407.ini share/vexlo/Lang0804.ini share/vexlo/Skins/Main.ini
-  share/vexlo/Help/index.html lib/udev/rules.d/70-vexlo.rules lib/systemd/user/vexlo-sdk.service share/applications/$app_id.desktop
+  share/vexlo/Help/index.html share/vexlo/Help/help.css share/vexlo/Help/0407/index.html share/vexlo/Help/0804/index.html
+  lib/udev/rules.d/70-vexlo.rules lib/systemd/user/vexlo-sdk.service share/applications/$app_id.desktop
   share/metainfo/$app_id.metainfo.xml share/icons/hicolor/scalable/apps/$app_id.svg
   share/man/man1/vexlo.1.gz share/man/man1/vexloctl.1.gz share/man/man1/vexlo-sim.1.gz
   share/bash-completion/completions/vexloctl share/bash-completion/completions/vexlo-sim

@@ -8,6 +8,8 @@
 #include "profiles/KeyboardProfiles.h"
 #include "profiles/ProfileFile.h"
 #include "session/profiletext/ProfileText.h"
+#include "settings/Language.h"
+#include "settings/Texts.h"
 
 namespace vexlo::session::test {
 namespace {
@@ -125,6 +127,75 @@ TEST_F(ProfileTextTest, EveryBackupComesBackByteForByte)
     }
 }
 
+// The document gives speed, direction and report rate as the window shows them; what it
+// wrote reads back to the values the window showed, odd bytes included.
+TEST_F(ProfileTextTest, LightingValuesComeBackAsTheWindowShowedThem)
+{
+    struct Case {
+        std::uint8_t mode, speed, direction, rate; // written
+        const char* shown; // speed, direction, reportRate in the document
+        std::uint8_t speedBack, directionBack, rateBack;
+    };
+    const std::vector<Case> cases {
+        { 1, 2, 255, 0, R"([3, "left", 1000])", 2, 255, 0 }, { 12, 0, 0, 3, R"([5, "down", 125])", 0, 0, 3 },
+        { 18, 5, 255, 1, R"([0, "spread", 500])", 5, 255, 1 },
+        { 6, 9, 7, 5, R"([0, "left", 125])", 5, 255, 3 }, // bytes no control writes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ProfileTextContent content;
+        lighting::LightingState state;
+        state.mode = c.mode;
+        state.speed = c.speed;
+        state.direction = c.direction;
+        state.reportRate = c.rate;
+        content.lighting[0] = state;
+        std::string text;
+        {
+            std::lock_guard lock(content.image.CfgLock);
+            text = WriteProfileText(content, paths.programFolder);
+        }
+        const Json lighting = Json::parse(text)["profiles"][0]["lighting"];
+        EXPECT_EQ(Json::array({ lighting["speed"], lighting["direction"], lighting["reportRate"] }),
+            Json::parse(c.shown));
+        ProfileTextError error;
+        const std::optional<ProfileTextContent> read = ReadProfileText(text, paths.programFolder, &error);
+        ASSERT_TRUE(read) << error.Describe();
+        EXPECT_EQ(read->lighting[0]->speed, c.speedBack);
+        EXPECT_EQ(read->lighting[0]->direction, c.directionBack);
+        EXPECT_EQ(read->lighting[0]->reportRate, c.rateBack);
+    }
+}
+
+// The window names the place of a refusal in the user's language and counts from 1, as it
+// counts profiles and macros; members keep the names the document gives them.
+TEST(ProfileTextPlaceTest, APlaceIsNamedInTheUsersWordsCountedFromOne)
+{
+    const std::filesystem::path data = std::filesystem::path(VEXLO_SOURCE_DIR) / "data";
+    struct Case {
+        const char* pointer;
+        const char* english;
+        const char* german;
+    };
+    const std::vector<Case> cases {
+        { "/profiles/0/lighting/brightness", "Profile 1, lighting, brightness",
+            "Profil 1, lighting, brightness" },
+        { "/macros/1/events/7/pause", "macro 2, step 8, pause", "Makro 2, Schritt 8, pause" },
+        { "/profiles/2/assignments/0/key", "Profile 3, assignment 1, key", "Profil 3, Belegung 1, key" },
+        { "/profiles/0/keyColours/a~1b", "Profile 1, keyColours, a/b", "Profil 1, keyColours, a/b" },
+        { "/macros", "macros", "macros" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pointer);
+        const ProfileTextError error { c.pointer, "6 is above 5" };
+        EXPECT_EQ(error.DescribeIn(settings::Texts(data)), std::string(c.english) + ": 6 is above 5");
+        const int german = settings::LanguageIndexOf(0x0407);
+        EXPECT_EQ(error.DescribeIn(settings::Texts(data, [german] { return german; })),
+            std::string(c.german) + ": 6 is above 5");
+    }
+    EXPECT_EQ((ProfileTextError { "", "not JSON" }).DescribeIn(settings::Texts(data)), "not JSON");
+}
+
 TEST_F(ProfileTextTest, TheDocumentReadsAsUsersWriteIt)
 {
     ProfileTextContent content;
@@ -147,10 +218,12 @@ TEST_F(ProfileTextTest, TheDocumentReadsAsUsersWriteIt)
         text = WriteProfileText(content, paths.programFolder);
     }
     const Json document = Json::parse(text);
-    EXPECT_EQ(document["format"], 1);
+    EXPECT_EQ(document["format"], 2);
     const Json& first = document["profiles"][0];
-    EXPECT_EQ(first["lighting"], Json::parse(R"({"mode": "Wave", "brightness": 4, "speed": 2,
-        "direction": 255, "multicolour": false, "colour": "FF8000", "choice": "red", "reportRate": 3})"));
+    // Speed, direction and report rate as the window shows them (slider 5 - 2, the wave's
+    // left arrow for 255, the 125 Hz button for rate 3).
+    EXPECT_EQ(first["lighting"], Json::parse(R"({"mode": "Wave", "brightness": 4, "speed": 3,
+        "direction": "left", "multicolour": false, "colour": "FF8000", "choice": "red", "reportRate": 125})"));
     EXPECT_FALSE(document["profiles"][1].contains("lighting"));
     const Json& keyColours = document["profiles"][2]["keyColours"];
     EXPECT_EQ(keyColours.size(), 2u);
@@ -210,8 +283,8 @@ TEST_F(ProfileTextTest, RefusedDocumentsNameTheFirstBadPlace)
                 }
             },
             "/macros", "101 macros; a profile holds at most 100" },
-        { "wrong format version", [](Json& d) { d["format"] = 2; }, "/format",
-            "format 2 is not supported (this program reads format 1)" },
+        { "wrong format version", [](Json& d) { d["format"] = 3; }, "/format",
+            "format 3 is not supported (this program reads formats 1 to 2)" },
         { "format missing", [](Json& d) { d.erase("format"); }, "", "missing member 'format'" },
         { "misspelt member", [](Json& d) { d["profiles"][0]["asignments"] = Json::array(); },
             "/profiles/0/asignments", "unknown member 'asignments'" },

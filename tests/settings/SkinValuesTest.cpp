@@ -75,10 +75,10 @@ TEST_F(SkinFile, ReadersApplyTheirKey)
 
 TEST_F(SkinFile, ScreenMaskDefaultsToMain)
 {
-    const SkinScreen screen = ReadSkinScreen(file(), "https://example.org/");
+    const SkinScreen screen = ReadSkinScreen(file(), "https://vexlo.invalid/");
     EXPECT_EQ(screen.main, "main_bg.png");
     EXPECT_EQ(screen.mask, "main_bg.png");
-    EXPECT_EQ(screen.link, "https://example.org/");
+    EXPECT_EQ(screen.link, "https://vexlo.invalid/");
     EXPECT_EQ(screen.MaskPath(dir_.path()), dir_ / "main_bg.png");
 
     WriteBytes(file(), "[SCREEN]\nMain=a.png\nMask=b.png\nLink=https://example.net/\n");

@@ -291,6 +291,10 @@ TEST(LanguageFile, FormatArgumentsAreExactlyThoseTheCallersPass)
         { textkey::FILE_BACKUP_WRITTEN, "s" },
         { textkey::FILE_RESTORE_QUESTION, "s" },
         { textkey::FILE_RESTORE_DONE, "s" },
+        { textkey::PLACE_MACRO, "d" },
+        { textkey::PLACE_STEP, "d" },
+        { textkey::PLACE_ASSIGNMENT, "d" },
+        { textkey::PLACE_ITEM, "d" },
     };
     const IniDocument doc = IniFile(kDataFolder / "Lang0409.ini").Load();
     for (const auto& section : doc.SectionNames())

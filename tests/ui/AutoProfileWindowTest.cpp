@@ -192,6 +192,8 @@ TEST_F(AutoProfileWindow, TheRulesDialogEditsTheStoredRulesAndShowsWhyASwitchWas
     AutoProfileDialog* dialog = window_->autoProfile().Dialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(dialog->RuleList().topLevelItemCount(), 2);
+    // The match kind in the words of the language file, as the editor names it.
+    EXPECT_EQ(dialog->RuleList().topLevelItem(0)->text(0), "Application id / WM_CLASS");
 
     // Add with a bad pattern: the editor stays open and says why.
     dialog->Add();

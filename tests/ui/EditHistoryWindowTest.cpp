@@ -94,17 +94,19 @@ TEST_F(KeyEditorDialog, ProfilesGoOutAsTextAndComeBackFromIt)
     EXPECT_EQ(KeyboardTable(), withB);
     EXPECT_TRUE(window_->Button(kKeyA)->isSelected());
 
-    // A document the program refuses changes nothing and says where it is wrong.
+    // A document the program refuses changes nothing and says where it is wrong, in the
+    // window's words and counted as the window counts.
     QFile broken(folder_.filePath("broken.json"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write(R"({"format": 7})");
+    broken.write(R"({"format": 2, "macros": [], "profiles": [{"profile": 1, "assignments": []},
+        {"profile": 2, "assignments": [{"key": "Hyper", "target": "disabled"}]},
+        {"profile": 3, "assignments": []}]})");
     broken.close();
     prompts_->fileAnswers.push_back(broken.fileName().toStdString());
     window_->OnCommand(CVexloDlg::ID_MENU_IMPORT_TEXT);
     ASSERT_FALSE(prompts_->messageArguments.empty());
     EXPECT_EQ(prompts_->asked.back(), "MAIN_PROMPT_TEXT_IMPORT_REFUSED");
-    EXPECT_EQ(prompts_->messageArguments.back(),
-        "/format: format 7 is not supported (this program reads format 1)");
+    EXPECT_EQ(prompts_->messageArguments.back(), "Profile 2, assignment 1, key: no key is called 'Hyper'");
     EXPECT_EQ(KeyboardTable(), withB);
 }
 

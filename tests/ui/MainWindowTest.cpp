@@ -59,6 +59,7 @@ protected:
             return browserOpens_;
         };
         env.trayAvailable = [this] { return trayShown_; };
+        env.homePage = homePage_;
         instance_ = std::make_unique<SingleInstance>(
             QString("%1/%2-%3").arg(runtime_.path(), kInstanceMutexName).arg(getuid()));
         env.closeInstance = [this] { instance_->Close(); };
@@ -104,6 +105,13 @@ protected:
     QList<QUrl> openedUrls_;
     bool browserOpens_ = true;
     bool trayShown_ = true;
+    QUrl homePage_;
+};
+
+// The same, built with a home page.
+class RunningInstanceWithHomePage : public RunningInstance {
+protected:
+    RunningInstanceWithHomePage() { homePage_ = QUrl("https://vexlo.invalid/"); }
 };
 
 TEST_F(RunningInstance, StartsHiddenAsToolWindow)
@@ -175,15 +183,15 @@ TEST_F(RunningInstance, WithoutATrayTheWindowMinimisesInsteadOfHiding)
     EXPECT_FALSE(window_->isVisible());
 }
 
-TEST_F(RunningInstance, WebButtonsNameTheirPagesAndGiveTheAddressWhenNoBrowserOpens)
+TEST_F(RunningInstanceWithHomePage, HomeButtonNamesTheHomePageAndGivesTheAddressWhenNoBrowserOpens)
 {
     window_->ReportKeyboardPresence(true);
     window_->OnCommand(ID_TRAY_OPEN);
-    CPngButton* news = window_->Button(IDC_WEB_FIRST + 2);
-    ASSERT_NE(news, nullptr);
-    EXPECT_EQ(news->toolTipText(), "News\nhttps://vexlo.example.org/news");
-    QTest::mouseClick(news, Qt::LeftButton);
-    EXPECT_EQ(openedUrls_, QList<QUrl> { QUrl("https://vexlo.example.org/news") });
+    CPngButton* home = window_->Button(IDC_WEB_FIRST);
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->toolTipText(), "Home page\nhttps://vexlo.invalid/");
+    QTest::mouseClick(home, Qt::LeftButton);
+    EXPECT_EQ(openedUrls_, QList<QUrl> { QUrl("https://vexlo.invalid/") });
 
     browserOpens_ = false;
     QString told;
@@ -193,8 +201,26 @@ TEST_F(RunningInstance, WebButtonsNameTheirPagesAndGiveTheAddressWhenNoBrowserOp
             box->accept();
         }
     });
-    QTest::mouseClick(window_->Button(IDC_WEB_FIRST), Qt::LeftButton);
-    EXPECT_EQ(told, "No web browser could be opened. The address is: https://vexlo.example.org/");
+    QTest::mouseClick(window_->Button(IDC_LINK), Qt::LeftButton);
+    EXPECT_EQ(told, "No web browser could be opened. The address is: https://vexlo.invalid/");
+    EXPECT_EQ(helpRequests_, 0);
+}
+
+// Built without a home page, the window names no address: the home button and the link
+// open the help, and the buttons of pages the project does not have are not shown.
+TEST_F(RunningInstance, WithoutAHomePageTheWebButtonsOpenTheHelp)
+{
+    window_->ReportKeyboardPresence(true);
+    window_->OnCommand(ID_TRAY_OPEN);
+    CPngButton* home = window_->Button(IDC_WEB_FIRST);
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->toolTipText(), "Help");
+    QTest::mouseClick(home, Qt::LeftButton);
+    QTest::mouseClick(window_->Button(IDC_LINK), Qt::LeftButton);
+    EXPECT_EQ(helpRequests_, 2);
+    EXPECT_TRUE(openedUrls_.isEmpty());
+    EXPECT_FALSE(window_->Button(IDC_WEB_FIRST + 1)->isVisible());
+    EXPECT_FALSE(window_->Button(IDC_WEB_FIRST + 2)->isVisible());
 }
 
 TEST_F(RunningInstance, SecondStartShowsTheWindowWhenAKeyboardIsThere)

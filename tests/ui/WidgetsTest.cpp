@@ -134,11 +134,11 @@ TEST(LinkLabelTest, ClickOpensTheAddress)
     QUrl opened;
     label.SetOpener([&](const QUrl& url) { opened = url; });
     // The address and its text are shown, never interpreted as markup.
-    label.SetUrl(QUrl("https://example.org/a?b=<c>"), "<b>site</b>");
+    label.SetUrl(QUrl("https://vexlo.invalid/a?b=<c>"), "<b>site</b>");
     EXPECT_TRUE(label.text().contains("&lt;b&gt;site"));
     EXPECT_FALSE(label.text().contains("<c>"));
     emit label.linkActivated("ignored");
-    EXPECT_EQ(opened, QUrl("https://example.org/a?b=<c>"));
+    EXPECT_EQ(opened, QUrl("https://vexlo.invalid/a?b=<c>"));
 }
 
 } // namespace

@@ -18,12 +18,19 @@
 // pauses, the texts of program and text keys) and, when it was read from a keyboard, each
 // profile's lighting. docs/profile-text.schema.json describes the document. Names are the
 // English ones of the language file (index 0), so a file reads the same in every language.
+namespace vexlo::settings {
+class Texts;
+}
+
 namespace vexlo::session {
 
 class ProfileTextNames;
 
-// The version this program writes and the only one it reads.
-inline constexpr int kProfileTextFormat = 1;
+// The version this program writes. Format 2 gives the lighting's speed, direction and report
+// rate as the window shows them (slider position, word, Hz); format 1, still read, gave the
+// record's bytes.
+inline constexpr int kProfileTextFormat = 2;
+inline constexpr int kOldestProfileTextFormat = 1;
 // Larger documents are refused unread (the largest image is far smaller as text).
 inline constexpr std::size_t kMaxProfileTextBytes = std::size_t { 64 } << 20;
 
@@ -50,6 +57,10 @@ struct ProfileTextError {
     std::string reason;
     // "<pointer>: <reason>", "<reason>" for the whole document.
     std::string Describe() const;
+    // The same with the place in the words of the language file and counted from 1, as the
+    // window shows it: "/profiles/0/lighting/brightness" is "Profile 1, lighting,
+    // brightness"; members keep the names the document gives them.
+    std::string DescribeIn(const settings::Texts& texts) const;
 };
 
 // The document of content: JSON with two-space indentation and a final line break. Every

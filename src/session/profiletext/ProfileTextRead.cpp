@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lighting/ShownValues.h"
 #include "profiles/ProfileFormat.h"
 #include "session/TextConversion.h"
 #include "session/profiletext/ProfileText.h"
@@ -105,8 +106,14 @@ private:
     bool Event(const Json& json, const std::string& pointer, macros::MacroEvent& event);
     bool Colour(const Json& json, const std::string& pointer, lighting::Colour* colour);
 
+    // The lighting's speed, direction and report rate in the window's terms (format 2 on)
+    // or as the record's bytes (format 1).
+    bool ShownLighting(const Json& json, const std::string& pointer, lighting::LightingState& state);
+    bool RecordLighting(const Json& json, const std::string& pointer, lighting::LightingState& state);
+
     const ProfileTextNames& names_;
     ProfileTextError* error_;
+    int format_ = kProfileTextFormat;
 };
 
 bool Reader::Object(const Json& json, const std::string& pointer,
@@ -162,10 +169,13 @@ bool Reader::Document(const Json& document, ProfileTextContent& content)
     if (!document.contains(kFormat))
         return Fail("", "missing member 'format'");
     const Json& format = document.at(kFormat);
-    if (!format.is_number_integer() || format.get<long long>() != kProfileTextFormat)
+    if (!format.is_number_integer() || format.get<long long>() < kOldestProfileTextFormat
+        || format.get<long long>() > kProfileTextFormat)
         return Fail(At("", kFormat),
-            "format " + Dump(format) + " is not supported (this program reads format "
-                + std::to_string(kProfileTextFormat) + ")");
+            "format " + Dump(format) + " is not supported (this program reads formats "
+                + std::to_string(kOldestProfileTextFormat) + " to " + std::to_string(kProfileTextFormat)
+                + ")");
+    format_ = int(format.get<long long>());
     if (!Object(
             document, "", { kFormat, kProfiles, kMacros, kSpareTable, kDeviceBlock }, { kProfiles, kMacros }))
         return false;
@@ -344,15 +354,9 @@ bool Reader::Lighting(const Json& json, const std::string& pointer, lighting::Li
     if (!Integer(json.at(kBrightness), At(pointer, kBrightness), 0, lighting::kMaxBrightness, &number))
         return false;
     state.brightness = std::uint8_t(number);
-    if (!Integer(json.at(kSpeed), At(pointer, kSpeed), 0, lighting::kMaxSpeed, &number))
+    if (!(format_ == kOldestProfileTextFormat ? RecordLighting(json, pointer, state)
+                                              : ShownLighting(json, pointer, state)))
         return false;
-    state.speed = std::uint8_t(number);
-    const std::string directionAt = At(pointer, kDirection);
-    if (!Integer(json.at(kDirection), directionAt, 0, lighting::kDirectionForward, &number))
-        return false;
-    if (number != lighting::kDirectionBackward && number != lighting::kDirectionForward)
-        return Fail(directionAt, "must be 0 or 255");
-    state.direction = std::uint8_t(number);
     if (!json.at(kMulticolour).is_boolean())
         return Fail(At(pointer, kMulticolour), "must be true or false");
     state.multicolour = json.at(kMulticolour).get<bool>();
@@ -365,6 +369,43 @@ bool Reader::Lighting(const Json& json, const std::string& pointer, lighting::Li
     if (named == kChoiceNames.end())
         return Fail(At(pointer, kChoice), "must be red, yellow, green or blue");
     state.colourChoice = std::uint8_t(named - kChoiceNames.begin());
+    return true;
+}
+
+bool Reader::ShownLighting(const Json& json, const std::string& pointer, lighting::LightingState& state)
+{
+    long long number = 0;
+    if (!Integer(json.at(kSpeed), At(pointer, kSpeed), 0, lighting::kMaxSpeed, &number))
+        return false;
+    state.speed = lighting::SpeedOfSlider(int(number));
+    const Json& direction = json.at(kDirection);
+    const std::optional<std::uint8_t> byte
+        = direction.is_string() ? lighting::DirectionOfWord(direction.get<std::string>()) : std::nullopt;
+    if (!byte)
+        return Fail(At(pointer, kDirection), "must be left, right, up, down, spread or converge");
+    state.direction = *byte;
+    const std::string rateAt = At(pointer, kReportRate);
+    const Json& rate = json.at(kReportRate);
+    const std::optional<std::uint8_t> code
+        = rate.is_number_integer() ? lighting::ReportRateOfHz(rate.get<long long>()) : std::nullopt;
+    if (!code)
+        return Fail(rateAt, "must be 1000, 500, 250 or 125 (Hz)");
+    state.reportRate = *code;
+    return true;
+}
+
+bool Reader::RecordLighting(const Json& json, const std::string& pointer, lighting::LightingState& state)
+{
+    long long number = 0;
+    if (!Integer(json.at(kSpeed), At(pointer, kSpeed), 0, lighting::kMaxSpeed, &number))
+        return false;
+    state.speed = std::uint8_t(number);
+    const std::string directionAt = At(pointer, kDirection);
+    if (!Integer(json.at(kDirection), directionAt, 0, lighting::kDirectionForward, &number))
+        return false;
+    if (number != lighting::kDirectionBackward && number != lighting::kDirectionForward)
+        return Fail(directionAt, "must be 0 or 255");
+    state.direction = std::uint8_t(number);
     if (!Integer(json.at(kReportRate), At(pointer, kReportRate), 0, lighting::kMaxReportRate, &number))
         return false;
     state.reportRate = std::uint8_t(number);

@@ -184,7 +184,8 @@ TextImportResult ProfileTextTransfer::ImportFile(const std::filesystem::path& pa
     std::optional<ProfileTextContent> content = ReadText(path, &error);
     const TextImportResult result = content ? ImportContent(*content, &error) : TextImportResult::Refused;
     if (result == TextImportResult::Refused)
-        context_.Prompts().ShowMessage(settings::textkey::MAIN_PROMPT_TEXT_IMPORT_REFUSED, error.Describe());
+        context_.Prompts().ShowMessage(
+            settings::textkey::MAIN_PROMPT_TEXT_IMPORT_REFUSED, error.DescribeIn(context_.Texts()));
     else if (result != TextImportResult::Done && result != TextImportResult::NotKept
         && result != TextImportResult::CacheNotWritten)
         context_.Prompts().ShowMessage(settings::textkey::MAIN_PROMPT_RESTORE_PENDING);

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lighting/ShownValues.h"
 #include "profiles/ProfileFormat.h"
 #include "session/TextConversion.h"
 #include "session/profiletext/ProfileText.h"
@@ -89,12 +90,13 @@ Json Lighting(const ProfileTextNames& names, const lighting::LightingState& stat
     else
         json[kMode] = mode;
     json[kBrightness] = state.brightness;
-    json[kSpeed] = state.speed;
-    json[kDirection] = state.direction;
+    // Speed, direction and report rate as the window shows them.
+    json[kSpeed] = lighting::SpeedSliderOf(state.speed);
+    json[kDirection] = lighting::DirectionWord(state.mode, state.direction);
     json[kMulticolour] = state.multicolour;
     json[kColour] = ColourHex(state.colour);
     json[kChoice] = kChoiceNames[std::min<std::size_t>(state.colourChoice, kChoiceNames.size() - 1)];
-    json[kReportRate] = state.reportRate;
+    json[kReportRate] = lighting::ReportRateHz(state.reportRate);
     return json;
 }
 

@@ -190,6 +190,7 @@ int CVexloApp::Run(QApplication& app)
         return std::pair { lang->StoreFile(), lang->WriteError() };
     };
     env.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    env.homePage = QUrl(QStringLiteral(VEXLO_HOMEPAGE));
     env.closeInstance = [instance = s.instance.get()] { instance->Close(); };
     s.window = std::make_unique<CVexloDlg>(std::move(env));
     s.window->SetMissingFileHandler([&paths = s.paths](const QString& file) {

@@ -165,7 +165,7 @@ void AutoProfileDialog::Refresh()
         for (const session::StoredRule& stored : rules.Rules()) {
             auto* item = new QTreeWidgetItem(list_);
             if (stored.error.empty()) {
-                item->setText(kMatchColumn, QString::fromUtf8(session::FocusMatchName(stored.rule.match)));
+                item->setText(kMatchColumn, text_(MatchTextKey(stored.rule.match)));
                 item->setText(kPatternColumn, QString::fromStdString(stored.rule.pattern));
                 item->setText(kProfileColumn, QString::number(stored.rule.profile + 1));
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

@@ -34,6 +34,14 @@ constexpr MatchChoice kMatchChoices[] = {
 
 } // namespace
 
+std::string_view MatchTextKey(session::FocusMatch match)
+{
+    for (const MatchChoice& choice : kMatchChoices)
+        if (choice.match == match)
+            return choice.textKey;
+    return kMatchChoices[0].textKey;
+}
+
 session::AutoProfileRule RuleForWindow(const session::FocusedWindow& window, int profile)
 {
     session::AutoProfileRule rule;

@@ -42,6 +42,9 @@ private:
     QLabel* error_;
 };
 
+// The language key of a match kind's name, in the editor's list of kinds and the rules list.
+std::string_view MatchTextKey(session::FocusMatch match);
+
 // The rule a picked window suggests: its application id, else its WM_CLASS instance, else
 // its executable, else its title as a glob.
 session::AutoProfileRule RuleForWindow(const session::FocusedWindow& window, int profile);

@@ -85,14 +85,8 @@ constexpr TextOf kLightLabels[]
           { lighting::LightingControlId::ColourAToggleLabel, "DC" },
           { lighting::UserModeControlId::ToolLabel, "Tool" } };
 
-// The seller's pages behind the web buttons 1219-1221, with the names their tool tips give.
-struct WebPage {
-    const char* address;
-    std::string_view name;
-};
-constexpr WebPage kWebPages[] = { { "https://vexlo.example.org/", settings::textkey::WEB_TIP_HOME },
-    { "https://vexlo.example.org/community", settings::textkey::WEB_TIP_COMMUNITY },
-    { "https://vexlo.example.org/news", settings::textkey::WEB_TIP_NEWS } };
+// The web buttons 1219-1221: the first is the project's home page; the project has no
+// pages for the other two, which stay hidden.
 constexpr int kWebButtonCount = 3;
 // The window's own buttons stay usable above the no-keyboard panel.
 constexpr int kButtonsAboveNoKeyboard[] = { IDC_HELP, IDC_MINIMIZE, IDC_CLOSE };
@@ -238,10 +232,16 @@ void CVexloDlg::OnInitDialog()
     CBaseDialog::OnInitDialog();
     setWindowIcon(TrayIconFor(device::kTrayIconDisconnected));
     LoadPictures();
-    link_ = QUrl(
-        QString::fromStdString(skinFile().GetString("SCREEN", "Link", "https://vexlo.example.org/", 260)));
+    // A skin may name its own address; else the home page, else the installed help.
+    link_ = QUrl(QString::fromStdString(skinFile().GetString("SCREEN", "Link", "", 260)));
+    if (link_.isEmpty())
+        link_ = env_.homePage.isEmpty() ? QUrl::fromLocalFile(QDir(env_.helpFolder).filePath("index.html"))
+                                        : env_.homePage;
     PlaceButtons();
     widgets_->BuildControls(pictures_);
+    for (int i = 1; i < kWebButtonCount; ++i)
+        if (CPngButton* b = Button(IDC_WEB_FIRST + i))
+            b->hide();
     PlaceSkinControl(*firmwareNotice_, skinFile(), "BUTTONINFO", "FIRMWARE_NOTICE");
     if (!captions_)
         captions_ = new SkinCaptions(*this);
@@ -393,9 +393,11 @@ void CVexloDlg::OnLanguageChanged(int index)
             if (auto* label = qobject_cast<QLabel*>(found.widget))
                 label->setText(env_.texts ? QString::fromStdString(env_.texts->GetLightText(t.key, index))
                                           : QString("#Error"));
-    for (int i = 0; i < kWebButtonCount; ++i)
-        if (CPngButton* b = Button(IDC_WEB_FIRST + i))
-            b->SetToolTip(Text(kWebPages[i].name) + '\n' + kWebPages[i].address, true);
+    if (CPngButton* b = Button(IDC_WEB_FIRST))
+        b->SetToolTip(env_.homePage.isEmpty()
+                ? Text(settings::textkey::MAIN_HELP_PROMPT)
+                : Text(settings::textkey::WEB_TIP_HOME) + '\n' + env_.homePage.toString(),
+            true);
     if (env_.texts)
         NameMainControls(*widgets_, *env_.texts, index);
     ShowNoKeyboardState();
@@ -497,7 +499,10 @@ void CVexloDlg::OnCommand(int id)
             env_.openHelp();
         break;
     case IDC_LINK:
-        OpenWebAddress(link_);
+        if (link_.isLocalFile() && env_.openHelp)
+            env_.openHelp();
+        else
+            OpenWebAddress(link_);
         break;
     case IDC_MENU:
         OpenButtonMenu();
@@ -529,8 +534,11 @@ void CVexloDlg::OnCommand(int id)
         RestoreFirstFound();
         break;
     default:
-        if (id >= IDC_WEB_FIRST && id < IDC_WEB_FIRST + kWebButtonCount) {
-            OpenWebAddress(QUrl(kWebPages[id - IDC_WEB_FIRST].address));
+        if (id == IDC_WEB_FIRST) {
+            if (!env_.homePage.isEmpty())
+                OpenWebAddress(env_.homePage);
+            else if (env_.openHelp)
+                env_.openHelp();
             break;
         }
         if (!flip_->OnCommand(id) && !profileBar_->OnCommand(id) && !profileManager_->OnCommand(id)

@@ -76,6 +76,9 @@ struct MainWindowEnv {
     std::function<void()> openHelp;
     // Opens a web address; false when no browser could be started.
     std::function<bool(const QUrl&)> openUrl;
+    // The project's home page (the home button, the link); empty: the build names none, and
+    // both open the help instead.
+    QUrl homePage;
     // Whether a tray shows the program's icon now; empty: the desktop is asked.
     std::function<bool()> trayAvailable;
     // Called by the exit sequence after the window is hidden and the dialogs are closed:

@@ -4,6 +4,7 @@
 
 #include "keys/KeyTables.h"
 #include "lighting/ModeTable.h"
+#include "lighting/ShownValues.h"
 #include "settings/TextFormat.h"
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
@@ -70,9 +71,7 @@ struct SliderOf {
     int controlId;
     std::string_view label;
 };
-// The report rates the four buttons' pictures show.
-constexpr std::array<long, 4> kReportRatesHz = { 1000, 500, 250, 125 };
-static_assert(kReportRatesHz.size() == kReportRateButtons.size());
+static_assert(lighting::kReportRatesHz.size() == kReportRateButtons.size());
 
 constexpr SliderOf kSliders[] = { { Id::BrightnessSlider, light::Light }, { Id::SpeedSlider, light::Speed } };
 
@@ -100,7 +99,7 @@ void NameMainControls(MainWidgets& widgets, const settings::Texts& texts, int in
     for (std::size_t k = 0; k < kReportRateButtons.size(); ++k)
         if (CPngButton* button = widgets.Button(kReportRateButtons[k]))
             button->setAccessibleName(QString::fromStdString(settings::FormatWithString(
-                settings::FormatWithInteger(rateFormat, kReportRatesHz[k]), rateLabel)));
+                settings::FormatWithInteger(rateFormat, lighting::kReportRatesHz[k]), rateLabel)));
     if (CPngButton* fn = widgets.Button(keys::kFnControlId))
         fn->setAccessibleName("Fn");
     for (int d = 0; d < kDKeyCount; ++d)
