@@ -267,6 +267,11 @@ inline constexpr std::string_view FILE_BACKUP_NOT_WRITTEN = "FILE_BACKUP_NOT_WRI
 inline constexpr std::string_view FILE_EXPORT_NOT_WRITTEN = "FILE_EXPORT_NOT_WRITTEN";
 inline constexpr std::string_view MAIN_PROMPT_TEXT_EXPORT_BUSY = "MAIN_PROMPT_TEXT_EXPORT_BUSY";
 inline constexpr std::string_view MAIN_PROMPT_TEXT_EXPORT_NO_KEYBOARD = "MAIN_PROMPT_TEXT_EXPORT_NO_KEYBOARD";
+// Bug report and keyboards with an unexpected interface
+inline constexpr std::string_view NO_KEYBOARD_FOUND_INTERFACE = "NO_KEYBOARD_FOUND_INTERFACE";
+inline constexpr std::string_view MENU_SAVE_REPORT = "MENU_SAVE_REPORT";
+inline constexpr std::string_view REPORT_SAVED = "REPORT_SAVED";
+inline constexpr std::string_view REPORT_NOT_SAVED = "REPORT_NOT_SAVED";
 
 } // namespace textkey
 
@@ -275,7 +280,7 @@ inline constexpr std::array<std::string_view, 3> kProfileNameKeys
     = { textkey::PROFILE_1, textkey::PROFILE_2, textkey::PROFILE_3 };
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 204> kTextKeys = {
+inline constexpr std::array<std::string_view, 208> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -480,6 +485,11 @@ inline constexpr std::array<std::string_view, 204> kTextKeys = {
     textkey::ACCESSIBLE_TOOL_PAINT,
     textkey::ACCESSIBLE_TOOL_MARK,
     textkey::ACCESSIBLE_FLIP,
+    // Bug report and keyboards with an unexpected interface
+    textkey::NO_KEYBOARD_FOUND_INTERFACE,
+    textkey::MENU_SAVE_REPORT,
+    textkey::REPORT_SAVED,
+    textkey::REPORT_NOT_SAVED,
 };
 
 // Every key of section "TEXT" about files and the export's keyboard read.

@@ -288,6 +288,9 @@ TEST(LanguageFile, FormatArgumentsAreExactlyThoseTheCallersPass)
         { textkey::FILE_EXPORT_NOT_WRITTEN, "s" },
         { textkey::SAFETY_COPY_FAILED, "s" },
         { textkey::SAFETY_RESTORE_PROMPT, "s" },
+        { textkey::NO_KEYBOARD_FOUND_INTERFACE, "s" },
+        { textkey::REPORT_SAVED, "s" },
+        { textkey::REPORT_NOT_SAVED, "s" },
     };
     const IniDocument doc = IniFile(kDataFolder / "Lang0409.ini").Load();
     for (const auto& section : doc.SectionNames())
