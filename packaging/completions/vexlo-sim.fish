@@ -26,6 +26,7 @@ complete -c vexlo-sim -n '__fish_seen_subcommand_from serve' -l firmware -x -d '
 complete -c vexlo-sim -n '__fish_seen_subcommand_from serve' -l macro-units -x -d 'macro capacity in 128-byte units'
 complete -c vexlo-sim -n '__fish_seen_subcommand_from serve' -l state -r -F -d 'file that keeps the memory'
 complete -c vexlo-sim -n '__fish_seen_subcommand_from serve' -l latency-us -x -d 'delay of every reply'
+complete -c vexlo-sim -n '__fish_seen_subcommand_from serve' -l unexpected-interface -x -a 'report-id report-length no-vendor' -d 'a command interface the program does not know'
 complete -c vexlo-sim -n '__fish_seen_subcommand_from ctl; and not __vexlo_sim_action_given' \
     -a 'unplug plug profile-key lighting-key event drop-replies late-replies fail-status state'
 complete -c vexlo-sim -n '__fish_seen_subcommand_from fail-status' -a 'fe ff'

@@ -252,7 +252,8 @@ int CliContext::Attach()
     const device::ScanFailure failure = link_->LastScanFailure();
     if (failure.reason == device::OpenFailure::Absent || failure.reason == device::OpenFailure::None)
         return Fail(kExitNoKeyboard, Text(settings::textkey::MAIN_NO_DEVICE_PROMPT));
-    return Fail(kExitNoKeyboard, session::NoKeyboardText(*texts_, failure.reason, failure.path));
+    return Fail(
+        kExitNoKeyboard, session::NoKeyboardText(*texts_, failure.reason, failure.path, failure.found));
 }
 
 device::DeviceLink& CliContext::Link()

@@ -52,6 +52,11 @@ int RunWatch(CliContext& cli, std::span<const std::string> args);
 int RunAutoProfile(CliContext& cli, std::span<const std::string> args);
 int RunServe(CliContext& cli, std::span<const std::string> args);
 int RunSafety(CliContext& cli, std::span<const std::string> args);
+int RunDoctor(CliContext& cli, std::span<const std::string> args);
+int RunReport(CliContext& cli, std::span<const std::string> args);
+
+// Whether a program of this user listens on the instance socket.
+bool ProgramAnswers(const std::filesystem::path& socketPath);
 
 // Replaces the keyboard's whole image with a document already read and checked (import and
 // safety restore); source names it in messages. Returns the command's exit code.

@@ -104,15 +104,6 @@ std::string SendFocusReport(const std::filesystem::path& socketPath, const sessi
     return {};
 }
 
-// Whether a program of this user listens on the instance socket.
-bool ProgramAnswers(const std::filesystem::path& socketPath)
-{
-    const int fd = ConnectProgram(socketPath.string(), nullptr);
-    if (fd >= 0)
-        ::close(fd);
-    return fd >= 0;
-}
-
 int PrintRules(CliContext& cli, const session::AutoProfileRules& rules)
 {
     if (cli.Json()) {
@@ -274,6 +265,14 @@ int RunFocus(CliContext& cli, const CommandArgs& parsed)
 }
 
 } // namespace
+
+bool ProgramAnswers(const std::filesystem::path& socketPath)
+{
+    const int fd = ConnectProgram(socketPath.string(), nullptr);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
+}
 
 int RunAutoProfile(CliContext& cli, std::span<const std::string> args)
 {

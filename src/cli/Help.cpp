@@ -9,7 +9,7 @@ namespace vexlo::cli {
 
 namespace {
 
-const std::array<CommandInfo, 18> kCommands { {
+const std::array<CommandInfo, 20> kCommands { {
     { "list", RunList, "list", "keyboards found: path, vendor:product, model sizes",
         "Lists the command interface of every supported keyboard the HID backend sees, with\n"
         "its vendor and product id and the size and spacing of one profile's key map.\n"
@@ -92,6 +92,31 @@ const std::array<CommandInfo, 18> kCommands { {
         "                   all of it first (a dated copy of the keyboard is kept before)\n"
         "A copy that cannot be written stops the write: nothing is sent to the keyboard.\n"
         "--no-safety-copy, or Copies=0 in section SAFETY of the settings, turns it off.\n" },
+    { "doctor", RunDoctor, "doctor", "check each step between the keyboard and the program",
+        "Checks, in order, each step between the keyboard and the program and prints one line\n"
+        "for each: 'ok', or what failed and on the next line the fix.\n"
+        "  usb        a USB device with a supported id (model, serial, USB port)\n"
+        "  nodes      its hidraw nodes and the collections of its interfaces\n"
+        "  interface  the report descriptors and the command interface in them; a keyboard\n"
+        "             whose command interface looks otherwise is named and never written to\n"
+        "  access     the node opens; when refused: its mode and ACL (the seat's access), the\n"
+        "             udev rule 70-vexlo.rules, and the command that fixes it\n"
+        "  holder     another program holding the keyboard (its name and process id)\n"
+        "  status     a status read is answered, and how long it took\n"
+        "  firmware   the firmware version against the one the program needs; a version\n"
+        "             not seen before is named and used all the same\n"
+        "  desktop    X11 or Wayland, the focus source of automatic switching and, while\n"
+        "             vexlo runs, the tray and its session bus name\n"
+        "After a failed step the further keyboard steps are skipped. Nothing is written to\n"
+        "the keyboard. Exits 0 when no step failed, else 1. With --json: {\"ok\": true|false,\n"
+        "\"steps\": [{\"step\", \"result\" (ok, failed, skipped, note), \"text\", \"fix\"}]}.\n" },
+    { "report", RunReport, "report [FILE|-]", "write a file to attach to a bug report",
+        "Writes one text file for a bug report (default vexlo-report.txt; '-' prints it): the\n"
+        "program, Qt and kernel versions, the distribution, the steps of 'doctor' with the\n"
+        "desktop, the keyboard's USB ids, its report descriptors in hex, and a traced\n"
+        "exchange that only reads (the status block and the parameter area of the lighting).\n"
+        "It holds no key maps, macros, text blocks, programs to run, switching rules or\n"
+        "window titles. The file is replaced only once it is completely written.\n" },
     { "reset", RunReset, "reset", "reset the active profile to default",
         "Resets the active profile as the window's reset button does, answering its question\n"
         "Yes: every key and G key gets its factory function and the profile is applied; with\n"

@@ -5,10 +5,11 @@
 #include <QString>
 
 #include "session/AutoProfileRules.h"
+#include "settings/InstanceSocket.h"
 
 namespace vexlo::desktop {
 
-inline constexpr const char* kBusName = "io.github.vexlo.Vexlo";
+inline constexpr const char* kBusName = settings::kSessionBusName;
 inline constexpr const char* kBusPath = "/io/github/vexlo/Vexlo";
 inline constexpr const char* kBusInterface = "io.github.vexlo.Vexlo1";
 

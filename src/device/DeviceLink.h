@@ -26,6 +26,9 @@ namespace vexlo::device {
 struct ScanFailure {
     OpenFailure reason = OpenFailure::None; // None after an attach
     std::string path;
+    // For NotSupported on a keyboard with the right ids: what its interfaces offer instead of
+    // the expected command interface, in words; empty otherwise.
+    std::string found;
     bool operator==(const ScanFailure&) const = default;
 };
 

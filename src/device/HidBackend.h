@@ -149,6 +149,10 @@ public:
     // Where the device of an enumerated interface sits on the bus. Reads the system's device
     // description only; opens nothing. Empty fields when it cannot be told.
     virtual UsbPlace UsbPlaceOf(const std::string& /*path*/) { return {}; }
+
+    // The raw report descriptor of an enumerated interface's node (all its collections), as
+    // the system describes it; opens nothing. Empty when it cannot be read.
+    virtual std::vector<uint8_t> ReportDescriptorOf(const std::string& /*path*/) { return {}; }
 };
 
 } // namespace vexlo::device

@@ -98,6 +98,7 @@ bool CHidDevice::Open(
     caps_ = caps;
     filter_ = filter;
     decoder_ = InputReportDecoder(opens);
+    collection_ = opens;
     return true;
 }
 
@@ -117,6 +118,7 @@ void CHidDevice::Close()
         path_.clear();
         attributes_ = {};
         caps_ = {};
+        collection_ = {};
         filter_ = {};
         decoder_ = InputReportDecoder();
     }
@@ -148,6 +150,12 @@ HidCaps CHidDevice::Capabilities() const
 {
     std::lock_guard lock(connectionMutex_);
     return caps_;
+}
+
+HidCollection CHidDevice::Collection() const
+{
+    std::lock_guard lock(connectionMutex_);
+    return collection_;
 }
 
 DeviceWait CHidDevice::WaitForRemoval(int stopFd, int timeoutMs)

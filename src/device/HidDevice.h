@@ -91,6 +91,8 @@ public:
 
     HidAttributes Attributes() const;
     HidCaps Capabilities() const;
+    // The opened top-level collection as its report descriptor describes it.
+    HidCollection Collection() const;
     // Zero-filled buffer of InputReportByteLength bytes, made by Open. Close from another
     // thread leaves it allocated until the next Open, so a reader never writes freed memory.
     std::span<uint8_t> InputReportBuffer() { return inputReport_; }
@@ -135,6 +137,7 @@ private:
     std::string path_;
     HidAttributes attributes_;
     HidCaps caps_;
+    HidCollection collection_;
     ReportIdFilter filter_;
     InputReportDecoder decoder_;
 };

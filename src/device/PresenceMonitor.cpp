@@ -2,6 +2,7 @@
 
 #include "device/PresenceMonitor.h"
 
+#include "device/CommandInterfaceCheck.h"
 #include "device/CommandSet.h"
 #include "device/KeyboardModels.h"
 
@@ -34,16 +35,23 @@ void PresenceMonitor::Stop()
     worker_.Join();
 }
 
-bool PresenceMonitor::OpenCommandInterface(const std::string& path, OpenFailure* failure)
+bool PresenceMonitor::OpenCommandInterface(const std::string& path, OpenFailure* failure, std::string* found)
 {
     CHidDevice& device = link_.CommandDevice();
     if (!device.Open(path, true, true, true, false)) {
         *failure = device.LastOpenFailure();
         return false;
     }
-    const bool matches = IsKeyboardCollection(device, path, kCommandUsagePage, kCommandUsage);
+    const HidCollection collection = device.Collection();
+    const bool vendor = IsVendorUsagePage(collection.usagePage);
+    // A vendor collection of another shape (report id, report length) is never written to:
+    // what the keyboard would make of our reports cannot be known.
+    const bool matches = IsKeyboardCollection(device, path, kCommandUsagePage, kCommandUsage)
+        && IsExpectedCommandCollection(collection);
     if (!matches) {
         *failure = OpenFailure::NotSupported;
+        if (vendor)
+            *found = DescribeCollection(collection) + ": " + CommandCollectionMismatch(collection);
         device.Close();
     }
     return matches;
@@ -75,8 +83,9 @@ bool PresenceMonitor::InitialProbe()
     if (!device.Enumerate())
         return false;
     OpenFailure failure = OpenFailure::None;
+    std::string unexpected;
     while (const std::optional<std::string> path = device.NextPath()) {
-        if (!IsSupportedKeyboardPath(*path) || !OpenCommandInterface(*path, &failure))
+        if (!IsSupportedKeyboardPath(*path) || !OpenCommandInterface(*path, &failure, &unexpected))
             continue;
         // One status read tells a keyboard that the program is there; its answer is not used.
         link_.SetKeyboardConnected(true);
@@ -109,14 +118,22 @@ std::optional<int> PresenceMonitor::Step(bool commandDeviceGone)
     if (!device.Enumerate())
         return std::nullopt;
     bool found = false;
-    ScanFailure failure { OpenFailure::Absent, {} };
+    ScanFailure failure { OpenFailure::Absent, {}, {} };
+    std::string offered; // the collections of the keyboards' interfaces, for a keyboard without ours
+    for (const HidInterfaceInfo& info : device.EnumeratedInterfaces())
+        if (IsSupportedKeyboard(info.vendorId, info.productId))
+            offered += (offered.empty() ? "" : ", ") + DescribeUsage(info.usagePage, info.usage);
     while (const std::optional<std::string> path = device.NextPath()) {
         if (!IsSupportedKeyboardPath(*path))
             continue;
         OpenFailure why = OpenFailure::None;
-        if (!OpenCommandInterface(*path, &why)) {
-            if (Weight(why) > Weight(failure.reason))
-                failure = { why, *path };
+        std::string unexpected;
+        if (!OpenCommandInterface(*path, &why, &unexpected)) {
+            // An unexpected vendor collection outweighs the keyboard's other interfaces.
+            if (Weight(why) > Weight(failure.reason)
+                || (why == OpenFailure::NotSupported && !unexpected.empty() && failure.found.empty()
+                    && failure.reason == OpenFailure::NotSupported))
+                failure = { why, *path, unexpected };
             continue;
         }
         const HidAttributes attributes = device.Attributes();
@@ -130,6 +147,8 @@ std::optional<int> PresenceMonitor::Step(bool commandDeviceGone)
     if (found) {
         reportedFailure_.reset();
     } else {
+        if (failure.reason == OpenFailure::NotSupported && failure.found.empty() && !offered.empty())
+            failure.found = "no vendor collection, only " + offered;
         link_.SetLastScanFailure(failure);
         if (reportedFailure_ != failure) {
             reportedFailure_ = failure;

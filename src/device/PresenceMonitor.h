@@ -71,10 +71,11 @@ private:
     // Sleeps until the next pass is due: CommandDevice's hang-up while connected, an arrival
     // while not (or kRefusedRetryMs after a refused open), else the timed wait of timedMs.
     Wake WaitForChange(int timedMs);
-    // Opens path as CommandDevice; true when it is the keyboard's vendor collection and the
-    // device's own ids match those of the path. Leaves the device open only then; else
-    // *failure says why.
-    bool OpenCommandInterface(const std::string& path, OpenFailure* failure);
+    // Opens path as CommandDevice; true when it is the keyboard's vendor collection in the
+    // expected shape and the device's own ids match those of the path. Leaves the device open
+    // only then; else *failure says why, and *found what a vendor collection of another shape
+    // offers.
+    bool OpenCommandInterface(const std::string& path, OpenFailure* failure, std::string* found);
     bool InitialProbe();
     bool Wait(int ms) { return worker_.Wait(ms); } // false when Stop was asked
 

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -43,6 +44,10 @@ struct FirmwareCheckSettings {
 // The updater settings of the store over the defaults; helpFolder is the default folder.
 FirmwareCheckSettings ReadFirmwareCheckSettings(
     const settings::FrameworkStore& store, const std::filesystem::path& helpFolder);
+
+// The firmware versions this program has been tried with; another one is named (vexloctl
+// doctor, report) and used all the same.
+inline constexpr std::array<std::uint16_t, 1> kKnownFirmwareVersions = { 0x0108 };
 
 inline constexpr const char* kFirmwareQuestion = "Die aktuelle Version ist zu niedrig!";
 inline constexpr const char* kFirmwareCaption = "Aktualisierung der Version";

@@ -13,7 +13,8 @@ std::string DeviceNodeOfPath(std::string_view interfacePath)
     return std::string(interfacePath.substr(0, interfacePath.find('#')));
 }
 
-std::string NoKeyboardText(const settings::Texts& texts, device::OpenFailure reason, std::string_view path)
+std::string NoKeyboardText(
+    const settings::Texts& texts, device::OpenFailure reason, std::string_view path, std::string_view found)
 {
     std::string_view key = settings::textkey::NO_KEYBOARD_ABSENT;
     switch (reason) {
@@ -30,7 +31,12 @@ std::string NoKeyboardText(const settings::Texts& texts, device::OpenFailure rea
     case device::OpenFailure::Absent:
         return texts.GetText(key);
     }
-    return settings::FormatWithString(texts.GetText(key), DeviceNodeOfPath(path));
+    std::string text = settings::FormatWithString(texts.GetText(key), DeviceNodeOfPath(path));
+    if (reason == device::OpenFailure::NotSupported && !found.empty())
+        text += " "
+            + settings::FormatWithString(
+                texts.GetText(settings::textkey::NO_KEYBOARD_FOUND_INTERFACE), found);
+    return text;
 }
 
 } // namespace vexlo::session

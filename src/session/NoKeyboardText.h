@@ -19,6 +19,9 @@ std::string DeviceNodeOfPath(std::string_view interfacePath);
 
 // Why no keyboard is attached, in the current language, with what to do: "NO_KEYBOARD_ABSENT"
 // for Absent (and None), else the refusal's text filled with the interface's device node.
-std::string NoKeyboardText(const settings::Texts& texts, device::OpenFailure reason, std::string_view path);
+// found (ScanFailure::found: what a keyboard offers instead of the expected interface) is
+// named after a NotSupported text.
+std::string NoKeyboardText(const settings::Texts& texts, device::OpenFailure reason, std::string_view path,
+    std::string_view found = {});
 
 } // namespace vexlo::session

@@ -33,7 +33,38 @@ std::filesystem::path FocusSourceNotePath()
     path += ".focus";
     return path;
 }
+std::filesystem::path DesktopNotePath()
+{
+    std::filesystem::path path = InstanceSocketPath();
+    path += ".desktop";
+    return path;
+}
 } // namespace
+
+bool WriteDesktopNote(bool tray, bool busName)
+{
+    AtomicFile file;
+    const std::string text
+        = std::string("tray=") + (tray ? "1" : "0") + "\nbus-name=" + (busName ? "1" : "0") + "\n";
+    return file.Open(DesktopNotePath()) && file.Write(text) && file.Commit();
+}
+
+DesktopNote ReadDesktopNote()
+{
+    DesktopNote note;
+    std::ifstream in(DesktopNotePath());
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos || eq + 2 != line.size() || (line[eq + 1] != '0' && line[eq + 1] != '1'))
+            continue;
+        const bool value = line[eq + 1] == '1';
+        if (line.compare(0, eq, "tray") == 0)
+            note.tray = value;
+        else if (line.compare(0, eq, "bus-name") == 0)
+            note.busName = value;
+    }
+    return note;
+}
 
 bool WriteFocusSourceNote(const std::string& source)
 {

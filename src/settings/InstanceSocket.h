@@ -3,9 +3,13 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace vexlo::settings {
+
+// The name the running program holds on the session bus (desktop scripts call it there).
+inline constexpr const char* kSessionBusName = "io.github.vexlo.Vexlo";
 
 // The name the running program's single-instance socket is formed from.
 inline constexpr const char* kInstanceName = "QX15M02B-1";
@@ -19,5 +23,15 @@ std::filesystem::path InstanceSocketPath();
 // read as "" when there is none.
 bool WriteFocusSourceNote(const std::string& source);
 std::string ReadFocusSourceNote();
+
+// What the running program found of its desktop at start, for `vexloctl doctor`: whether a
+// tray shows its icon and whether it holds its session bus name. Kept beside the socket;
+// nullopt fields when there is no note.
+struct DesktopNote {
+    std::optional<bool> tray;
+    std::optional<bool> busName;
+};
+bool WriteDesktopNote(bool tray, bool busName);
+DesktopNote ReadDesktopNote();
 
 } // namespace vexlo::settings

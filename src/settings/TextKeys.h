@@ -267,6 +267,7 @@ inline constexpr std::string_view FILE_BACKUP_NOT_WRITTEN = "FILE_BACKUP_NOT_WRI
 inline constexpr std::string_view FILE_EXPORT_NOT_WRITTEN = "FILE_EXPORT_NOT_WRITTEN";
 inline constexpr std::string_view MAIN_PROMPT_TEXT_EXPORT_BUSY = "MAIN_PROMPT_TEXT_EXPORT_BUSY";
 inline constexpr std::string_view MAIN_PROMPT_TEXT_EXPORT_NO_KEYBOARD = "MAIN_PROMPT_TEXT_EXPORT_NO_KEYBOARD";
+
 // Places in a profile text document, counted from 1 (the refusal of a text import).
 inline constexpr std::string_view PLACE_MACRO = "PLACE_MACRO";
 inline constexpr std::string_view PLACE_STEP = "PLACE_STEP";
@@ -281,6 +282,12 @@ inline constexpr std::string_view FILE_RESTORE_DONE = "FILE_RESTORE_DONE";
 inline constexpr std::string_view MACRO_DELETE_MACRO = "MACRO_DELETE_MACRO";
 inline constexpr std::string_view MACRO_DELETE_ACTION = "MACRO_DELETE_ACTION";
 
+// Bug report and keyboards with an unexpected interface
+inline constexpr std::string_view NO_KEYBOARD_FOUND_INTERFACE = "NO_KEYBOARD_FOUND_INTERFACE";
+inline constexpr std::string_view MENU_SAVE_REPORT = "MENU_SAVE_REPORT";
+inline constexpr std::string_view REPORT_SAVED = "REPORT_SAVED";
+inline constexpr std::string_view REPORT_NOT_SAVED = "REPORT_NOT_SAVED";
+
 } // namespace textkey
 
 // The names of the keyboard's three profiles, in order.
@@ -288,7 +295,7 @@ inline constexpr std::array<std::string_view, 3> kProfileNameKeys
     = { textkey::PROFILE_1, textkey::PROFILE_2, textkey::PROFILE_3 };
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 213> kTextKeys = {
+inline constexpr std::array<std::string_view, 217> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -504,6 +511,11 @@ inline constexpr std::array<std::string_view, 213> kTextKeys = {
     textkey::PLACE_STEP,
     textkey::PLACE_ASSIGNMENT,
     textkey::PLACE_ITEM,
+    // Bug report and keyboards with an unexpected interface
+    textkey::NO_KEYBOARD_FOUND_INTERFACE,
+    textkey::MENU_SAVE_REPORT,
+    textkey::REPORT_SAVED,
+    textkey::REPORT_NOT_SAVED,
 };
 
 // Every key of section "TEXT" about files and the export's keyboard read.

@@ -53,4 +53,29 @@ std::span<const uint8_t> EventReportDescriptor()
     return kEventDescriptor;
 }
 
+std::vector<uint8_t> UnexpectedCommandDescriptor(UnexpectedInterface kind)
+{
+    constexpr std::size_t kReportIdValue = 8; // the byte after Report ID (0x85)
+    constexpr std::size_t kReportCountValue = 19; // the byte after Report Count (0x95)
+    if (kind == UnexpectedInterface::NoVendorCollection)
+        return { kEventDescriptor.begin(), kEventDescriptor.end() };
+    std::vector<uint8_t> bytes(kCommandDescriptor.begin(), kCommandDescriptor.end());
+    if (kind == UnexpectedInterface::ReportId)
+        bytes[kReportIdValue] = 5;
+    else
+        bytes[kReportCountValue] = 32;
+    return bytes;
+}
+
+std::optional<UnexpectedInterface> ParseUnexpectedInterface(std::string_view name)
+{
+    if (name == "report-id")
+        return UnexpectedInterface::ReportId;
+    if (name == "report-length")
+        return UnexpectedInterface::ReportLength;
+    if (name == "no-vendor")
+        return UnexpectedInterface::NoVendorCollection;
+    return std::nullopt;
+}
+
 } // namespace vexlo::sim

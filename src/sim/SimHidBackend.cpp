@@ -143,6 +143,21 @@ bool SimHidBackend::Enumerate(std::vector<device::HidInterfaceInfo>& interfaces)
     return true;
 }
 
+std::vector<uint8_t> SimHidBackend::ReportDescriptorOf(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    for (std::size_t n = 0; n < keyboards_.size(); ++n) {
+        const SimKeyboard& keyboard = *keyboards_[n];
+        for (const SimInterface which : { SimInterface::Command, SimInterface::Event })
+            if (path
+                == (which == SimInterface::Command ? CommandPath(n, keyboard) : EventPath(n, keyboard))) {
+                const auto bytes = SimKeyboard::ReportDescriptor(which);
+                return { bytes.begin(), bytes.end() };
+            }
+    }
+    return {};
+}
+
 std::unique_ptr<device::HidConnection> SimHidBackend::Open(
     const std::string& path, bool wantRead, bool wantWrite, device::OpenFailure* failure)
 {

@@ -41,6 +41,8 @@ public:
     // No access asked: a probe that succeeds while the keyboard is plugged.
     std::unique_ptr<device::HidConnection> Open(const std::string& path, bool wantRead, bool wantWrite,
         device::OpenFailure* failure = nullptr) override;
+    // The descriptor of the interface the path names; empty for any other path.
+    std::vector<uint8_t> ReportDescriptorOf(const std::string& path) override;
 
 private:
     mutable std::mutex mutex_;

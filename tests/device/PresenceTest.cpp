@@ -6,6 +6,7 @@
 #include "device/PresenceMonitor.h"
 #include "device/PresenceSink.h"
 #include "device/PresenceState.h"
+#include "sim/SimDescriptors.h"
 #include "sim/SimHidBackend.h"
 #include "sim/tree/SimControl.h"
 
@@ -226,6 +227,36 @@ TEST(PresenceMonitor, AScanThatAttachesNothingSaysWhy)
             EXPECT_NE(failure.path.find(viaHidraw ? "hidraw0#" : "&mi_00"), std::string::npos)
                 << failure.path;
         }
+    }
+}
+
+TEST(PresenceMonitor, ACommandInterfaceOfAnotherShapeIsNamedAndNeverWrittenTo)
+{
+    struct Case {
+        sim::UnexpectedInterface kind;
+        const char* found;
+    };
+    for (const Case c : {
+             Case { sim::UnexpectedInterface::ReportId,
+                 "ff1c:0092 (report id 5, input 64 bytes, output 64 bytes): report id 5 instead of 4" },
+             Case { sim::UnexpectedInterface::ReportLength,
+                 "ff1c:0092 (report id 4, input 33 bytes, output 33 bytes): 33-byte input reports instead of "
+                 "64-byte ones; 33-byte output reports instead of 64-byte ones" },
+             Case { sim::UnexpectedInterface::NoVendorCollection,
+                 "no vendor collection, only 000c:0001, 000c:0001" },
+         }) {
+        SCOPED_TRACE(c.found);
+        PresenceRig rig;
+        rig.tree.tree->SetReportDescriptor(
+            0, SimInterface::Command, sim::UnexpectedCommandDescriptor(c.kind));
+        rig.tree.Serve();
+        rig.state.SetAutoShowDone(true);
+        ASSERT_TRUE(rig.monitor.PresenceStep().has_value());
+        const ScanFailure failure = rig.link.LastScanFailure();
+        EXPECT_FALSE(rig.link.KeyboardConnected());
+        EXPECT_EQ(failure.reason, OpenFailure::NotSupported);
+        EXPECT_EQ(failure.found, c.found);
+        EXPECT_EQ(rig.tree.keyboard->RequestCount(), 0u);
     }
 }
 

@@ -72,7 +72,7 @@ expect bash 'vexloctl assign Tab key:Left\ C' exactly 'Left\ Ctrl'
 expect bash 'vexloctl assign Tab mo' exactly mouse:
 expect bash 'vexloctl assign Tab mouse:wh' exactly wheel-down wheel-up
 expect bash 'vexloctl --simulate=kbd.mem --json dump keymap ' exactly 1 2 3
-expect bash 'vexloctl help re' exactly reset restore
+expect bash 'vexloctl help re' exactly report reset restore
 expect bash 'vexloctl wa' exactly watch
 expect bash 'vexlo-sim ' exactly serve ctl --help
 expect bash 'vexlo-sim serve --root /tmp --m' exactly --model --macro-units

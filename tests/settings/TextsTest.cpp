@@ -295,6 +295,9 @@ TEST(LanguageFile, FormatArgumentsAreExactlyThoseTheCallersPass)
         { textkey::PLACE_STEP, "d" },
         { textkey::PLACE_ASSIGNMENT, "d" },
         { textkey::PLACE_ITEM, "d" },
+        { textkey::NO_KEYBOARD_FOUND_INTERFACE, "s" },
+        { textkey::REPORT_SAVED, "s" },
+        { textkey::REPORT_NOT_SAVED, "s" },
     };
     const IniDocument doc = IniFile(kDataFolder / "Lang0409.ini").Load();
     for (const auto& section : doc.SectionNames())

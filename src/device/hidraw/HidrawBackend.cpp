@@ -131,6 +131,18 @@ OpenFailure FailureFromErrno(int error)
     }
 }
 
+// Whether a socket node's mode bits let this process connect (write permission), judged by
+// the class that applies to it and never overridden by privileges: a simulated keyboard
+// refuses root too, so that a refused node can be tried on any machine.
+bool SocketModeAllows(const struct stat& st)
+{
+    if (st.st_uid == ::geteuid())
+        return (st.st_mode & S_IWUSR) != 0;
+    if (st.st_gid == ::getegid())
+        return (st.st_mode & S_IWGRP) != 0;
+    return (st.st_mode & S_IWOTH) != 0;
+}
+
 // A kernel node's folder belongs to the system, so its change counter lives in the user's
 // runtime folder, named after the node; without that folder the node keeps none.
 void OpenChangeCounter(const std::string& node, HidrawConnection::Setup& setup)
@@ -315,6 +327,10 @@ std::unique_ptr<HidConnection> HidrawBackend::Open(
         fd.reset(::open(node.c_str(), O_PATH | O_CLOEXEC));
     } else if (S_ISSOCK(st.st_mode)) {
         setup.isSocket = true;
+        if (!SocketModeAllows(st)) {
+            why = OpenFailure::NoAccess;
+            return nullptr;
+        }
         sockaddr_un addr {};
         addr.sun_family = AF_UNIX;
         if (node.size() >= sizeof addr.sun_path)
@@ -390,6 +406,15 @@ UsbPlace HidrawBackend::UsbPlaceOf(const std::string& path)
         }
     }
     return place;
+}
+
+std::vector<uint8_t> HidrawBackend::ReportDescriptorOf(const std::string& path)
+{
+    const std::string name = NodeNameFromPath(path);
+    if (name.empty())
+        return {};
+    return ReadSmallFile(classDir_ + "/" + name + "/device/report_descriptor", kMaxDescriptorBytes)
+        .value_or(std::vector<uint8_t> {});
 }
 
 std::unique_ptr<ArrivalWatch> HidrawBackend::WatchArrivals()

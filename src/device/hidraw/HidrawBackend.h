@@ -42,7 +42,8 @@ std::optional<HidId> ParseHidDeviceName(std::string_view name);
 // The Linux hidraw HidBackend. Enumeration walks <classDir>/* (each entry an interface with
 // device/uevent and device/report_descriptor); device nodes are <devDir>/<entry name>.
 // A node that is a Unix SEQPACKET socket is connected instead of opened (one message is one
-// report), and its lock is flock(2) on "<node>.lock" instead of on the node; that file also
+// report); its mode bits refuse every user alike, root too, as a kernel node refuses a user
+// its udev rule left out; its lock is flock(2) on "<node>.lock" instead of on the node; that file also
 // keeps the node's change counter. Enumerated paths look like
 // "<devDir>/hidraw3#vid_0c45&pid_5004&mi_01", with
 // "&colNN" added per top-level collection when a descriptor has several. Thread-safe.
@@ -74,6 +75,8 @@ public:
     // upwards holding "idVendor" gives the port (its name) and the serial (its "serial" file,
     // else the uevent's HID_UNIQ).
     UsbPlace UsbPlaceOf(const std::string& path) override;
+    // The node's device/report_descriptor.
+    std::vector<uint8_t> ReportDescriptorOf(const std::string& path) override;
 
     // The node name ("hidraw3") a path refers to; empty when the path is not one of ours.
     std::string NodeNameFromPath(std::string_view path) const;

@@ -2,9 +2,11 @@
 // vexlo-sim: a simulated keyboard presented as a hidraw tree, and its remote control.
 //   vexlo-sim serve --root DIR [--model 5004|5000] [--firmware 0x0108] [--macro-units N]
 //                   [--state FILE] [--latency-us N] [--one-node]
+//                   [--unexpected-interface report-id|report-length|no-vendor]
 //   vexlo-sim ctl --root DIR ACTION [ARGS]
 #include "device/KeyboardIds.h"
 #include "device/TerminationSignals.h"
+#include "sim/SimDescriptors.h"
 #include "sim/SimKeyboard.h"
 #include "sim/tree/SimControl.h"
 #include "sim/tree/SimHidrawTree.h"
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +33,11 @@ void PrintUsage()
     std::fputs("usage:\n"
                "  vexlo-sim serve --root DIR [--model 5004|5000] [--firmware 0x0108] [--macro-units N]\n"
                "                  [--state FILE] [--latency-us N] [--one-node]\n"
+               "                  [--unexpected-interface report-id|report-length|no-vendor]\n"
                "  vexlo-sim ctl --root DIR ACTION\n"
                "--one-node: both collections (vendor and consumer control) on one hidraw node.\n"
+               "--unexpected-interface: the command interface with report id 5, 33-byte reports,\n"
+               "  or no vendor collection (the program names it and writes nothing to it).\n"
                "actions: unplug, plug, profile-key, lighting-key, event CODE, drop-replies N,\n"
                "         late-replies N [MS], fail-status fe|ff N, media-keys on|off, state\n"
                "Point the program at the tree with VEXLO_HIDRAW_ROOT=DIR.\n",
@@ -58,6 +64,7 @@ struct ServeOptions {
     long macroUnits = -1;
     long latencyUs = 0;
     bool oneNode = false;
+    std::optional<UnexpectedInterface> unexpected;
     std::string state;
 };
 
@@ -89,6 +96,8 @@ int Serve(const ServeOptions& options)
 
     SimHidrawTree tree(options.root);
     tree.AddKeyboard(keyboard);
+    if (options.unexpected)
+        tree.SetReportDescriptor(0, SimInterface::Command, UnexpectedCommandDescriptor(*options.unexpected));
     std::string error;
     if (!tree.Start(&error)) {
         std::fprintf(stderr, "vexlo-sim: %s\n", error.c_str());
@@ -180,6 +189,9 @@ int main(int argc, char** argv)
             ++i;
         } else if (arg == "--one-node") {
             options.oneNode = true;
+        } else if (arg == "--unexpected-interface" && value && ParseUnexpectedInterface(value)) {
+            options.unexpected = ParseUnexpectedInterface(value);
+            ++i;
         } else if (arg == "--state" && value && *value) {
             options.state = value;
             ++i;

@@ -36,6 +36,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -250,6 +251,7 @@ void CVexloApp::StartDesktopLinks()
     const QString source = FocusSourceName(controller.SourceKind());
     s.bus->SetFocusSource(source);
     settings::WriteFocusSourceNote(source.toStdString());
+    settings::WriteDesktopNote(QSystemTrayIcon::isSystemTrayAvailable(), s.bus->Registered());
     qInfo("Automatic profile switching follows the focus through: %s", qPrintable(source));
 }
 

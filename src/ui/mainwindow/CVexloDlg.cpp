@@ -22,6 +22,7 @@
 #include "ui/idle/IdleLightsView.h"
 #include "ui/keyeditor/InputEventClock.h"
 #include "ui/keyeditor/Vexlo_DlgComposite.h"
+#include "ui/mainwindow/BugReportAction.h"
 #include "ui/mainwindow/EditHistoryView.h"
 #include "ui/mainwindow/FirmwareNotice.h"
 #include "ui/mainwindow/FlipView.h"
@@ -648,7 +649,8 @@ void CVexloDlg::ShowNoKeyboardState()
         return;
     noKeyboard_->SetTexts(Text(settings::textkey::NO_KEYBOARD_TITLE),
         QString::fromStdString(
-            session::NoKeyboardText(*env_.texts, notFoundReason_, notFoundPath_.toStdString())));
+            session::NoKeyboardText(*env_.texts, notFoundReason_, notFoundPath_.toStdString(),
+                deviceLink_ ? deviceLink_->LastScanFailure().found : std::string())));
     noKeyboard_->setVisible(!keyboardPresent_.load());
     if (keyboardPresent_.load())
         return;
@@ -820,6 +822,9 @@ void CVexloDlg::OpenButtonMenu()
         Text(settings::textkey::MENU_EXPORT_TEXT), this, [this] { OnCommand(ID_MENU_EXPORT_TEXT); });
     menu.addAction(
         Text(settings::textkey::SAFETY_RESTORE_MENU), this, [this] { OnCommand(ID_MENU_RESTORE_FIRST); });
+    if (deviceLink_)
+        menu.addAction(Text(settings::textkey::MENU_SAVE_REPORT), this,
+            [this] { SaveBugReport(*prompts_, *env_.texts, deviceLink_->Backend()); });
     menu.addSeparator();
     editHistory_->Refresh();
     menu.addAction(editHistory_->UndoAction());

@@ -13,6 +13,7 @@ namespace vexlo::ui {
 namespace {
 constexpr int kCardWidth = 520;
 constexpr int kIconSide = 64;
+constexpr int kSideMargin = 28;
 const QColor kVeil(0x0c, 0x0f, 0x14, 0xd8);
 } // namespace
 
@@ -38,7 +39,7 @@ NoKeyboardPanel::NoKeyboardPanel(QWidget* parent)
     body_->setTextFormat(Qt::PlainText);
     body_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* layout = new QVBoxLayout(card_);
-    layout->setContentsMargins(28, 22, 28, 24);
+    layout->setContentsMargins(kSideMargin, 22, kSideMargin, 24);
     layout->setSpacing(12);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addWidget(title_, 0, Qt::AlignHCenter);
@@ -54,6 +55,9 @@ void NoKeyboardPanel::SetTexts(const QString& title, const QString& body)
 {
     title_->setText(title);
     body_->setText(body);
+    // A wrapped label's own size hint is for another width: a long text (a refused node's
+    // fix, what an unexpected interface offers) would be cut at the card's foot.
+    body_->setMinimumHeight(body_->heightForWidth(kCardWidth - 2 * kSideMargin));
 }
 
 QString NoKeyboardPanel::title() const
