@@ -2,6 +2,7 @@
 
 #pragma once
 #include "settings/IniFile.h"
+#include "ui/common/TextLookup.h"
 #include "ui/mainwindow/MainControls.h"
 
 #include <QColor>
@@ -10,6 +11,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QString>
+#include <QUrl>
 #include <array>
 #include <vector>
 
@@ -39,6 +41,16 @@ public:
     void BuildButtons(const std::array<QImage, kMainPictureCount>& pictures);
     void BuildControls(const std::array<QImage, kMainPictureCount>& pictures);
     void AddButton(int controlId, CPngButton* button) { buttons_.insert(controlId, button); }
+    // After BuildButtons: the profile manager button's one caption line, the version line,
+    // the indicators (they take no click), G6-G9 drawn but not offered, no switch button.
+    void SetUpWindowButtons();
+    // The texts and tool tips of the window's own buttons and web buttons, in the language
+    // `text` reads.
+    void ApplyTexts(const TextLookup& text);
+    // The seller's page behind a web button; empty for any other control.
+    static QUrl WebAddress(int controlId);
+    // Every key button (main keys, G keys, Fn, D1-D6), for the arrow keys' walk.
+    std::vector<CPngButton*> KeyButtons() const;
 
     const QString& SkinFolder() const { return skinFolder_; }
     CPngButton* Button(int controlId) const { return buttons_.value(controlId); }
