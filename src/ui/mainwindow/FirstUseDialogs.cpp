@@ -8,7 +8,8 @@
 
 namespace vexlo::ui {
 
-FirstUseDialogs::FirstUseDialogs(QWidget& window, CompositeEnv env, SessionSignals& changes, OpenDialogs& dialogs)
+FirstUseDialogs::FirstUseDialogs(
+    QWidget& window, CompositeEnv env, SessionSignals& changes, OpenDialogs& dialogs)
     : window_(window)
     , env_(std::move(env))
     , signals_(changes)
