@@ -97,14 +97,22 @@ public:
         : QAccessibleWidget(widget, role)
     {
     }
-    int childCount() const override { return int(Children().size()); }
+    // Without a shown cover the children are the widget's own, as Qt lists them.
+    int childCount() const override
+    {
+        return ShownCover(*widget()) ? int(Children().size()) : QAccessibleWidget::childCount();
+    }
     QAccessibleInterface* child(int index) const override
     {
+        if (!ShownCover(*widget()))
+            return QAccessibleWidget::child(index);
         const std::vector<QAccessibleInterface*> children = Children();
         return index >= 0 && index < int(children.size()) ? children[std::size_t(index)] : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
+        if (!ShownCover(*widget()))
+            return QAccessibleWidget::indexOfChild(child);
         const std::vector<QAccessibleInterface*> children = Children();
         const auto at = std::find(children.begin(), children.end(), child);
         return at == children.end() ? -1 : int(at - children.begin());
