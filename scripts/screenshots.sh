@@ -9,9 +9,21 @@
 #
 # --build (or VEXLO_BUILD_DIR) is a configured and built tree, default build/ of this
 # checkout (./run or ./test makes it). The window is English (LC_ALL=C.UTF-8) and runs on a
-# fresh simulated keyboard, so the pictures do not depend on whoever runs the script.
+# fresh simulated keyboard, so the pictures do not depend on whoever runs the script. The
+# home folder reads like a user's (/home/alex, where the profile manager shows its folder):
+# a private mount namespace (unshare) lays an empty /home over the real one for the script's
+# programs only; where none can be made, the temporary home shows and the script says so.
 # Everything it starts and the temporary folder are removed on exit, also on failure.
 set -euo pipefail
+
+readonly kUserHome=/home/alex
+if [ "${VEXLO_SCREENSHOTS_PRIVATE_HOME:-}" = "" ]; then
+  if unshare --user --map-root-user --mount true 2>/dev/null; then
+    exec unshare --user --map-root-user --mount env VEXLO_SCREENSHOTS_PRIVATE_HOME=1 "$0" "$@"
+  fi
+  echo "screenshots.sh: no private mount namespace here; the pictures show a temporary home folder" >&2
+  export VEXLO_SCREENSHOTS_PRIVATE_HOME=0
+fi
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${VEXLO_BUILD_DIR:-$repo/build}
@@ -51,12 +63,34 @@ cleanup() {
     pid=${pids[i]}
     kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
   done
+  # The views of the checkout must go before the folder: removing through them would
+  # remove the checkout.
+  local view
+  for view in "$work"/view/*; do
+    if [ -d "$view" ] && mountpoint -q "$view" && ! umount "$view"; then
+      echo "screenshots.sh: $view is still mounted; $work is left in place" >&2
+      return
+    fi
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run TMPDIR=$work/tmp
+if [ "$VEXLO_SCREENSHOTS_PRIVATE_HOME" = 1 ]; then
+  # The checkout, the build and the output folder stay reachable through views in the
+  # temporary folder, whatever the empty /home covers.
+  mkdir -p "$out" "$work/view/repo" "$work/view/build" "$work/view/out"
+  mount --bind "$repo" "$work/view/repo"
+  mount --bind "$build" "$work/view/build"
+  mount --bind "$out" "$work/view/out"
+  shown_out=$out
+  repo=$work/view/repo build=$work/view/build out=$work/view/out
+  vexlo=$build/src/ui/vexlo vexloctl=$build/src/cli/vexloctl skins=$build/src/ui/Skins
+  mount -t tmpfs -o mode=755 tmpfs /home
+  HOME=$kUserHome
+fi
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share
 export LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE=
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM
@@ -149,7 +183,7 @@ shoot() {
   import -window "$1" "$work/$2.png"
   convert "$work/$2.png" -strip "$out/$2.png"
   optipng -quiet -o2 "$out/$2.png"
-  echo "$out/$2.png: $(identify -format '%wx%h' "$out/$2.png"), $(($(stat -c %s "$out/$2.png") / 1024)) KiB"
+  echo "${shown_out:-$out}/$2.png: $(identify -format '%wx%h' "$out/$2.png"), $(($(stat -c %s "$out/$2.png") / 1024)) KiB"
 }
 
 # The window opens by itself once the simulated keyboard is attached.

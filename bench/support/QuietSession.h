@@ -25,7 +25,7 @@ public:
 // A user who answers every question with No or Cancel and sees no message.
 class SilentPrompts : public session::SessionPrompts {
 public:
-    bool AskYesNo(std::string_view) override { return false; }
+    bool AskYesNo(std::string_view, std::string_view) override { return false; }
     void ShowMessage(std::string_view, std::string_view, bool) override { }
     std::optional<std::filesystem::path> ChooseFile(const session::FileChoice&) override
     {

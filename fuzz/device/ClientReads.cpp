@@ -24,7 +24,7 @@ public:
         : agree_(agree)
     {
     }
-    bool AskYesNo(std::string_view) override { return agree_; }
+    bool AskYesNo(std::string_view, std::string_view) override { return agree_; }
     void ShowMessage(std::string_view, std::string_view, bool) override { }
     std::optional<std::filesystem::path> ChooseFile(const session::FileChoice&) override
     {

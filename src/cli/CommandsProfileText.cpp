@@ -102,37 +102,48 @@ std::optional<std::string> ReadIn(const std::string& source)
     return session::ReadProfileTextStream(in);
 }
 
-std::optional<std::string> OneTarget(
-    CliContext& cli, std::string_view command, const CommandArgs& parsed, int* code)
+// What export and import begin with: their options parsed and their one FILE ("-" for the
+// standard stream). Null after a usage error, whose exit code is in *code.
+struct TextCommand {
+    CommandArgs parsed;
+    std::string file;
+};
+std::optional<TextCommand> StartTextCommand(CliContext& cli, std::string_view command,
+    std::span<const OptionSpec> options, std::span<const std::string> args, int* code)
 {
-    if (parsed.positionals.size() != 1 || parsed.positionals[0].empty()) {
+    std::string error;
+    std::optional<CommandArgs> parsed = ParseCommandArgs(args, options, &error);
+    if (!parsed) {
+        *code = UsageError(cli, command, error);
+        return std::nullopt;
+    }
+    if (parsed->positionals.size() != 1 || parsed->positionals[0].empty()) {
         *code = UsageError(cli, command,
             "needs one FILE (- for standard " + std::string(command == "export" ? "output" : "input") + ")");
         return std::nullopt;
     }
-    return parsed.positionals[0];
+    std::string file = parsed->positionals[0];
+    return TextCommand { std::move(*parsed), std::move(file) };
 }
 
 } // namespace
 
 int RunExport(CliContext& cli, std::span<const std::string> args)
 {
-    std::string error;
-    const std::optional<CommandArgs> parsed = ParseCommandArgs(args, kExportOptions, &error);
-    if (!parsed)
-        return UsageError(cli, "export", error);
     int code = kExitDone;
-    const std::optional<std::string> target = OneTarget(cli, "export", *parsed, &code);
-    if (!target)
+    const std::optional<TextCommand> command = StartTextCommand(cli, "export", kExportOptions, args, &code);
+    if (!command)
         return code;
-    const std::optional<std::string> format = parsed->Last("--format");
+    const CommandArgs& parsed = command->parsed;
+    const std::string& target = command->file;
+    const std::optional<std::string> format = parsed.Last("--format");
     if (format != kJsonFormat)
         return UsageError(cli, "export", "needs --format json (the only text format)");
     if (const int language = cli.RequireLanguageFile(); language != kExitDone)
         return language;
 
     session::ProfileTextContent content;
-    const std::optional<std::string> from = parsed->Last("--from");
+    const std::optional<std::string> from = parsed.Last("--from");
     const int read = from ? CheckProfileFile(cli, *from, content.image) : ReadKeyboard(cli, content);
     if (read != kExitDone)
         return read;
@@ -141,33 +152,31 @@ int RunExport(CliContext& cli, std::span<const std::string> args)
         std::lock_guard lock(content.image.CfgLock);
         text = session::WriteProfileText(content, cli.ProgramFolder());
     }
-    return WriteOut(cli, *target, text);
+    return WriteOut(cli, target, text);
 }
 
 int RunImport(CliContext& cli, std::span<const std::string> args)
 {
-    std::string error;
-    const std::optional<CommandArgs> parsed = ParseCommandArgs(args, kImportOptions, &error);
-    if (!parsed)
-        return UsageError(cli, "import", error);
     int code = kExitDone;
-    const std::optional<std::string> source = OneTarget(cli, "import", *parsed, &code);
-    if (!source)
+    const std::optional<TextCommand> command = StartTextCommand(cli, "import", kImportOptions, args, &code);
+    if (!command)
         return code;
+    const CommandArgs& parsed = command->parsed;
+    const std::string& source = command->file;
     if (const int language = cli.RequireLanguageFile(); language != kExitDone)
         return language;
 
     // The whole document is checked before the keyboard (or the target file) is touched.
-    const std::optional<std::string> text = ReadIn(*source);
+    const std::optional<std::string> text = ReadIn(source);
     if (!text)
-        return cli.Fail(kExitBadFile, CannotRead(cli, *source));
+        return cli.Fail(kExitBadFile, CannotRead(cli, source));
     session::ProfileTextError refused;
     std::optional<session::ProfileTextContent> content
         = session::ReadProfileText(*text, cli.ProgramFolder(), &refused);
     if (!content)
-        return cli.Fail(kExitBadFile, "'" + *source + "' refused: " + refused.Describe());
+        return cli.Fail(kExitBadFile, "'" + source + "' refused: " + refused.Describe());
 
-    if (const std::optional<std::string> to = parsed->Last("--to")) {
+    if (const std::optional<std::string> to = parsed.Last("--to")) {
         std::lock_guard lock(content->image.CfgLock);
         std::error_code error;
         if (profiles::SaveProfileFile(content->image, *to, &error) != 1)
@@ -175,7 +184,7 @@ int RunImport(CliContext& cli, std::span<const std::string> args)
         return kExitDone;
     }
 
-    return ImportCheckedDocument(cli, *content, *source);
+    return ImportCheckedDocument(cli, *content, source);
 }
 
 int ImportCheckedDocument(CliContext& cli, session::ProfileTextContent& content, const std::string& source)

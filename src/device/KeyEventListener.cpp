@@ -25,7 +25,7 @@ KeyEventListener::~KeyEventListener()
 void KeyEventListener::Start()
 {
     stopWake_.Reset();
-    worker_.Start([this] { KeyEventThread(); });
+    worker_.Start(kThreadName, [this] { KeyEventThread(); });
 }
 
 void KeyEventListener::Stop()

@@ -30,6 +30,7 @@ class KeyEventListener {
 public:
     static constexpr int kScanIntervalMs = 1000; // wait between searches for the interface
     static constexpr int kTrayPollMs = 1; // how often a tray thread retries the busy flag
+    static constexpr const char* kThreadName = "key-events";
 
     KeyEventListener(DeviceLink& link, PresenceState& state, PresenceSink& sink);
     ~KeyEventListener();

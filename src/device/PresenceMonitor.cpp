@@ -25,7 +25,7 @@ PresenceMonitor::~PresenceMonitor()
 void PresenceMonitor::Start()
 {
     stopWake_.Reset();
-    worker_.Start([this] { PresenceThread(); });
+    worker_.Start(kThreadName, [this] { PresenceThread(); });
 }
 
 void PresenceMonitor::Stop()

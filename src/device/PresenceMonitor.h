@@ -28,6 +28,7 @@ public:
     // Scan retry while a keyboard's node refuses this user: new access rights need not come
     // with an event.
     static constexpr int kRefusedRetryMs = kAbsentScanMs;
+    static constexpr const char* kThreadName = "presence";
 
     PresenceMonitor(DeviceLink& link, PresenceState& state, PresenceSink& sink);
     ~PresenceMonitor();

@@ -3,6 +3,7 @@
 #include "device/StoppableThread.h"
 
 #include <chrono>
+#include <pthread.h>
 
 namespace vexlo::device {
 
@@ -12,7 +13,7 @@ StoppableThread::~StoppableThread()
     Join();
 }
 
-void StoppableThread::Start(std::function<void()> body)
+void StoppableThread::Start(const char* name, std::function<void()> body)
 {
     if (thread_.joinable())
         return;
@@ -20,7 +21,10 @@ void StoppableThread::Start(std::function<void()> body)
         std::lock_guard lock(mutex_);
         stopping_ = false;
     }
-    thread_ = std::thread(std::move(body));
+    thread_ = std::thread([name, body = std::move(body)] {
+        ::pthread_setname_np(::pthread_self(), name);
+        body();
+    });
 }
 
 void StoppableThread::RequestStop()

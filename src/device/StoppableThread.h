@@ -19,9 +19,10 @@ public:
     StoppableThread(const StoppableThread&) = delete;
     StoppableThread& operator=(const StoppableThread&) = delete;
 
-    // Clears an earlier stop request and runs body on a new thread; does nothing while a
-    // thread runs (or has not been joined).
-    void Start(std::function<void()> body);
+    // Clears an earlier stop request and runs body on a new thread named `name` (at most 15
+    // characters; ps, top and debuggers show it); does nothing while a thread runs (or has
+    // not been joined).
+    void Start(const char* name, std::function<void()> body);
     // Sets the stop request and wakes Wait. Does not block beyond the lock.
     void RequestStop();
     // Waits for the thread to return; nothing when none runs.

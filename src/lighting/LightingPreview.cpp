@@ -320,15 +320,19 @@ void LightingPreview::DrawLevels(
     Levels& levels, const LightingState& state, std::uint8_t a, std::uint8_t b, KeyOverlays& overlays) const
 {
     const auto& keys = PreviewKeys();
-    for (int button : keys.LedOrder) {
+    const auto draw = [&](int button) {
         if (button < 0)
-            continue;
+            return;
         const std::uint8_t slot = keys.SlotOfButton[std::size_t(button)];
         const std::uint8_t level = FadeStep(levels.level[slot], a, b);
         levels.level[slot] = level;
         const Colour colour = state.multicolour ? RandomColours[levels.colourIndex[slot]] : state.colour;
         Paint(overlays, button, ScaleColour(colour, level));
-    }
+    };
+    for (const int button : keys.LedOrder)
+        draw(button);
+    for (const int button : keys.GridOnly)
+        draw(button);
 }
 
 void LightingPreview::StepSparkle(const LightingState& state, KeyOverlays& overlays)

@@ -4,6 +4,7 @@
 
 #include "keys/KeyTables.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -99,7 +100,7 @@ using Name = std::string_view;
           "", "", "", "S_4", "S_5", "S_6", "S_PLUS" },
         { "LSHIFT", "K45", "Z", "X", "C", "V", "B", "N", "M", "COMMA", "PER", "VIR", "", "", "RSHIFT", "RSHIFT",
           "", "UP", "", "S_1", "S_2", "S_3", "S_ENTER" },
-        { "LCTRL", "LWIN", "LALT", "", "", "", "SPACE", "", "", "RALT", "RALT", "FN", "APP", "", "RCTRL", "RCTRL",
+        { "LCTRL", "LWIN", "LALT", "", "", "", "SPACE", "", "", "RALT", "RWIN", "FN", "APP", "", "RCTRL", "RCTRL",
           "LEFT", "DOWN", "RIGHT", "S_0", "S_0", "S_DEL", "" },
     } };
 
@@ -190,6 +191,11 @@ PreviewKeyTables BuildKeyTables()
     }
     for (std::size_t i = 0; i < kLedOrderNames.size(); ++i)
         t.LedOrder[i] = ButtonOf(kLedOrderNames[i]);
+    for (const auto& row : t.WaveGrid)
+        for (const int button : row)
+            if (button >= 0 && std::find(t.LedOrder.begin(), t.LedOrder.end(), button) == t.LedOrder.end()
+                && std::find(t.GridOnly.begin(), t.GridOnly.end(), button) == t.GridOnly.end())
+                t.GridOnly.push_back(button);
     for (std::size_t g = 0; g < kRingNames.size(); ++g)
         t.RingTable[g] = ButtonsOf(kRingNames[g]);
     for (std::size_t k = 0; k < kSweepNames.size(); ++k)

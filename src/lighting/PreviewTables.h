@@ -36,6 +36,9 @@ struct PreviewKeyTables {
     // Button index per grid cell: WaveGrid[row][column].
     std::array<std::array<int, kWaveColumns>, kWaveRows> WaveGrid {};
     std::array<int, kLedOrderCount> LedOrder {};
+    // Keys of WaveGrid that LedOrder leaves out (the right Super key), so that a wave that
+    // lights their cell also draws them.
+    std::vector<int> GridOnly;
     std::array<std::vector<int>, kRingCount> RingTable; // rings around I, inner first
     std::array<std::vector<int>, kSweepRows> SweepTable;
     std::array<std::array<int, 2>, kPathPairCount> PathPairs {};

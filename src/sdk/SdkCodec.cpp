@@ -42,6 +42,11 @@ public:
         U8(c.blue);
         U8(0);
     }
+    // One field of a record, written by its type (ModeFields).
+    void Field(const std::string& v) { String(v); }
+    void Field(std::int32_t v) { I32(v); }
+    void Field(std::uint32_t v) { U32(v); }
+    void Field(const std::vector<Rgb>& v) { Colours(v); }
     void Colours(const std::vector<Rgb>& colours)
     {
         U16(std::uint16_t(colours.size()));
@@ -107,6 +112,11 @@ public:
     }
     // A count of colours and the colours; the count is checked against what is left before
     // anything is allocated.
+    // One field of a record, read by its type (ModeFields).
+    void Field(std::string& v) { v = String(); }
+    void Field(std::int32_t& v) { v = I32(); }
+    void Field(std::uint32_t& v) { v = U32(); }
+    void Field(std::vector<Rgb>& v) { v = Colours(); }
     std::vector<Rgb> Colours()
     {
         const std::uint16_t count = U16();
@@ -143,47 +153,39 @@ template <typename T> std::optional<T> IfRead(const Reader& reader, T value)
     return value;
 }
 
+// A mode's fields in the order the wire carries them, for either direction: with a Writer
+// they are written from a const mode, with a Reader read into a mode. The brightness fields
+// exist from protocol kVersionBrightness on.
+template <typename Io, typename Mode> void ModeFields(Io& io, Mode& mode, std::uint32_t version)
+{
+    io.Field(mode.name);
+    io.Field(mode.value);
+    io.Field(mode.flags);
+    io.Field(mode.speedMin);
+    io.Field(mode.speedMax);
+    if (version >= kVersionBrightness) {
+        io.Field(mode.brightnessMin);
+        io.Field(mode.brightnessMax);
+    }
+    io.Field(mode.coloursMin);
+    io.Field(mode.coloursMax);
+    io.Field(mode.speed);
+    if (version >= kVersionBrightness)
+        io.Field(mode.brightness);
+    io.Field(mode.direction);
+    io.Field(mode.colourMode);
+    io.Field(mode.colours);
+}
+
 void WriteMode(Writer& w, const ModeData& mode, std::uint32_t version)
 {
-    w.String(mode.name);
-    w.I32(mode.value);
-    w.U32(mode.flags);
-    w.U32(mode.speedMin);
-    w.U32(mode.speedMax);
-    if (version >= kVersionBrightness) {
-        w.U32(mode.brightnessMin);
-        w.U32(mode.brightnessMax);
-    }
-    w.U32(mode.coloursMin);
-    w.U32(mode.coloursMax);
-    w.U32(mode.speed);
-    if (version >= kVersionBrightness)
-        w.U32(mode.brightness);
-    w.U32(mode.direction);
-    w.U32(mode.colourMode);
-    w.Colours(mode.colours);
+    ModeFields(w, mode, version);
 }
 
 ModeData ReadMode(Reader& r, std::uint32_t version)
 {
     ModeData mode;
-    mode.name = r.String();
-    mode.value = r.I32();
-    mode.flags = r.U32();
-    mode.speedMin = r.U32();
-    mode.speedMax = r.U32();
-    if (version >= kVersionBrightness) {
-        mode.brightnessMin = r.U32();
-        mode.brightnessMax = r.U32();
-    }
-    mode.coloursMin = r.U32();
-    mode.coloursMax = r.U32();
-    mode.speed = r.U32();
-    if (version >= kVersionBrightness)
-        mode.brightness = r.U32();
-    mode.direction = r.U32();
-    mode.colourMode = r.U32();
-    mode.colours = r.Colours();
+    ModeFields(r, mode, version);
     return mode;
 }
 

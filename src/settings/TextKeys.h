@@ -42,6 +42,7 @@ inline constexpr std::string_view LANGUAGE_NAME = "LANGUAGE_NAME";
 inline constexpr std::string_view TRAY_SDK_SERVER = "TRAY_SDK_SERVER";
 inline constexpr std::string_view SDK_SERVER_MEMORY_NOTICE = "SDK_SERVER_MEMORY_NOTICE";
 inline constexpr std::string_view SDK_SERVER_ENDED = "SDK_SERVER_ENDED";
+inline constexpr std::string_view TRAY_IDLE_LIGHTS = "TRAY_IDLE_LIGHTS";
 inline constexpr std::string_view TRAY_LOCK_LIGHTS = "TRAY_LOCK_LIGHTS";
 inline constexpr std::string_view IDLE_SOURCE = "IDLE_SOURCE";
 inline constexpr std::string_view IDLE_SOURCE_NONE = "IDLE_SOURCE_NONE";
@@ -295,7 +296,7 @@ inline constexpr std::array<std::string_view, 3> kProfileNameKeys
     = { textkey::PROFILE_1, textkey::PROFILE_2, textkey::PROFILE_3 };
 
 // Every key of section "TEXT" above.
-inline constexpr std::array<std::string_view, 217> kTextKeys = {
+inline constexpr std::array<std::string_view, 218> kTextKeys = {
     textkey::MAIN_CAPTION,
     textkey::MAIN_HELP_PROMPT,
     textkey::MAIN_MINIMIZE_PROMPT,
@@ -325,6 +326,7 @@ inline constexpr std::array<std::string_view, 217> kTextKeys = {
     textkey::TRAY_SDK_SERVER,
     textkey::SDK_SERVER_MEMORY_NOTICE,
     textkey::SDK_SERVER_ENDED,
+    textkey::TRAY_IDLE_LIGHTS,
     textkey::TRAY_LOCK_LIGHTS,
     textkey::IDLE_SOURCE,
     textkey::IDLE_SOURCE_NONE,

@@ -460,6 +460,12 @@ void SimKeyboard::SetRecordRequests(bool record)
     recordRequests_ = record;
 }
 
+std::size_t SimKeyboard::SleepingCalls() const
+{
+    std::lock_guard lock(mutex_);
+    return sleepingCalls_;
+}
+
 std::vector<std::vector<uint8_t>> SimKeyboard::Requests() const
 {
     std::lock_guard lock(mutex_);

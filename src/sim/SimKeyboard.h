@@ -137,6 +137,9 @@ public:
     // Memory writes (params, key maps, macros, key colours) made outside CMD_BEGIN..CMD_END.
     std::size_t WritesOutsideTransaction() const;
     bool InTransaction() const;
+    // Read and Lock calls of its ports that sleep now, waiting for input or for the node's
+    // lock: a test's witness that a call blocks before it is woken.
+    std::size_t SleepingCalls() const;
 
     // Keeps or restores the whole memory in a file. Load checks the file (magic, model, sizes)
     // and changes nothing when it is damaged or of another model; both return false on failure.
@@ -177,6 +180,7 @@ private:
     std::condition_variable inputReady_; // new input, a port forwarded or closed, a lock freed
     std::vector<SimPort*> ports_;
     SimPort* nodeLockOwner_[2] = { nullptr, nullptr };
+    std::size_t sleepingCalls_ = 0;
     uint64_t nextSerial_ = 1;
     bool mediaKeysDuringReplies_ = false;
     bool plugged_ = true;

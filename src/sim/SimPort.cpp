@@ -91,10 +91,12 @@ bool SimPort::Read(std::vector<uint8_t>& report, int timeoutMs)
         Clock::time_point until = deadline.Unlimited() ? Clock::time_point::max() : deadline.When();
         if (!held && !queue_.empty())
             until = std::min(until, queue_.front().due);
+        ++keyboard.sleepingCalls_;
         if (until == Clock::time_point::max())
             keyboard.inputReady_.wait(lock);
         else
             keyboard.inputReady_.wait_until(lock, until);
+        --keyboard.sleepingCalls_;
     }
 }
 
@@ -134,10 +136,12 @@ bool SimPort::Lock(int timeoutMs)
         }
         if (deadline.Passed())
             return false;
+        ++keyboard.sleepingCalls_;
         if (deadline.Unlimited())
             keyboard.inputReady_.wait(lock);
         else
             keyboard.inputReady_.wait_until(lock, deadline.When());
+        --keyboard.sleepingCalls_;
     }
 }
 

@@ -44,14 +44,21 @@ protected:
         return keyboard_->LightingRecord(profile).at(lighting::RecordOffset::Brightness);
     }
 
-    // SetIdle as a desktop script calls it, from a connection of its own.
-    void TellIdle(bool idle)
+    // SetIdle as a desktop script calls it, from a connection of its own. The program answers
+    // once it has handled the call.
+    QDBusPendingCall TellIdle(bool idle)
     {
         static const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
         QDBusMessage call = QDBusMessage::createMethodCall(
             desktop::kBusName, desktop::kBusPath, desktop::kBusInterface, "SetIdle");
         call.setArguments({ idle });
-        QDBusConnection::connectToBus(address, "script").asyncCall(call);
+        return QDBusConnection::connectToBus(address, "script").asyncCall(call);
+    }
+
+    // True once the program has answered the call without an error.
+    static bool Handled(const QDBusPendingCall& call)
+    {
+        return QTest::qWaitFor([&] { return call.isFinished(); }, kWaitMs) && !call.isError();
     }
 
     bool WaitForBrightness(int value)
@@ -75,8 +82,7 @@ TEST_F(IdleLightsWindow, TheTrayItemTurnsItOnAndIdleAndActivityPutTheLightsOutAn
     QAction* item = TrayItem("Lights off when idle");
     ASSERT_NE(item, nullptr);
     EXPECT_FALSE(item->isChecked()) << "off by default";
-    TellIdle(true);
-    QTest::qWait(300);
+    ASSERT_TRUE(Handled(TellIdle(true)));
     EXPECT_EQ(Brightness(0), kUserBrightness) << "nothing happens while the item is off";
 
     item->trigger();

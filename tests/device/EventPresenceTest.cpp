@@ -9,6 +9,7 @@
 
 #include "device/HidrawTestTree.h"
 #include "device/RecordingSink.h"
+#include "support/ThreadState.h"
 
 #include <gtest/gtest.h>
 
@@ -98,8 +99,9 @@ private:
 };
 
 struct EventRig {
-    explicit EventRig(bool events)
-        : backend(*tree.backend, events)
+    explicit EventRig(bool withEvents)
+        : events(withEvents)
+        , backend(*tree.backend, withEvents)
         , link(backend)
         , monitor(link, state, sink)
         , listener(link, state, sink)
@@ -111,15 +113,21 @@ struct EventRig {
         monitor.Stop();
     }
 
-    // Scans and probes made while nothing happens for a while (longer than the timed
-    // searches of both threads).
-    int IdleActivity()
+    // While nothing happens: with events, both threads come to sleep without a time limit
+    // (so no scan or probe can follow until an event comes); with the timed fallback, they go
+    // on scanning or probing. True when the threads do what their backend asks.
+    bool IdleAsExpected()
     {
+        if (events)
+            return test::WaitUntil([] {
+                return test::NamedThreadsSleepUntimed(PresenceMonitor::kThreadName)
+                    && test::NamedThreadsSleepUntimed(KeyEventListener::kThreadName);
+            });
         const int before = backend.enumerations + backend.probes;
-        std::this_thread::sleep_for(std::chrono::milliseconds(KeyEventListener::kScanIntervalMs + 200));
-        return backend.enumerations + backend.probes - before;
+        return test::WaitUntil([&] { return backend.enumerations + backend.probes > before; });
     }
 
+    const bool events;
     HidrawTestTree tree;
     CountingBackend backend;
     DeviceLink link;
@@ -143,20 +151,12 @@ TEST(EventPresence, AttachRemovalAndReattachSayTheSameWithEventsAndWithTheTimedP
         ASSERT_TRUE(vexlo::test::WaitUntil(
             [&] { return rig.tree.tree->ConnectionCount(0, sim::SimInterface::Event) == 1; }));
         // Present and idle: the event-driven threads sleep, the fallback keeps probing.
-        const int presentIdle = rig.IdleActivity();
-        if (events) {
-            EXPECT_EQ(presentIdle, 0);
-        } else {
-            EXPECT_GT(presentIdle, 0);
-        }
+        EXPECT_TRUE(rig.IdleAsExpected());
 
         rig.tree.keyboard->Unplug();
         ASSERT_TRUE(rig.sink.WaitFor("icon 128"));
         EXPECT_FALSE(rig.link.KeyboardConnected());
-        const int absentIdle = rig.IdleActivity();
-        if (events) {
-            EXPECT_EQ(absentIdle, 0);
-        }
+        EXPECT_TRUE(rig.IdleAsExpected());
 
         rig.tree.keyboard->Plug();
         ASSERT_TRUE(rig.sink.WaitFor("icon 141", 2));
@@ -241,7 +241,9 @@ TEST(EventPresence, AHidrawFolderRemovedAndMadeAgainIsWatchedAgain)
     rig.tree.tree->Stop();
     ASSERT_TRUE(rig.sink.WaitFor("icon 128"));
     std::filesystem::remove_all(rig.tree.root);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The presence thread hears of the removal and scans on its timer until the folder is back.
+    ASSERT_TRUE(vexlo::test::WaitUntil(
+        [] { return test::NamedThreadsSleepIn(PresenceMonitor::kThreadName, SYS_futex); }));
     std::filesystem::create_directories(rig.tree.root);
     rig.tree.tree = std::make_unique<sim::SimHidrawTree>(rig.tree.root);
     rig.tree.tree->AddKeyboard(rig.tree.keyboard);

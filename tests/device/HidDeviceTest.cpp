@@ -7,6 +7,8 @@
 #include "sim/SimHidBackend.h"
 #include "sim/SimKeyboard.h"
 
+#include "device/HidrawTestTree.h"
+
 #include <gtest/gtest.h>
 
 #include <future>
@@ -110,16 +112,14 @@ TEST_F(HidDeviceOnSim, ReadTimesOutWithNothingTransferred)
 TEST_F(HidDeviceOnSim, CloseReleasesAReadWithoutTimeLimit)
 {
     ASSERT_TRUE(device.Open(sim::SimHidBackend::EventPath(0, *keyboard), true, false));
-    std::promise<void> started;
     auto reading = std::async(std::launch::async, [&] {
         std::array<uint8_t, 64> buffer {};
         std::size_t got = 7;
-        started.set_value();
         const bool ok = device.Read(buffer, &got, -1);
         return std::make_pair(ok, got);
     });
-    started.get_future().wait();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Closed while the read sleeps, not before it began.
+    ASSERT_TRUE(vexlo::test::WaitUntil([&] { return keyboard->SleepingCalls() == 1; }));
     device.Close();
     ASSERT_EQ(reading.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     const auto [ok, got] = reading.get();

@@ -10,10 +10,12 @@
 
 #include "device/HidrawTestTree.h"
 #include "device/KeyboardIds.h"
+#include "support/ThreadState.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <fstream>
@@ -171,13 +173,16 @@ TEST(HidrawBackend, SilentReadTimesOutAndCloseWakesAWaitingRead)
     // The time-out is honoured: the read does not give up early.
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(299));
 
+    std::atomic<pid_t> reader { 0 };
     auto waiting = std::async(std::launch::async, [&] {
+        reader = vexlo::test::CurrentThreadId();
         std::array<uint8_t, 64> b {};
         std::size_t n = 99;
         const bool ok = device.Read(b, &n, -1);
         return std::make_pair(ok, n);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Closed while the read sleeps in its poll, not before it began.
+    ASSERT_TRUE(WaitUntil([&] { return reader != 0 && vexlo::test::SleepsInPoll(reader, true); }));
     device.Close();
     ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     const auto [ok, n] = waiting.get();

@@ -13,6 +13,7 @@
 #include "device/HidrawTestTree.h"
 #include "device/KeyboardIds.h"
 #include "device/RecordingSink.h"
+#include "support/ThreadState.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,12 @@ struct PresenceRig {
     {
         return WaitUntil([&] { return state.AutoShowDone(); });
     }
+    // True once the presence thread has finished its passes and sleeps without a time limit,
+    // until the keyboard hangs up or an interface arrives.
+    bool MonitorSleepsUntilAnEvent()
+    {
+        return WaitUntil([] { return test::NamedThreadsSleepUntimed(PresenceMonitor::kThreadName); });
+    }
 
     HidrawTestTree tree;
     DeviceLink link;
@@ -81,8 +88,8 @@ TEST(PresenceMonitor, KeyboardPresentAtStartIsProbedAttachedAndShownOnce)
     rig.tree.Serve();
     rig.monitor.Start();
     ASSERT_TRUE(rig.sink.WaitFor("show"));
-    // A few probe cycles later nothing more has been said.
-    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    // Once the thread sleeps until the keyboard hangs up, nothing more has been said.
+    ASSERT_TRUE(rig.MonitorSleepsUntilAnEvent());
     EXPECT_EQ(rig.sink.Events(), (Events { "sync", "icon 141", "show" }));
 
     // One status read (the probe), then the factory key map in 7 chunks and the status block.
@@ -151,8 +158,9 @@ TEST(PresenceMonitor, InterfacesThatAreNotTheKeyboardsAreNeverReportedPresent)
         rig.tree.Serve();
         rig.monitor.Start();
         ASSERT_TRUE(rig.FirstScanDone()) << c.what;
-        // One more full scan cycle. The window opens (a start by the user) to tell why, once.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        // Once the thread sleeps until an interface arrives, the window has opened (a start by
+        // the user) to tell why, once.
+        ASSERT_TRUE(rig.MonitorSleepsUntilAnEvent()) << c.what;
         EXPECT_EQ(rig.sink.Events(), (Events { "show" })) << c.what;
         EXPECT_EQ(rig.sink.NotFound().size(), 1u) << c.what;
         EXPECT_FALSE(rig.link.KeyboardConnected()) << c.what;

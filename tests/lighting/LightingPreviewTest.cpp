@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -107,9 +108,13 @@ TEST(PreviewTablesTest, KeyTablesCoverTheKeyboardView)
                 grid.insert(button);
     const std::set<int> order(keys.LedOrder.begin(), keys.LedOrder.end());
     EXPECT_EQ(order.size(), 105u);
-    EXPECT_EQ(grid, order);
+    std::set<int> gridWithoutOrder;
+    std::set_difference(grid.begin(), grid.end(), order.begin(), order.end(),
+        std::inserter(gridWithoutOrder, gridWithoutOrder.end()));
+    EXPECT_EQ(gridWithoutOrder, std::set<int> { ButtonIndexOfControl(kRWin) });
+    EXPECT_EQ(std::set<int>(keys.GridOnly.begin(), keys.GridOnly.end()), gridWithoutOrder);
+    EXPECT_TRUE(std::includes(grid.begin(), grid.end(), order.begin(), order.end()));
     EXPECT_TRUE(order.count(ButtonIndexOfControl(kFn)));
-    EXPECT_FALSE(order.count(ButtonIndexOfControl(kRWin)));
     EXPECT_FALSE(order.count(-1));
 
     std::vector<int> rings;
@@ -315,14 +320,39 @@ TEST(LightingPreviewTest, KeysOutsideTheTablesKeepTheirOverlay)
     LightingPreview preview(1);
     KeyOverlays overlays {};
     const KeyOverlay marker { MakeColour(9, 9, 9), true };
-    overlays[std::size_t(ButtonIndexOfControl(kRWin))] = marker;
     overlays[std::size_t(ButtonIndexOfControl(kG9))] = marker;
     for (std::uint8_t mode : { 1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15, 16, 18 }) {
         preview.RestartPreview();
         preview.Step(StateFor(mode, true), overlays);
-        EXPECT_EQ(OverlayOf(overlays, kRWin), marker) << int(mode);
         EXPECT_EQ(OverlayOf(overlays, kG9), marker) << int(mode);
     }
+}
+
+TEST(LightingPreviewTest, EveryKeyOfTheLedGridHasAPreviewCell)
+{
+    // Both models light the same keys: every control at a slot of the LED grid (the G keys
+    // share slot 125 and are drawn apart).
+    std::set<int> cells;
+    for (const auto& row : PreviewKeys().WaveGrid)
+        cells.insert(row.begin(), row.end());
+    int lit = 0;
+    for (int slot = 0; slot < kColourSlots; ++slot) {
+        const int control = ControlAtSlot(slot);
+        if (control == 0 || slot == kMacroKeySlot)
+            continue;
+        ++lit;
+        EXPECT_TRUE(cells.count(ButtonIndexOfControl(control)))
+            << "control " << control << " at slot " << slot;
+    }
+    EXPECT_EQ(lit, kMainKeyButtons + 1) << "the main keys and Fn";
+
+    // The right Super key sits between right Alt and Fn: a wave over the columns paints it
+    // as it paints the keys of its column.
+    LightingPreview preview(1);
+    KeyOverlays overlays {};
+    preview.Step(StateFor(1, false), overlays);
+    EXPECT_TRUE(OverlayOf(overlays, kRWin).on);
+    EXPECT_EQ(OverlayOf(overlays, kRWin).colour, OverlayOf(overlays, 1023).colour) << "F7, above it";
 }
 
 TEST(LightingPreviewTest, ClearingAndUserModes)

@@ -308,6 +308,79 @@ TEST(LanguageFile, FormatArgumentsAreExactlyThoseTheCallersPass)
         }
 }
 
+// Every [TEXT] key of the English file that the program's sources write as a string literal
+// outside the key tables (settings/TextKeys.h, and keys/KeyTables.cpp for the keys' own names):
+// such a key escapes the check that every language file has it. Comments do not count.
+std::vector<std::string> TextKeysWrittenAsLiterals(const std::filesystem::path& sourceFolder)
+{
+    const IniDocument doc = IniFile(kDataFolder / "Lang0409.ini").Load();
+    const std::vector<std::string> names = doc.KeyNames(kTextSection);
+    const std::set<std::string> keys(names.begin(), names.end());
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sourceFolder)) {
+        const std::filesystem::path& file = entry.path();
+        const std::string relative = file.lexically_relative(sourceFolder).generic_string();
+        if (!entry.is_regular_file() || (file.extension() != ".cpp" && file.extension() != ".h")
+            || relative == "settings/TextKeys.h" || relative == "keys/KeyTables.cpp")
+            continue;
+        std::string text;
+        if (!ReadWholeFile(file, text))
+            continue;
+        int lineNumber = 0;
+        size_t pos = 0;
+        while (pos < text.size()) {
+            size_t end = text.find('\n', pos);
+            if (end == std::string::npos)
+                end = text.size();
+            const std::string line = text.substr(pos, end - pos);
+            pos = end + 1;
+            ++lineNumber;
+            // The string literals of the line up to a comment.
+            std::string literal;
+            bool inString = false;
+            for (size_t i = 0; i < line.size(); ++i) {
+                const char c = line[i];
+                if (!inString && c == '/' && i + 1 < line.size() && line[i + 1] == '/')
+                    break;
+                if (inString && c == '\\') {
+                    ++i;
+                    literal += '\\';
+                    continue;
+                }
+                if (c == '"') {
+                    if (inString && keys.count(literal))
+                        found.push_back(relative + ":" + std::to_string(lineNumber) + " " + literal);
+                    inString = !inString;
+                    literal.clear();
+                } else if (inString) {
+                    literal += c;
+                }
+            }
+        }
+    }
+    return found;
+}
+
+TEST(LanguageFile, NoTextKeyIsWrittenAsALiteralOutsideTheKeyTables)
+{
+    // The check finds a key written the way that once let one escape it.
+    TempDir dir;
+    std::filesystem::create_directories(dir / "src/ui");
+    WriteBytes(dir / "src/ui/Window.cpp",
+        "// \"TRAY_OPEN\" in a comment is fine\n"
+        "action.setText(Text(\"TRAY_IDLE_LIGHTS\", index)); // \"TRAY_EXIT\"\n"
+        "const char* path = \"Skins/Arrow.jpg\";\n");
+    EXPECT_EQ(TextKeysWrittenAsLiterals(dir / "src"),
+        std::vector<std::string> { "ui/Window.cpp:2 TRAY_IDLE_LIGHTS" });
+
+    const std::vector<std::string> literals
+        = TextKeysWrittenAsLiterals(std::filesystem::path(VEXLO_SOURCE_DIR) / "src");
+    std::string list;
+    for (const std::string& literal : literals)
+        list += "\n  " + literal;
+    EXPECT_TRUE(literals.empty()) << "name these keys in settings/TextKeys.h:" << list;
+}
+
 TEST(LanguageFile, NoKeyIsShadowedByAnEarlierOne)
 {
     // A repeated key would silently never be read; the second spelling is a typo to catch.

@@ -17,12 +17,25 @@
 #include <fstream>
 #include <future>
 #include <set>
+#include <thread>
 #include <unistd.h>
 
 namespace vexlo::sim {
 namespace {
 
 namespace dev = vexlo::device;
+
+// Waits until `count` calls of the keyboard's ports sleep; false after 5 s.
+bool SleepingCallsReach(const SimKeyboard& keyboard, std::size_t count)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (keyboard.SleepingCalls() < count) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // Talks to the firmware model through one command port, frame by frame.
 class Firmware : public ::testing::Test {
@@ -235,7 +248,7 @@ TEST(SimKeyboard, TheNodeLockIsHeldByOnePortAtATime)
 
     // A waiting Lock gets it when the holder lets go; closing lets go as well.
     auto waiting = std::async(std::launch::async, [&] { return second->Lock(-1); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(SleepingCallsReach(*keyboard, 1));
     first->Unlock();
     ASSERT_EQ(waiting.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_TRUE(waiting.get());
@@ -283,7 +296,7 @@ TEST(SimKeyboard, UnplugWakesReadersAndKeepsMemory)
         std::vector<uint8_t> report;
         return port->Read(report, -1);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(SleepingCallsReach(*keyboard, 1));
     keyboard->Unplug();
     ASSERT_EQ(reading.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_FALSE(reading.get());

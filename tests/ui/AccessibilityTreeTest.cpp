@@ -13,6 +13,7 @@
 
 #include <QAccessible>
 #include <QMenu>
+#include <functional>
 #include <set>
 
 namespace vexlo::ui::test {
@@ -52,8 +53,9 @@ QString Describe(QAccessibleInterface* item)
     return QString("role %1, %2").arg(int(item->role())).arg(where);
 }
 
-// Every shown interactive element under `root` whose accessible name is empty.
-void CollectUnnamed(QAccessibleInterface* root, QStringList& unnamed, int depth = 0)
+// Calls `visit` with every shown item under `root`, as assistive tools walk them.
+void ForEachShown(
+    QAccessibleInterface* root, const std::function<void(QAccessibleInterface*)>& visit, int depth = 0)
 {
     if (!root || depth > 12)
         return;
@@ -61,16 +63,19 @@ void CollectUnnamed(QAccessibleInterface* root, QStringList& unnamed, int depth 
         QAccessibleInterface* child = root->child(i);
         if (!child || !child->isValid() || child->state().invisible)
             continue;
-        if (Interactive(child->role()) && child->text(QAccessible::Name).trimmed().isEmpty())
-            unnamed << Describe(child);
-        CollectUnnamed(child, unnamed, depth + 1);
+        visit(child);
+        ForEachShown(child, visit, depth + 1);
     }
 }
 
+// Every shown interactive element of `window` whose accessible name is empty.
 QStringList UnnamedControls(QWidget& window)
 {
     QStringList unnamed;
-    CollectUnnamed(QAccessible::queryAccessibleInterface(&window), unnamed);
+    ForEachShown(QAccessible::queryAccessibleInterface(&window), [&](QAccessibleInterface* item) {
+        if (Interactive(item->role()) && item->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << Describe(item);
+    });
     return unnamed;
 }
 
@@ -197,6 +202,72 @@ TEST_F(AccessibleWindows, WithoutAKeyboardTabGoesRoundTheButtonsAboveThePanelOnl
         (std::set<QWidget*> {
             window_->Button(IDC_HELP), window_->Button(IDC_MINIMIZE), window_->Button(IDC_CLOSE) }));
     EXPECT_EQ(chain.size(), reached.size());
+}
+
+// The objects of the shown items of `window`.
+std::set<QObject*> ShownItems(QWidget& window)
+{
+    std::set<QObject*> shown;
+    ForEachShown(QAccessible::queryAccessibleInterface(&window), [&](QAccessibleInterface* item) {
+        if (item->object())
+            shown.insert(item->object());
+    });
+    return shown;
+}
+
+TEST_F(AccessibleWindows, WithoutAKeyboardTheControlsUnderThePanelLeaveTheAccessibilityTree)
+{
+    ASSERT_TRUE(window_->SendMessage(WM_KEYBOARD_REMOVED, 0));
+    Activate(*window_);
+    NoKeyboardPanel* panel = window_->noKeyboardPanel();
+    ASSERT_TRUE(panel->isVisible());
+    const std::set<QObject*> above
+        = { window_->Button(IDC_HELP), window_->Button(IDC_MINIMIZE), window_->Button(IDC_CLOSE) };
+    QStringList covered;
+    int inPanel = 0;
+    for (QObject* object : ShownItems(*window_)) {
+        if (object == panel || panel->isAncestorOf(qobject_cast<QWidget*>(object)))
+            ++inPanel;
+        else if (!above.count(object))
+            covered << QString("%1 \"%2\"").arg(object->metaObject()->className(), object->objectName());
+    }
+    EXPECT_TRUE(covered.isEmpty()) << "covered but told:\n  " << covered.join("\n  ").toStdString();
+    EXPECT_GT(inPanel, 2) << "the panel, its title and its text";
+
+    // With the keyboard back, so are the controls.
+    window_->ReportKeyboardPresence(true);
+    ASSERT_FALSE(panel->isVisible());
+    const std::set<QObject*> shown = ShownItems(*window_);
+    EXPECT_TRUE(shown.count(window_->Button(IDC_PROFILE1)));
+    EXPECT_TRUE(shown.count(window_->Control("CONTROL_DengStaPic")));
+    EXPECT_FALSE(shown.count(panel));
+}
+
+TEST_F(AccessibleWindows, TheLightingAndMulticolourSwitchesAreTogglesThatTellTheirState)
+{
+    PanelOn();
+    Activate(*window_);
+    // The first mode that offers the multicolour switch.
+    for (int code = 0; code < 32 && !window_->Control("CONTROL_FYSJSStaPic")->isVisibleTo(window_.get());
+         ++code)
+        if (const int position = session_->Lighting().ModeTable().PositionOf(code); position >= 0)
+            session_->Lighting().OnModeSelected(position);
+    for (const char* key : { "CONTROL_FYSJSStaPic", "CONTROL_DengStaPic" }) {
+        SCOPED_TRACE(key);
+        QWidget* toggle = window_->Control(key);
+        ASSERT_NE(toggle, nullptr);
+        ASSERT_TRUE(toggle->isVisibleTo(window_.get()));
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(toggle);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::Button);
+        EXPECT_TRUE(item->state().checkable);
+        for (int click = 0; click < 2; ++click) {
+            const bool before = item->state().checked;
+            QTest::mouseClick(toggle, Qt::LeftButton);
+            EXPECT_TRUE(item->state().checkable);
+            EXPECT_NE(item->state().checked, before) << "click " << click;
+        }
+    }
 }
 
 TEST_F(AccessibleWindows, EveryPageOfTheKeyEditorHasNamesAndATabChain)

@@ -9,8 +9,8 @@
 
 #include <QPaintEvent>
 
-#include <QElapsedTimer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace vexlo::ui {
@@ -24,13 +24,13 @@ std::vector<uint32_t> OverlayColours(session::ConfigSession& session)
     return colours;
 }
 
-// Lets the window's event loop run for ms, timers included.
-void RunEvents(int ms)
+// Runs the window's event loop until a timer of ms started now has fired: every timer due
+// before it has had its turn by then.
+bool RunEventsFor(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    bool fired = false;
+    QTimer::singleShot(ms, [&fired] { fired = true; });
+    return QTest::qWaitFor([&fired] { return fired; }, 60000);
 }
 
 class PreviewPaint : public BoundWindow {
@@ -44,14 +44,15 @@ protected:
         ASSERT_GE(wave, 0);
         session_->Lighting().OnModeSelected(wave);
     }
-    // What the window shows once the repaints asked for have been made (the platform paints
-    // on its update timer).
+    // What the window shows once it is exposed and the repaints asked for have been made:
+    // widgets ask for them with a posted update request, which is delivered here rather than
+    // after a guessed time.
     QImage Screen() const
     {
-        QTest::qWait(kRepaintWaitMs);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         return window_->screen()->grabWindow(window_->winId()).toImage();
     }
-    static constexpr int kRepaintWaitMs = 40;
 };
 
 } // namespace
@@ -66,7 +67,7 @@ TEST_F(PreviewPaint, RunsOnlyWhileTheWindowIsShownAndGoesOnFromWhereItStopped)
     window_->hide();
     EXPECT_FALSE(window_->previewTimer().isActive());
     const std::vector<uint32_t> hidden = OverlayColours(*session_);
-    RunEvents(4 * KeyButtonsView::kPreviewIntervalMs);
+    ASSERT_TRUE(RunEventsFor(4 * KeyButtonsView::kPreviewIntervalMs));
     EXPECT_EQ(OverlayColours(*session_), hidden) << "no step while hidden";
 
     // Shown again, the next step is the one after the last shown one.
@@ -210,12 +211,16 @@ TEST_F(PreviewPaint, LegendsStayReadableUnderTheColourInUserAndAnimatedModes)
     ASSERT_EQ(hovered->CurrentLook(), CPngButton::Look::Hover);
     const QImage hover = hovered->CurrentImage().copy(hovered->SourceRect());
     const QPoint corner = hovered->geometry().topLeft() + QPoint(3, 3);
-    EXPECT_TRUE(Near(Screen().pixelColor(corner), HalfAndHalf(hover.pixel(3, 3), hovered->overlayColour())));
+    // The hover look reaches the layer through the button's own repaint: wait for it.
+    const QColor underColour = HalfAndHalf(hover.pixel(3, 3), hovered->overlayColour());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Near(Screen().pixelColor(corner), underColour); }, 5000))
+        << Screen().pixelColor(corner).name().toStdString() << " instead of "
+        << underColour.name().toStdString();
 
     // Panel off: the colours are gone and the buttons look as before.
     QTest::mouseMove(window_.get(), QPoint(1, 1));
     session_->OnLightingPanelSwitch();
-    EXPECT_EQ(Screen(), panelOff);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Screen() == panelOff; }, 5000));
 }
 
 TEST_F(PreviewPaint, AFrameRepaintsOnlyTheLayerInOneRectangleAndAnUnchangedFrameNothing)

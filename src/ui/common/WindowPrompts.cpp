@@ -180,4 +180,12 @@ void WindowPrompts::CloseEditingDialogs()
         handlers_.closeEditingDialogs();
 }
 
+void WindowPrompts::ShowDefaultMatrixNote()
+{
+    QMessageBox box(
+        QMessageBox::NoIcon, QString(), Text(settings::textkey::MAIN_DEFAULT_MATRIX_PROMPT), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 } // namespace vexlo::ui

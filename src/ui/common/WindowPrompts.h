@@ -61,6 +61,10 @@ public:
     // a Yes/No/Cancel box with "EXIT_PENDING_PROMPT"; Cancel is the default button.
     virtual ExitChoice AskApplyBeforeExit();
 
+    // The box telling that the keyboard's factory key map could not be read (the earlier one
+    // stays in use).
+    void ShowDefaultMatrixNote();
+
     void ExitProgram(int exitCode) final;
     void ShowProgress(bool shown) final;
     void CloseEditingDialogs() final;

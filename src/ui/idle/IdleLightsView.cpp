@@ -99,6 +99,13 @@ bool IdleLightsView::WantDark() const
     return (idle_ && Enabled()) || (locked_ && LockEnabled());
 }
 
+void IdleLightsView::ApplyTexts(const TextLookup& text)
+{
+    trayAction_.setText(text(settings::textkey::TRAY_IDLE_LIGHTS));
+    lockAction_.setText(text(settings::textkey::TRAY_LOCK_LIGHTS));
+    trayAction_.setToolTip(Enabled() ? SourceText(text) : QString());
+}
+
 void IdleLightsView::OnIdle(bool idle)
 {
     idle_ = idle;

@@ -79,6 +79,9 @@ public:
     QString SourceText(const TextLookup& text) const;
     QAction& TrayAction() { return trayAction_; }
     QAction& LockTrayAction() { return lockAction_; }
+    // The tray items' texts in the language `text` reads; the idle item's tool tip names the
+    // source while the item is on (the source runs only then).
+    void ApplyTexts(const TextLookup& text);
     session::IdleLights* Lights() const { return lights_.get(); }
     desktop::SessionWatch& Watch() const { return *watch_; }
 

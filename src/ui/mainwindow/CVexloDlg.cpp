@@ -2,16 +2,12 @@
 
 #include "ui/mainwindow/CVexloDlg.h"
 
-#include "keys/KeyTables.h"
 #include "session/ConfigSession.h"
-#include "session/FirmwareCheck.h"
 #include "session/KeyEditor.h"
-#include "session/NoKeyboardText.h"
 #include "settings/AppPaths.h"
 #include "settings/FileProblems.h"
 #include "settings/Language.h"
 #include "settings/SettingsStore.h"
-#include "settings/TextFormat.h"
 #include "settings/TextKeys.h"
 #include "settings/Texts.h"
 #include "ui/autoprofile/AutoProfileView.h"
@@ -21,9 +17,10 @@
 #include "ui/help/HelpWindow.h"
 #include "ui/idle/IdleLightsView.h"
 #include "ui/keyeditor/InputEventClock.h"
-#include "ui/keyeditor/Vexlo_DlgComposite.h"
+#include "ui/mainwindow/BackupCommands.h"
 #include "ui/mainwindow/BugReportAction.h"
 #include "ui/mainwindow/EditHistoryView.h"
+#include "ui/mainwindow/ExitSequence.h"
 #include "ui/mainwindow/FirmwareNotice.h"
 #include "ui/mainwindow/FlipView.h"
 #include "ui/mainwindow/KeyButtonsView.h"
@@ -40,80 +37,43 @@
 #include "ui/skin/SkinCaptions.h"
 #include "ui/skin/SkinReaders.h"
 #include "ui/skin/StatePicture.h"
-#include "ui/tray/CAboutDlg.h"
 #include "ui/tray/CTrayIcon.h"
 #include "ui/tray/TrayIcons.h"
-#include "ui/widgets/KeyboardFocus.h"
 
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMetaObject>
 #include <QSystemTrayIcon>
-#include <algorithm>
 #include <cstdio>
 
 namespace vexlo::ui {
 namespace {
 
-struct TextOf {
-    int controlId;
-    const char* key;
-};
-// G1-G5 are the macro keys this window edits; G6 (index 5) to G9 are disabled.
-constexpr int kFirstDisabledMacroKey = 5;
-
-constexpr TextOf kButtonTexts[] = { { IDC_PROFILE1, "PROFILE_1" }, { IDC_PROFILE1 + 1, "PROFILE_2" },
-    { IDC_PROFILE1 + 2, "PROFILE_3" }, { IDC_MACRO, "PROFILE_MACRO" }, { IDC_DEFAULT, "PROFILE_DEFAULT" },
-    { IDC_OK, "PROFILE_OK" }, { IDC_CANCEL, "PROFILE_CANCLE" }, { IDC_APPLY, "PROFILE_APPLY" } };
-constexpr TextOf kToolTips[] = { { IDC_MINIMIZE, "MAIN_MINIMIZE_PROMPT" }, { IDC_MENU, "MAIN_MENU_PROMPT" },
-    { IDC_CLOSE, "MAIN_CLOSE_PROMPT" } };
-// Captions of language section "LIGHT", by control id (every layout of the direction label).
-constexpr TextOf kLightLabels[]
-    = { { IDC_REPORT_LABEL, "Usb" }, { lighting::LightingControlId::PanelLabel, "Deng" },
-          { lighting::LightingControlId::BrightnessLabel, "Light" },
-          { lighting::LightingControlId::DirectionLabel, "FX" },
-          { lighting::LightingControlId::SpeedLabel, "Speed" },
-          { lighting::LightingControlId::ColourALabel, "Color" },
-          { lighting::LightingControlId::ColourBLabel, "Color" },
-          { lighting::UserModeControlId::PaintLabel, "Color" },
-          { lighting::UserModeControlId::BaseLabel, "JColor" },
-          { lighting::LightingControlId::ColourBToggleLabel, "DC" },
-          { lighting::LightingControlId::ColourAToggleLabel, "DC" },
-          { lighting::UserModeControlId::ToolLabel, "Tool" } };
-
-// The web buttons 1219-1221: the first is the project's home page; the project has no
-// pages for the other two, which stay hidden.
-constexpr int kWebButtonCount = 3;
 // The window's own buttons stay usable above the no-keyboard panel.
 constexpr int kButtonsAboveNoKeyboard[] = { IDC_HELP, IDC_MINIMIZE, IDC_CLOSE };
-
-// "0x0108" -> "1.08": the version as the maker writes it.
-QString FirmwareVersionText(uint16_t version)
-{
-    return QString("%1.%2").arg(version >> 8).arg(version & 0xFF, 2, 16, QChar('0'));
-}
+// The web buttons 1219-1221: the first is the project's home page; the project has no pages
+// for the other two, which stay hidden.
+constexpr int kWebButtonCount = 3;
 
 } // namespace
 
 CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     : CBaseDialog(kDialogId, parent, env.mainSkinFile, env.skinFolder)
-    , env_(std::move(env))
+    , env_(WithOwnHelp(std::move(env), this))
     , widgets_(new MainWidgets(*this, skinFile(), env_.skinFolder))
     , signals_(this)
+    , firstUse_(*this,
+          { env_.programFolder, QDir(env_.skinFolder).filePath(settings::kCompositeSkinFileName),
+              env_.skinFolder, env_.texts, env_.store, env_.languageIndex, env_.openHelp, nullptr },
+          signals_, dialogs_)
     , profileBar_(new ProfileBarView(*widgets_, signals_, this))
     , lightingPanel_(new LightingPanelView(*widgets_, signals_, this))
     , keyButtons_(new KeyButtonsView(*widgets_, signals_, pictures_, this))
     , flip_(new FlipView(*this, skinFile(), *widgets_, env_.store))
-    , eventClock_(new InputEventClock(this))
 {
     setObjectName("MainWindow");
-    if (!env_.openHelp)
-        env_.openHelp = [this] { ShowHelp(); };
     // Hidden tool window (no task-bar button) until the first Open.
     setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     SetHelpHandler(env_.openHelp);
@@ -146,33 +106,34 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     connect(keyButtons_, &KeyButtonsView::editorRequested, this,
         [this](int controlId) { OpenKeyEditor(controlId, controlId); });
     SetPrompts(std::make_unique<WindowPrompts>(this, env_.texts, env_.languageIndex));
+    exit_ = new ExitSequence(this);
+    exit_->SetSteps({
+        [this] { hide(); },
+        [this] { dialogs_.CloseAll(); },
+        [this] { firstUse_.CloseAbout(); },
+        [this] { previewTimer().stop(); },
+        [this] { profileBar_->StopProgress(); },
+        // Never leave the keyboard dark: the lights put out for an idle desktop come back first.
+        [this] { idleLights_->Restore(); },
+        [this] { sdkServer_->Stop(); },
+        [this] { env_.closeInstance ? env_.closeInstance() : void(); },
+        [this] { tray_ ? tray_->Remove() : void(); },
+    });
+    connect(exit_, &ExitSequence::finished, this, &CVexloDlg::exitRequested);
 }
 
 CVexloDlg::~CVexloDlg()
 {
     if (session_)
         session_->SetObserver(nullptr);
-    delete about_;
+    firstUse_.CloseAbout();
     // Qt's texts go back to English while every window can still take the language change.
     delete qtTexts_;
 }
 
-Vexlo_DlgComposite* CVexloDlg::keyEditor()
-{
-    if (!keyEditor_) {
-        keyEditor_ = new Vexlo_DlgComposite(
-            { env_.programFolder, QDir(env_.skinFolder).filePath(settings::kCompositeSkinFileName),
-                env_.skinFolder, env_.texts, env_.store, env_.languageIndex, env_.openHelp, eventClock_ },
-            signals_, this);
-        keyEditor_->SetSession(session_);
-        dialogs_.Join(*keyEditor_, DialogRank::KeyEditor);
-    }
-    return keyEditor_;
-}
-
 const session::RecorderClock& CVexloDlg::EventClock() const
 {
-    return *eventClock_;
+    return firstUse_.EventClock();
 }
 
 void CVexloDlg::SetPrompts(std::unique_ptr<WindowPrompts> prompts)
@@ -181,7 +142,7 @@ void CVexloDlg::SetPrompts(std::unique_ptr<WindowPrompts> prompts)
     prompts_->SetHandlers({
         [this](int exitCode) {
             exitCode_ = exitCode;
-            ExitSequence();
+            exit_->Run();
         },
         [this](bool shown) { profileBar_->ShowProgress(shown); },
         [this] { dialogs_.CloseAll(); },
@@ -220,12 +181,22 @@ QString CVexloDlg::Text(std::string_view key, int index) const
 
 QString CVexloDlg::Text(std::string_view key) const
 {
-    return env_.texts ? QString::fromStdString(env_.texts->GetText(key, LanguageIndex())) : QString("#Error");
+    return Text(key, LanguageIndex());
 }
 
 int CVexloDlg::LanguageIndex() const
 {
     return env_.languageIndex ? env_.languageIndex() : 0;
+}
+
+TextLookup CVexloDlg::TextsIn(int index) const
+{
+    return [this, index](std::string_view key) { return Text(key, index); };
+}
+
+bool CVexloDlg::exiting() const
+{
+    return exit_->Running();
 }
 
 void CVexloDlg::OnInitDialog()
@@ -255,18 +226,14 @@ void CVexloDlg::OnInitDialog()
     connect(tray_, &CTrayIcon::command, this, &CVexloDlg::OnCommand);
     tray_->AddSubmenu(&profileManager_->Menu());
     tray_->AddItem(&autoProfile_->TrayAction());
-    idleLights_->TrayAction().setText(Text("TRAY_IDLE_LIGHTS", index));
-    tray_->AddItem(&idleLights_->TrayAction());
-    ShowIdleSource();
+    idleLights_->ApplyTexts(TextsIn(index));
     connect(idleLights_, &IdleLightsView::sourceChanged, this, &CVexloDlg::ShowIdleSource);
-    idleLights_->LockTrayAction().setText(Text(settings::textkey::TRAY_LOCK_LIGHTS, index));
+    tray_->AddItem(&idleLights_->TrayAction());
     tray_->AddItem(&idleLights_->LockTrayAction());
     tray_->AddItem(&sdkServer_->TrayAction());
     tray_->AddItem(languageMenu_->menuAction());
-    tray_->Create(
-        env_.texts ? QString::fromStdString(env_.texts->GetText("KEYBOARD_TRAY_DESC", index)) : QString(),
+    tray_->Create(env_.texts ? Text(settings::textkey::KEYBOARD_TRAY_DESC, index) : QString(),
         device::kTrayIconDisconnected);
-    shownTrayIcon_ = device::kTrayIconDisconnected;
     if (!TrayAvailable())
         std::fputs("vexlo: no notification area (neither a StatusNotifier host nor an X11 tray) runs "
                    "on this desktop: the window minimises instead of hiding, so it stays reachable.\n",
@@ -299,43 +266,9 @@ void CVexloDlg::LoadPictures()
 void CVexloDlg::PlaceButtons()
 {
     widgets_->BuildButtons(pictures_);
-    // The profile manager button shows the active profile's name on one line at its bottom.
-    if (CPngButton* profiles = Button(IDC_PROFILES)) {
-        profiles->SetText(true, MainWidgets::kButtonTextSize, MainWidgets::kButtonFace,
-            MainWidgets::ButtonTextColours(), Qt::AlignLeft | Qt::AlignBottom);
-        profiles->SetTextMargins(10, 0, 28, 6); // the right end holds the menu arrow
-    }
-    if (CPngButton* version = Button(IDC_VERSION)) {
-        version->SetText(true, 8, "Verdana Unicode MS", MainWidgets::ButtonTextColours(),
-            Qt::AlignLeft | Qt::AlignVCenter);
-        version->setText(QString());
-        SetDecorative(*version);
-        version->setEnabled(false);
-    }
-    // Indicators: they show a state and take no click.
-    for (int id : { IDC_FLIP0, IDC_LOCK_CAPS, IDC_LOCK_CAPS + 1, IDC_LOCK_CAPS + 2, IDC_LOCK_CAPS + 3 })
-        if (CPngButton* b = Button(id)) {
-            SetDecorative(*b);
-            b->setEnabled(false);
-        }
-    // G6-G9 are drawn but not offered: their entries are carried as they are, and G9's macro
-    // is chosen through the macro button.
-    for (int j = kFirstDisabledMacroKey; j < keys::kMacroKeyButtons; ++j)
-        if (CPngButton* b = Button(keys::MacroKeyList[std::size_t(j)]))
-            b->setEnabled(false);
-    if (CPngButton* sw = Button(IDC_SWITCH))
-        sw->hide();
+    widgets_->SetUpWindowButtons();
     flip_->Build(pictures_, arrowPicture_);
-    std::vector<CPngButton*> keyButtons;
-    for (const keys::MainKey& key : keys::MainKeyList)
-        keyButtons.push_back(Button(key.controlId));
-    for (int id : keys::MacroKeyList)
-        keyButtons.push_back(Button(id));
-    keyButtons.push_back(Button(keys::kFnControlId));
-    for (int d = 0; d < kDKeyCount; ++d)
-        keyButtons.push_back(Button(IDC_D1 + d));
-    std::erase(keyButtons, nullptr);
-    new KeyGridNavigation(std::move(keyButtons), this);
+    new KeyGridNavigation(widgets_->KeyButtons(), this);
 }
 
 bool CVexloDlg::ChooseLanguage(uint32_t languageId)
@@ -357,56 +290,30 @@ void CVexloDlg::OnLanguageChanged(int index)
     if (index >= 0 && index < settings::kSupportedLanguageCount)
         qtTexts_->Follow(settings::kSupportedLanguages[index]);
     dialogs_.ForwardLanguage(index);
-    setWindowTitle(Text("MAIN_CAPTION", index));
-    if (CPngButton* help = Button(IDC_HELP))
-        help->SetToolTip(Text("MAIN_HELP_PROMPT", index), true);
+    setWindowTitle(Text(settings::textkey::MAIN_CAPTION, index));
+    const TextLookup text = TextsIn(index);
     languageMenu_->OnLanguageChanged(index);
     if (captions_)
-        captions_->ApplyTexts([this, index](std::string_view key) { return Text(key, index); });
-    profileManager_->Menu().setTitle(Text(settings::textkey::TRAY_PROFILES, index));
-    if (auto* arrow = findChild<QWidget*>("ProfileMenuArrow"))
-        arrow->setAccessibleName(profileManager_->Menu().title());
-    profileManager_->SetRulesItemText(Text(settings::textkey::AUTO_RULES_ITEM, index));
+        captions_->ApplyTexts(text);
+    profileManager_->ApplyTexts(text);
     autoProfile_->ApplyTexts();
-    if (tray_) {
-        tray_->SetTexts(Text(settings::textkey::TRAY_OPEN, index), Text(settings::textkey::TRAY_ABOUT, index),
-            Text(settings::textkey::TRAY_EXIT, index));
-        tray_->SetTip(Text(settings::textkey::KEYBOARD_TRAY_DESC, index));
-    }
-    idleLights_->TrayAction().setText(Text("TRAY_IDLE_LIGHTS", index));
-    idleLights_->LockTrayAction().setText(Text(settings::textkey::TRAY_LOCK_LIGHTS, index));
-    ShowIdleSource();
+    if (tray_)
+        tray_->ApplyTexts(text);
+    idleLights_->ApplyTexts(text);
     if (session_) {
         // The session's texts (mode names, key tool tips, the profile menu) in the new language.
         session_->Lighting().RefreshLightingControls();
         session_->Keys().RefreshToolTips(session_->Context().ShownProfile());
         session_->Switching().RebuildProfileMenu();
     }
-    sdkServer_->TrayAction().setText(Text(settings::textkey::TRAY_SDK_SERVER.data(), index));
-    for (const TextOf& t : kButtonTexts)
-        if (CPngButton* b = Button(t.controlId))
-            b->setText(Text(t.key, index));
-    for (const TextOf& t : kToolTips)
-        if (CPngButton* b = Button(t.controlId))
-            b->SetToolTip(Text(t.key, index), true);
-    for (const TextOf& t : kLightLabels)
-        for (const MainWidgets::Found& found : widgets_->ControlsOf(t.controlId))
-            if (auto* label = qobject_cast<QLabel*>(found.widget))
-                label->setText(env_.texts ? QString::fromStdString(env_.texts->GetLightText(t.key, index))
-                                          : QString("#Error"));
-    if (CPngButton* b = Button(IDC_WEB_FIRST))
-        b->SetToolTip(env_.homePage.isEmpty()
-                ? Text(settings::textkey::MAIN_HELP_PROMPT)
-                : Text(settings::textkey::WEB_TIP_HOME) + '\n' + env_.homePage.toString(),
-            true);
+    sdkServer_->ApplyTexts(text);
+    widgets_->ApplyTexts(text, env_.homePage);
+    lightingPanel_->ApplyTexts([this, index](std::string_view key) {
+        return env_.texts ? QString::fromStdString(env_.texts->GetLightText(key, index)) : QString("#Error");
+    });
     if (env_.texts)
         NameMainControls(*widgets_, *env_.texts, index);
     ShowNoKeyboardState();
-    for (const MainWidgets::Found& found : widgets_->ControlsOf(IDC_RGB_LABEL))
-        if (auto* rgb = qobject_cast<QLabel*>(found.widget)) {
-            rgb->setText("RGB");
-            rgb->hide();
-        }
 }
 
 bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam)
@@ -430,7 +337,7 @@ bool CVexloDlg::SendMessage(uint32_t message, uint32_t wParam, int64_t lParam)
     case WM_EXIT_APP:
         if (wParam != kTagKill)
             return false;
-        ExitSequence();
+        exit_->Run();
         return true;
     case WM_LANGUAGE_CHANGED:
         if (wParam != kTagLang)
@@ -480,11 +387,11 @@ void CVexloDlg::OnCommand(int id)
         break;
     case ID_TRAY_ABOUT:
     case IDM_ABOUTBOX:
-        OpenAbout();
+        firstUse_.OpenAbout(link_);
         break;
     case ID_TRAY_EXIT:
     case IDC_CLOSE:
-        ExitAsked();
+        exit_->Ask(session_, *prompts_, [this] { OpenMain(); });
         break;
     case IDC_OK:
         OnOK();
@@ -511,29 +418,6 @@ void CVexloDlg::OnCommand(int id)
     case IDC_MACRO:
         OpenKeyEditor(session::kMacroOnlyControlId, IDC_MACRO);
         break;
-    case ID_MENU_BACKUP:
-        if (session_)
-            session_->Transfer().Backup();
-        break;
-    case ID_MENU_RESTORE:
-        if (session_) {
-            const session::RestoreResult restored = session_->Transfer().Restore();
-            if (restored == session::RestoreResult::KeyboardFailed
-                || restored == session::RestoreResult::MacrosTooLong)
-                prompts_->ShowMessage(settings::textkey::MAIN_PROMPT_RESTORE_PENDING);
-        }
-        break;
-    case ID_MENU_EXPORT_TEXT:
-        if (session_)
-            session_->TextTransfer().ExportText();
-        break;
-    case ID_MENU_IMPORT_TEXT:
-        if (session_)
-            session_->TextTransfer().ImportText();
-        break;
-    case ID_MENU_RESTORE_FIRST:
-        RestoreFirstFound();
-        break;
     default:
         if (id == IDC_WEB_FIRST) {
             if (!env_.homePage.isEmpty())
@@ -543,7 +427,8 @@ void CVexloDlg::OnCommand(int id)
             break;
         }
         if (!flip_->OnCommand(id) && !profileBar_->OnCommand(id) && !profileManager_->OnCommand(id)
-            && !lightingPanel_->OnCommand(id))
+            && !lightingPanel_->OnCommand(id)
+            && !RunBackupCommand(id, session_, *prompts_, *this, TextsIn(LanguageIndex())))
             keyButtons_->OnCommand(id);
         break;
     }
@@ -565,72 +450,11 @@ void CVexloDlg::OpenMain()
     activateWindow();
 }
 
-void CVexloDlg::OpenAbout()
-{
-    if (about_) {
-        about_->show();
-        about_->raise();
-        return;
-    }
-    about_ = new CAboutDlg(*env_.texts, link_);
-    about_->SetHelpHandler(env_.openHelp);
-    dialogs_.Join(*about_, DialogRank::About);
-    about_->OnLanguageChanged(env_.languageIndex ? env_.languageIndex() : 0);
-    about_->show();
-}
-
-void CVexloDlg::ShowHelp()
-{
-    if (!help_)
-        help_ = new HelpWindow(*env_.texts, env_.openUrl, this);
-    help_->ShowPage(HelpPageFor(env_.helpFolder, LanguageIndex()), LanguageIndex());
-}
-
-void CVexloDlg::ExitAsked()
-{
-    if (session_ && !exiting_ && session_->HasUnappliedEdits()) {
-        switch (prompts_->AskApplyBeforeExit()) {
-        case ExitChoice::Stay:
-            return;
-        case ExitChoice::ApplyFirst:
-            // Edits the keyboard did not take stay pending, and the program with them.
-            if (!session_->ApplyBeforeExit()) {
-                OpenMain();
-                return;
-            }
-            break;
-        case ExitChoice::Discard:
-            break;
-        }
-    }
-    ExitSequence();
-}
-
-void CVexloDlg::ExitSequence()
-{
-    if (exiting_)
-        return;
-    exiting_ = true;
-    hide();
-    dialogs_.CloseAll();
-    delete about_;
-    previewTimer().stop();
-    profileBar_->StopProgress();
-    // Never leave the keyboard dark: the lights put out for an idle desktop come back first.
-    idleLights_->Restore();
-    sdkServer_->Stop();
-    if (env_.closeInstance)
-        env_.closeInstance();
-    if (tray_)
-        tray_->Remove();
-    emit exitRequested();
-}
-
 void CVexloDlg::ReportKeyboardPresence(bool attached)
 {
     keyboardPresent_.store(attached);
     if (attached)
-        notFoundReason_ = device::OpenFailure::Absent;
+        noKeyboard_->SetNotFound(device::OpenFailure::Absent, QString());
     ShowNoKeyboardState();
     if (!attached)
         HideForRemoval();
@@ -638,8 +462,7 @@ void CVexloDlg::ReportKeyboardPresence(bool attached)
 
 void CVexloDlg::ReportKeyboardNotFound(device::OpenFailure reason, const QString& path)
 {
-    notFoundReason_ = reason;
-    notFoundPath_ = path;
+    noKeyboard_->SetNotFound(reason, path);
     ShowNoKeyboardState();
 }
 
@@ -647,35 +470,25 @@ void CVexloDlg::ShowNoKeyboardState()
 {
     if (!env_.texts)
         return;
-    noKeyboard_->SetTexts(Text(settings::textkey::NO_KEYBOARD_TITLE),
-        QString::fromStdString(
-            session::NoKeyboardText(*env_.texts, notFoundReason_, notFoundPath_.toStdString(),
-                deviceLink_ ? deviceLink_->LastScanFailure().found : std::string())));
-    noKeyboard_->setVisible(!keyboardPresent_.load());
-    if (keyboardPresent_.load())
-        return;
-    noKeyboard_->raise();
+    noKeyboard_->ApplyTexts(*env_.texts, TextsIn(LanguageIndex()),
+        deviceLink_ ? deviceLink_->LastScanFailure().found : std::string());
+    noKeyboard_->ShowOver(keyboardPresent_.load(), ButtonsAboveNoKeyboard());
+}
+
+std::vector<QWidget*> CVexloDlg::ButtonsAboveNoKeyboard() const
+{
+    std::vector<QWidget*> above;
     for (int id : kButtonsAboveNoKeyboard)
         if (CPngButton* b = Button(id))
-            b->raise();
+            above.push_back(b);
+    return above;
 }
 
 bool CVexloDlg::focusNextPrevChild(bool next)
 {
     if (!noKeyboard_->isVisible())
         return CBaseDialog::focusNextPrevChild(next);
-    std::vector<CPngButton*> above;
-    for (int id : kButtonsAboveNoKeyboard)
-        if (CPngButton* b = Button(id); b && b->isVisible() && b->isEnabled())
-            above.push_back(b);
-    if (above.empty())
-        return false;
-    const auto at = std::find(above.begin(), above.end(), focusWidget());
-    const std::ptrdiff_t count = std::ssize(above);
-    const std::ptrdiff_t from = at == above.end() ? (next ? -1 : 0) : at - above.begin();
-    above[std::size_t(((from + (next ? 1 : -1)) % count + count) % count)]->setFocus(
-        next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
+    return noKeyboard_->FocusNextAbove(next, focusWidget(), ButtonsAboveNoKeyboard());
 }
 
 bool CVexloDlg::TrayAvailable() const
@@ -708,15 +521,13 @@ void CVexloDlg::OpenWebAddress(const QUrl& address)
 
 void CVexloDlg::ShowIdleSource()
 {
-    // Named while the item is on (the source runs only then).
-    idleLights_->TrayAction().setToolTip(idleLights_->Enabled()
-            ? idleLights_->SourceText([this](std::string_view key) { return Text(key); })
-            : QString());
+    idleLights_->ApplyTexts(TextsIn(LanguageIndex()));
 }
 
 void CVexloDlg::RequestTrayIcon(int iconId)
 {
-    SetTrayIcon(iconId);
+    if (tray_ && tray_->iconId() != iconId)
+        tray_->SetIcon(iconId);
 }
 
 void CVexloDlg::OnKeyboardTimer(int timerId)
@@ -734,26 +545,14 @@ void CVexloDlg::OnKeyboardTimer(int timerId)
 
 void CVexloDlg::AskDefaultMatrix()
 {
-    QMessageBox box(QMessageBox::NoIcon, QString(),
-        Text("MAIN_DEFAULT_MATRIX_PROMPT", env_.languageIndex ? env_.languageIndex() : 0), QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
-
-void CVexloDlg::SetTrayIcon(int iconId)
-{
-    if (iconId == shownTrayIcon_)
-        return;
-    shownTrayIcon_ = iconId;
-    if (tray_)
-        tray_->SetIcon(iconId);
+    prompts_->ShowDefaultMatrixNote();
 }
 
 void CVexloDlg::closeEvent(QCloseEvent* event)
 {
     // Alt+F4 and the system close request hide the window; the program stays in the tray.
     event->ignore();
-    if (!exiting_)
+    if (!exit_->Running())
         HideToTray();
 }
 
@@ -768,8 +567,6 @@ void CVexloDlg::OnCancel()
 {
     HideToTray();
 }
-
-// --- Session bindings -----------------------------------------------------------------------
 
 void CVexloDlg::AttachSession(session::ConfigSession* session, device::DeviceLink* link)
 {
@@ -790,32 +587,16 @@ void CVexloDlg::RefreshFromSession()
     profileBar_->SetSession(session_);
     lightingPanel_->SetSession(session_);
     keyButtons_->SetSession(session_);
-    if (keyEditor_)
-        keyEditor_->SetSession(session_);
+    firstUse_.SetSession(session_);
     editHistory_->SetSession(session_);
-}
-
-void CVexloDlg::RestoreFirstFound()
-{
-    if (!session_)
-        return;
-    const std::optional<session::SafetyCopy> copy = session_->TextTransfer().FirstFoundCopy();
-    if (!copy) {
-        prompts_->ShowMessage(settings::textkey::SAFETY_RESTORE_NONE);
-        return;
-    }
-    const QString question = QString::fromStdString(
-        settings::FormatWithString(Text(settings::textkey::SAFETY_RESTORE_PROMPT).toStdString(), copy->date));
-    if (AskYesNoOver(this, question))
-        session_->TextTransfer().ImportFile(copy->path);
 }
 
 void CVexloDlg::OpenButtonMenu()
 {
     QMenu menu(this);
     menu.setToolTipsVisible(true);
-    menu.addAction(Text("MENU_1"), this, [this] { OnCommand(ID_MENU_RESTORE); });
-    menu.addAction(Text("MENU_2"), this, [this] { OnCommand(ID_MENU_BACKUP); });
+    menu.addAction(Text(settings::textkey::MENU_1), this, [this] { OnCommand(ID_MENU_RESTORE); });
+    menu.addAction(Text(settings::textkey::MENU_2), this, [this] { OnCommand(ID_MENU_BACKUP); });
     menu.addAction(
         Text(settings::textkey::MENU_IMPORT_TEXT), this, [this] { OnCommand(ID_MENU_IMPORT_TEXT); });
     menu.addAction(
@@ -831,36 +612,34 @@ void CVexloDlg::OpenButtonMenu()
     menu.addAction(editHistory_->RedoAction());
     menu.addSeparator();
     menu.addMenu(languageMenu_);
-    menu.addAction(Text(settings::textkey::TRAY_ABOUT), this, [this] { OpenAbout(); });
+    menu.addAction(Text(settings::textkey::TRAY_ABOUT), this, [this] { OnCommand(IDM_ABOUTBOX); });
     menu.exec(QCursor::pos());
+}
+
+MainWindowEnv CVexloDlg::WithOwnHelp(MainWindowEnv env, CVexloDlg* window)
+{
+    if (!env.openHelp)
+        env.openHelp = [window] { window->ShowHelp(); };
+    return env;
+}
+
+void CVexloDlg::ShowHelp()
+{
+    if (!help_)
+        help_ = new HelpWindow(*env_.texts, env_.openUrl, this);
+    help_->ShowPage(HelpPageFor(env_.helpFolder, LanguageIndex()), LanguageIndex());
 }
 
 void CVexloDlg::OpenKeyEditor(int controlId, int anchorControlId)
 {
-    // The editor opens beside the button that asked for it.
-    const CPngButton* anchor = Button(anchorControlId);
-    const QRect rect = anchor ? QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size()) : geometry();
-    keyEditor()->OpenForControl(controlId, rect);
+    firstUse_.OpenKeyEditor(controlId, Button(anchorControlId), session_);
 }
 
 void CVexloDlg::RunFirmwareCheck()
 {
-    if (!deviceLink_ || exiting_)
-        return;
-    const std::filesystem::path helpFolder = env_.helpFolder.toStdString();
-    session::FirmwareCheckSettings settings;
-    settings.updaterFolder = helpFolder;
-    if (env_.store)
-        settings = session::ReadFirmwareCheckSettings(*env_.store, helpFolder);
-    if (session::CheckFirmwareVersion(*deviceLink_, *prompts_, settings)
-        != session::FirmwareCheckResult::NoUpdater) {
-        firmwareNotice_->hide();
-        return;
-    }
-    // The manual page tells where the updater is set up.
-    firmwareNotice_->Show(QString::fromStdString(
-        settings::FormatWithString(Text(settings::textkey::FIRMWARE_NO_UPDATER).toStdString(),
-            FirmwareVersionText(settings.versionBound).toStdString())));
+    if (deviceLink_ && !exit_->Running())
+        firmwareNotice_->Check(
+            *deviceLink_, *prompts_, env_.store, env_.helpFolder, TextsIn(LanguageIndex()));
 }
 
 } // namespace vexlo::ui

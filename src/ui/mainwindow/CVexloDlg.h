@@ -4,7 +4,10 @@
 #include "device/HidBackend.h"
 #include "ui/common/OpenDialogs.h"
 #include "ui/common/SessionSignals.h"
+#include "ui/common/TextLookup.h"
 #include "ui/common/WindowPrompts.h"
+#include "ui/mainwindow/BackupCommands.h"
+#include "ui/mainwindow/FirstUseDialogs.h"
 #include "ui/skin/CBaseDialog.h"
 #include "ui/skin/CPngButton.h"
 #include "ui/tray/CAboutDlg.h"
@@ -21,6 +24,7 @@
 #include <memory>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace vexlo::device {
 class DeviceLink;
@@ -37,8 +41,8 @@ class FrameworkStore;
 namespace vexlo::ui {
 
 class AutoProfileView;
-class HelpWindow;
 class OtherProgramsWatch;
+class HelpWindow;
 class IdleLightsView;
 class SdkServerView;
 class CTrayIcon;
@@ -55,6 +59,7 @@ class MainWidgets;
 class NoKeyboardPanel;
 class ProfileBarView;
 class EditHistoryView;
+class ExitSequence;
 class ProfileManagerView;
 
 // What the main window needs from the application object.
@@ -103,11 +108,11 @@ class CVexloDlg : public CBaseDialog {
 public:
     static constexpr int kDialogId = 102;
     // Commands of the button menu (button 1139).
-    static constexpr int ID_MENU_RESTORE = 32776;
-    static constexpr int ID_MENU_BACKUP = 32777;
-    static constexpr int ID_MENU_EXPORT_TEXT = 32778;
-    static constexpr int ID_MENU_IMPORT_TEXT = 32779;
-    static constexpr int ID_MENU_RESTORE_FIRST = 32780;
+    static constexpr int ID_MENU_RESTORE = backupcommand::ID_MENU_RESTORE;
+    static constexpr int ID_MENU_BACKUP = backupcommand::ID_MENU_BACKUP;
+    static constexpr int ID_MENU_EXPORT_TEXT = backupcommand::ID_MENU_EXPORT_TEXT;
+    static constexpr int ID_MENU_IMPORT_TEXT = backupcommand::ID_MENU_IMPORT_TEXT;
+    static constexpr int ID_MENU_RESTORE_FIRST = backupcommand::ID_MENU_RESTORE_FIRST;
 
     explicit CVexloDlg(MainWindowEnv env, QWidget* parent = nullptr);
     ~CVexloDlg() override;
@@ -165,11 +170,11 @@ public:
     bool keyboardPresent() const { return keyboardPresent_.load(); }
     int flipSetting() const;
     CTrayIcon* tray() const { return tray_; }
-    CAboutDlg* aboutBox() const { return about_; }
+    CAboutDlg* aboutBox() const { return firstUse_.About(); }
     // The help window, made when help is first asked for.
     HelpWindow* helpWindow() const { return help_; }
     // The key editor, made at its first use.
-    Vexlo_DlgComposite* keyEditor();
+    Vexlo_DlgComposite* keyEditor() { return firstUse_.KeyEditor(session_); }
     // The time line of the program's input events, for the session's macro recorder.
     const session::RecorderClock& EventClock() const;
     NoKeyboardPanel* noKeyboardPanel() const { return noKeyboard_; }
@@ -185,7 +190,7 @@ public:
     // The dialogs closed at exit and on the keyboard's removal, told of language changes.
     OpenDialogs& dialogs() { return dialogs_; }
     const std::array<QImage, 4>& statePictures() const { return pictures_; }
-    bool exiting() const { return exiting_; }
+    bool exiting() const;
 
 signals:
     // The exit sequence has run: the application ends with exit code 0.
@@ -209,24 +214,20 @@ private:
     // Stores the language menu's choice; a choice that cannot be stored is said with its cause.
     bool ChooseLanguage(uint32_t languageId);
     void OpenMain();
-    void OpenAbout();
+    // Without a help handler of the caller's, help shows in the window's own help window.
+    static MainWindowEnv WithOwnHelp(MainWindowEnv env, CVexloDlg* window);
     void ShowHelp();
-    // Tray Exit and the close button: edits not applied are asked about first (Yes applies
-    // them, Cancel stays). /Kill, a second start's exit request and signals do not ask.
-    void ExitAsked();
-    void ExitSequence();
-    void SetTrayIcon(int iconId);
     QString Text(std::string_view key, int index) const;
     QString Text(std::string_view key) const;
+    // Texts in the language `index` (a language change passes it to every view).
+    TextLookup TextsIn(int index) const;
     int LanguageIndex() const;
     void OpenButtonMenu();
-    // "Restore the keyboard as first found...": asks, naming the date of the copy, then
-    // restores it through the import; says so when no copy is kept yet.
-    void RestoreFirstFound();
     void RunFirmwareCheck();
     void OpenKeyEditor(int controlId, int anchorControlId);
     void OpenWebAddress(const QUrl& address);
     void ShowNoKeyboardState();
+    std::vector<QWidget*> ButtonsAboveNoKeyboard() const;
 
     MainWindowEnv env_;
     std::array<QImage, 4> pictures_;
@@ -235,6 +236,7 @@ private:
     SessionSignals signals_;
     std::unique_ptr<WindowPrompts> prompts_;
     OpenDialogs dialogs_;
+    FirstUseDialogs firstUse_;
     ProfileBarView* profileBar_ = nullptr;
     EditHistoryView* editHistory_ = nullptr;
     ProfileManagerView* profileManager_ = nullptr;
@@ -250,18 +252,12 @@ private:
     LightingPanelView* lightingPanel_ = nullptr;
     KeyButtonsView* keyButtons_ = nullptr;
     FlipView* flip_ = nullptr;
-    InputEventClock* eventClock_ = nullptr;
-    Vexlo_DlgComposite* keyEditor_ = nullptr; // made at its first use
     CTrayIcon* tray_ = nullptr;
-    QPointer<CAboutDlg> about_;
     NoKeyboardPanel* noKeyboard_ = nullptr;
-    device::OpenFailure notFoundReason_ = device::OpenFailure::Absent;
-    QString notFoundPath_;
+    ExitSequence* exit_ = nullptr;
     QUrl link_;
-    int shownTrayIcon_ = 0;
     bool initialised_ = false;
     bool openWhenInitialised_ = false;
-    bool exiting_ = false;
     std::atomic<bool> keyboardPresent_ { false };
 
     session::ConfigSession* session_ = nullptr;

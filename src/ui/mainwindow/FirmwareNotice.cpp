@@ -2,11 +2,25 @@
 
 #include "ui/mainwindow/FirmwareNotice.h"
 
+#include "session/FirmwareCheck.h"
+#include "settings/TextFormat.h"
+#include "settings/TextKeys.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 
 namespace vexlo::ui {
+
+namespace {
+
+// "0x0108" -> "1.08": the version as the maker writes it.
+QString FirmwareVersionText(uint16_t version)
+{
+    return QString("%1.%2").arg(version >> 8).arg(version & 0xFF, 2, 16, QChar('0'));
+}
+
+} // namespace
 
 FirmwareNotice::FirmwareNotice(QWidget* parent)
     : QFrame(parent)
@@ -41,6 +55,24 @@ void FirmwareNotice::Show(const QString& text)
 QString FirmwareNotice::text() const
 {
     return label_->text();
+}
+
+void FirmwareNotice::Check(device::DeviceLink& link, session::SessionPrompts& prompts,
+    const settings::FrameworkStore* store, const QString& helpFolder, const TextLookup& text)
+{
+    const std::filesystem::path folder = helpFolder.toStdString();
+    session::FirmwareCheckSettings settings;
+    settings.updaterFolder = folder;
+    if (store)
+        settings = session::ReadFirmwareCheckSettings(*store, folder);
+    if (session::CheckFirmwareVersion(link, prompts, settings) != session::FirmwareCheckResult::NoUpdater) {
+        hide();
+        return;
+    }
+    // The manual page tells where the updater is set up.
+    Show(QString::fromStdString(
+        settings::FormatWithString(text(settings::textkey::FIRMWARE_NO_UPDATER).toStdString(),
+            FirmwareVersionText(settings.versionBound).toStdString())));
 }
 
 } // namespace vexlo::ui

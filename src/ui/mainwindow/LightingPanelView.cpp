@@ -3,6 +3,7 @@
 #include "ui/mainwindow/LightingPanelView.h"
 
 #include "session/ConfigSession.h"
+#include "settings/TextKeys.h"
 #include "ui/common/SessionSignals.h"
 #include "ui/mainwindow/MainWidgets.h"
 #include "ui/skin/CPngButton.h"
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace vexlo::ui {
@@ -21,6 +23,19 @@ namespace {
 
 namespace Id = lighting::LightingControlId;
 namespace User = lighting::UserModeControlId;
+
+// Captions of language section "LIGHT", by control id (every layout of the direction label).
+struct LightLabel {
+    int controlId;
+    std::string_view key;
+};
+constexpr LightLabel kLightLabels[]
+    = { { IDC_REPORT_LABEL, settings::lightkey::Usb }, { Id::PanelLabel, settings::lightkey::Deng },
+          { Id::BrightnessLabel, settings::lightkey::Light }, { Id::DirectionLabel, settings::lightkey::FX },
+          { Id::SpeedLabel, settings::lightkey::Speed }, { Id::ColourALabel, settings::lightkey::Color },
+          { Id::ColourBLabel, settings::lightkey::Color }, { User::PaintLabel, settings::lightkey::Color },
+          { User::BaseLabel, settings::lightkey::JColor }, { Id::ColourBToggleLabel, settings::lightkey::DC },
+          { Id::ColourAToggleLabel, settings::lightkey::DC }, { User::ToolLabel, settings::lightkey::Tool } };
 
 // The pictures of the switches while they are on.
 constexpr const char* kMulticolourOnImage = "sjsdown.bmp";
@@ -120,6 +135,14 @@ void LightingPanelView::Bind()
                     session_->UserModes().OnUserModeRenamed(edit->text().toStdString());
             });
     }
+}
+
+void LightingPanelView::ApplyTexts(const TextLookup& lightText)
+{
+    for (const LightLabel& t : kLightLabels)
+        for (const MainWidgets::Found& found : widgets_.ControlsOf(t.controlId))
+            if (auto* label = qobject_cast<QLabel*>(found.widget))
+                label->setText(lightText(t.key));
 }
 
 bool LightingPanelView::OnCommand(int id)

@@ -2,6 +2,7 @@
 
 #pragma once
 #include "lighting/ModeTable.h"
+#include "ui/common/TextLookup.h"
 
 #include <QObject>
 
@@ -29,6 +30,8 @@ public:
     void SetSession(session::ConfigSession* session);
     void RefreshLighting();
     void RefreshUserModes();
+    // The captions of the panel, in the language `lightText` reads (section "LIGHT").
+    void ApplyTexts(const TextLookup& lightText);
     // A click on one of the panel's pictures or report-rate buttons. Returns false when the
     // control is none of them.
     bool OnCommand(int controlId);

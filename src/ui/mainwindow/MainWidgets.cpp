@@ -2,12 +2,15 @@
 
 #include "ui/mainwindow/MainWidgets.h"
 
+#include "keys/KeyTables.h"
+#include "settings/TextKeys.h"
 #include "ui/skin/CPngButton.h"
 #include "ui/skin/SkinReaders.h"
 #include "ui/skin/StatePicture.h"
 #include "ui/widgets/ColourButton.h"
 #include "ui/widgets/FittedText.h"
 #include "ui/widgets/ImageSlider.h"
+#include "ui/widgets/KeyboardFocus.h"
 #include "ui/widgets/PictureButton.h"
 
 #include <QComboBox>
@@ -23,6 +26,20 @@ namespace vexlo::ui {
 namespace {
 
 constexpr int kMaxNumber = 255;
+
+struct TextOf {
+    int controlId;
+    std::string_view key;
+};
+using namespace settings::textkey;
+constexpr TextOf kButtonTexts[] = { { IDC_PROFILE1, PROFILE_1 }, { IDC_PROFILE1 + 1, PROFILE_2 },
+    { IDC_PROFILE1 + 2, PROFILE_3 }, { IDC_MACRO, PROFILE_MACRO }, { IDC_DEFAULT, PROFILE_DEFAULT },
+    { IDC_OK, PROFILE_OK }, { IDC_CANCEL, PROFILE_CANCLE }, { IDC_APPLY, PROFILE_APPLY } };
+constexpr TextOf kToolTips[] = { { IDC_MINIMIZE, MAIN_MINIMIZE_PROMPT }, { IDC_MENU, MAIN_MENU_PROMPT },
+    { IDC_CLOSE, MAIN_CLOSE_PROMPT }, { IDC_HELP, MAIN_HELP_PROMPT } };
+// G1-G5 are the macro keys this window edits; G6 (index 5) to G9 are disabled.
+constexpr int kFirstDisabledMacroKey = 5;
+
 constexpr const char* kControlIdProperty = "controlId";
 
 QLineEdit* MakeNumberBox(QWidget& parent)
@@ -208,6 +225,66 @@ void MainWidgets::SetVisibleById(int controlId, bool visible)
 {
     for (const Found& found : ControlsOf(controlId))
         found.widget->setVisible(visible);
+}
+
+void MainWidgets::SetUpWindowButtons()
+{
+    if (CPngButton* profiles = Button(IDC_PROFILES)) {
+        profiles->SetText(
+            true, kButtonTextSize, kButtonFace, ButtonTextColours(), Qt::AlignLeft | Qt::AlignBottom);
+        profiles->SetTextMargins(10, 0, 28, 6); // the right end holds the menu arrow
+    }
+    if (CPngButton* version = Button(IDC_VERSION)) {
+        version->SetText(
+            true, 8, "Verdana Unicode MS", ButtonTextColours(), Qt::AlignLeft | Qt::AlignVCenter);
+        version->setText(QString());
+        SetDecorative(*version);
+        version->setEnabled(false);
+    }
+    for (int id : { IDC_FLIP0, IDC_LOCK_CAPS, IDC_LOCK_CAPS + 1, IDC_LOCK_CAPS + 2, IDC_LOCK_CAPS + 3 })
+        if (CPngButton* b = Button(id)) {
+            SetDecorative(*b);
+            b->setEnabled(false);
+        }
+    // G6-G9's entries are carried as they are, and G9's macro is chosen through the macro button.
+    for (int j = kFirstDisabledMacroKey; j < keys::kMacroKeyButtons; ++j)
+        if (CPngButton* b = Button(keys::MacroKeyList[std::size_t(j)]))
+            b->setEnabled(false);
+    if (CPngButton* sw = Button(IDC_SWITCH))
+        sw->hide();
+}
+
+void MainWidgets::ApplyTexts(const TextLookup& text, const QUrl& homePage)
+{
+    for (const TextOf& t : kButtonTexts)
+        if (CPngButton* b = Button(t.controlId))
+            b->setText(text(t.key));
+    for (const TextOf& t : kToolTips)
+        if (CPngButton* b = Button(t.controlId))
+            b->SetToolTip(text(t.key), true);
+    if (CPngButton* b = Button(IDC_WEB_FIRST))
+        b->SetToolTip(
+            homePage.isEmpty() ? text(MAIN_HELP_PROMPT) : text(WEB_TIP_HOME) + '\n' + homePage.toString(),
+            true);
+    for (const Found& found : ControlsOf(IDC_RGB_LABEL))
+        if (auto* rgb = qobject_cast<QLabel*>(found.widget)) {
+            rgb->setText("RGB");
+            rgb->hide();
+        }
+}
+
+std::vector<CPngButton*> MainWidgets::KeyButtons() const
+{
+    std::vector<CPngButton*> keys;
+    for (const keys::MainKey& key : keys::MainKeyList)
+        keys.push_back(Button(key.controlId));
+    for (int id : keys::MacroKeyList)
+        keys.push_back(Button(id));
+    keys.push_back(Button(keys::kFnControlId));
+    for (int d = 0; d < kDKeyCount; ++d)
+        keys.push_back(Button(IDC_D1 + d));
+    std::erase(keys, nullptr);
+    return keys;
 }
 
 } // namespace vexlo::ui

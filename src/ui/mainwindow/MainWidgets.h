@@ -2,6 +2,7 @@
 
 #pragma once
 #include "settings/IniFile.h"
+#include "ui/common/TextLookup.h"
 #include "ui/mainwindow/MainControls.h"
 
 #include <QColor>
@@ -10,6 +11,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QString>
+#include <QUrl>
 #include <array>
 #include <vector>
 
@@ -39,6 +41,14 @@ public:
     void BuildButtons(const std::array<QImage, kMainPictureCount>& pictures);
     void BuildControls(const std::array<QImage, kMainPictureCount>& pictures);
     void AddButton(int controlId, CPngButton* button) { buttons_.insert(controlId, button); }
+    // After BuildButtons: the profile manager button's one caption line, the version line,
+    // the indicators (they take no click), G6-G9 drawn but not offered, no switch button.
+    void SetUpWindowButtons();
+    // The texts and tool tips of the window's own buttons and the home button, in the language
+    // `text` reads; without a home page the home button's tip says it opens the help.
+    void ApplyTexts(const TextLookup& text, const QUrl& homePage);
+    // Every key button (main keys, G keys, Fn, D1-D6), for the arrow keys' walk.
+    std::vector<CPngButton*> KeyButtons() const;
 
     const QString& SkinFolder() const { return skinFolder_; }
     CPngButton* Button(int controlId) const { return buttons_.value(controlId); }

@@ -2,11 +2,16 @@
 
 #include "ui/mainwindow/NoKeyboardPanel.h"
 
+#include "session/NoKeyboardText.h"
+#include "settings/TextKeys.h"
 #include "ui/tray/TrayIcons.h"
+#include "ui/widgets/AccessibleWidgets.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vexlo::ui {
 
@@ -49,6 +54,42 @@ NoKeyboardPanel::NoKeyboardPanel(QWidget* parent)
     outer->addWidget(card_, 0, Qt::AlignHCenter);
     outer->addStretch(1);
     hide();
+    SetAccessibleCover(*this);
+}
+
+void NoKeyboardPanel::ShowOver(bool keyboardPresent, const std::vector<QWidget*>& above)
+{
+    const bool wasVisible = isVisible();
+    setVisible(!keyboardPresent);
+    if (!keyboardPresent) {
+        raise();
+        for (QWidget* w : above) {
+            KeepAboveCover(*w);
+            w->raise();
+        }
+    }
+    // The parent's children for assistive tools change with the panel.
+    if (wasVisible != isVisible() && parentWidget() && QAccessible::isActive()) {
+        QAccessibleEvent changed(parentWidget(), QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+bool NoKeyboardPanel::FocusNextAbove(bool next, QWidget* focused, const std::vector<QWidget*>& above) const
+{
+    if (!isVisible())
+        return false;
+    std::vector<QWidget*> stops;
+    std::copy_if(above.begin(), above.end(), std::back_inserter(stops),
+        [](QWidget* w) { return w->isVisible() && w->isEnabled(); });
+    if (stops.empty())
+        return false;
+    const auto at = std::find(stops.begin(), stops.end(), focused);
+    const std::ptrdiff_t count = std::ssize(stops);
+    const std::ptrdiff_t from = at == stops.end() ? (next ? -1 : 0) : at - stops.begin();
+    stops[std::size_t(((from + (next ? 1 : -1)) % count + count) % count)]->setFocus(
+        next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void NoKeyboardPanel::SetTexts(const QString& title, const QString& body)
@@ -58,6 +99,19 @@ void NoKeyboardPanel::SetTexts(const QString& title, const QString& body)
     // A wrapped label's own size hint is for another width: a long text (a refused node's
     // fix, what an unexpected interface offers) would be cut at the card's foot.
     body_->setMinimumHeight(body_->heightForWidth(kCardWidth - 2 * kSideMargin));
+}
+
+void NoKeyboardPanel::SetNotFound(device::OpenFailure reason, const QString& path)
+{
+    reason_ = reason;
+    path_ = path;
+}
+
+void NoKeyboardPanel::ApplyTexts(
+    const settings::Texts& texts, const TextLookup& text, const std::string& found)
+{
+    SetTexts(text(settings::textkey::NO_KEYBOARD_TITLE),
+        QString::fromStdString(session::NoKeyboardText(texts, reason_, path_.toStdString(), found)));
 }
 
 QString NoKeyboardPanel::title() const

@@ -3,6 +3,7 @@
 #include "ui/mainwindow/ProfileManagerView.h"
 
 #include "session/ConfigSession.h"
+#include "settings/TextKeys.h"
 #include "ui/common/SessionSignals.h"
 #include "ui/mainwindow/MainWidgets.h"
 #include "ui/skin/CPngButton.h"
@@ -135,6 +136,14 @@ bool ProfileManagerView::OnCommand(int id)
         return true;
     }
     return false;
+}
+
+void ProfileManagerView::ApplyTexts(const TextLookup& text)
+{
+    menu_.setTitle(text(settings::textkey::TRAY_PROFILES));
+    if (auto* arrow = window_.findChild<QWidget*>("ProfileMenuArrow"))
+        arrow->setAccessibleName(menu_.title());
+    SetRulesItemText(text(settings::textkey::AUTO_RULES_ITEM));
 }
 
 } // namespace vexlo::ui

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
+#include "ui/common/TextLookup.h"
 #include "ui/profiles/CVexlo_DlgProfile.h"
 
 #include <QMenu>
@@ -42,6 +43,9 @@ public:
     QMenu& Menu() { return menu_; }
     // The text of the item that asks for the automatic switching rules.
     void SetRulesItemText(const QString& text);
+    // The menu's title (also the name of the button's drop-down arrow) and its rules item,
+    // in the language `text` reads.
+    void ApplyTexts(const TextLookup& text);
     // The profile manager dialog, made at the first call.
     CVexlo_DlgProfile& Dialog();
     // Called with the dialog once it is made (the window joins it to its open dialogs).

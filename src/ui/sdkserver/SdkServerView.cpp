@@ -142,4 +142,9 @@ void SdkServerView::OnFinished(int exitCode, QProcess::ExitStatus status)
         why);
 }
 
+void SdkServerView::ApplyTexts(const TextLookup& text)
+{
+    trayAction_.setText(text(settings::textkey::TRAY_SDK_SERVER));
+}
+
 } // namespace vexlo::ui

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
+#include "ui/common/TextLookup.h"
 
 #include <QAction>
 #include <QObject>
@@ -29,6 +30,8 @@ public:
     ~SdkServerView() override;
 
     QAction& TrayAction() { return trayAction_; }
+    // The tray item's text in the language `text` reads.
+    void ApplyTexts(const TextLookup& text);
     // The hidraw tree the server looks in (the simulated keyboard's); empty: the system's.
     void SetHidrawRoot(const QString& root) { hidrawRoot_ = root; }
     // The program run as the server; ServerProgram() unless set.

@@ -2,6 +2,7 @@
 
 #include "ui/tray/CAboutDlg.h"
 
+#include "settings/TextKeys.h"
 #include "settings/Texts.h"
 #include "ui/tray/TrayIcons.h"
 #include "ui/widgets/LinkLabel.h"
@@ -59,10 +60,10 @@ CAboutDlg::CAboutDlg(const settings::Texts& texts, const QUrl& link, QWidget* pa
 
 void CAboutDlg::OnLanguageChanged(int index)
 {
-    setWindowTitle(QString::fromStdString(texts_.GetText("LANG_ABOUT_TITLE", index)));
-    about_->setText(QString::fromStdString(texts_.GetText("GUANYU_JIESHAO", index)));
-    copyright_->setText(QString::fromStdString(texts_.GetText("GUANYU_BANQUAN", index)));
-    ok_->setText(QString::fromStdString(texts_.GetText("LANG_ABOUT_OK", index)));
+    setWindowTitle(QString::fromStdString(texts_.GetText(settings::textkey::LANG_ABOUT_TITLE, index)));
+    about_->setText(QString::fromStdString(texts_.GetText(settings::textkey::GUANYU_JIESHAO, index)));
+    copyright_->setText(QString::fromStdString(texts_.GetText(settings::textkey::GUANYU_BANQUAN, index)));
+    ok_->setText(QString::fromStdString(texts_.GetText(settings::textkey::LANG_ABOUT_OK, index)));
     // Wrapped texts need the height they take at the box's width, which the layout's minimum
     // size does not tell: without it they are cut at top and bottom.
     adjustSize();

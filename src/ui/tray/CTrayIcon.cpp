@@ -2,6 +2,7 @@
 
 #include "ui/tray/CTrayIcon.h"
 
+#include "settings/TextKeys.h"
 #include "ui/common/WindowMessages.h"
 #include "ui/tray/TrayIcons.h"
 
@@ -62,6 +63,13 @@ void CTrayIcon::SetTip(const QString& tip)
     tip_ = tip;
     if (tray_)
         tray_->setToolTip(tip);
+}
+
+void CTrayIcon::ApplyTexts(const TextLookup& text)
+{
+    using namespace settings::textkey;
+    SetTexts(text(TRAY_OPEN), text(TRAY_ABOUT), text(TRAY_EXIT));
+    SetTip(text(KEYBOARD_TRAY_DESC));
 }
 
 void CTrayIcon::AddSubmenu(QMenu* submenu)

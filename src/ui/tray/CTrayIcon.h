@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
+#include "ui/common/TextLookup.h"
+
 #include <QObject>
 #include <QString>
 
@@ -28,6 +30,8 @@ public:
     // The texts of Open, About and Exit, and the tip.
     void SetTexts(const QString& open, const QString& about, const QString& exit);
     void SetTip(const QString& tip);
+    // Open, About, Exit and the tool tip in the language `text` reads.
+    void ApplyTexts(const TextLookup& text);
     // Changes the icon shown (icon resource number).
     void SetIcon(int iconId);
     // Deletes the icon.

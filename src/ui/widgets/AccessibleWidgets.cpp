@@ -8,7 +8,10 @@
 
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <algorithm>
+#include <vector>
 
 namespace vexlo::ui {
 namespace {
@@ -73,6 +76,71 @@ private:
     PictureButton* Picture() const { return static_cast<PictureButton*>(widget()); }
 };
 
+constexpr const char* kCoverProperty = "vexloAccessibleCover";
+constexpr const char* kAboveCoverProperty = "vexloAboveCover";
+
+// The shown cover among the direct children of `parent`; null when none shows.
+const QWidget* ShownCover(const QWidget& parent)
+{
+    for (const QObject* child : parent.children())
+        if (child->isWidgetType() && child->property(kCoverProperty).toBool()
+            && static_cast<const QWidget*>(child)->isVisible())
+            return static_cast<const QWidget*>(child);
+    return nullptr;
+}
+
+// A widget with a cover among its children: while the cover shows, its children are the
+// cover and the controls kept above it.
+class AccessibleCoveredParent : public QAccessibleWidget {
+public:
+    AccessibleCoveredParent(QWidget* widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role)
+    {
+    }
+    // Without a shown cover the children are the widget's own, as Qt lists them.
+    int childCount() const override
+    {
+        return ShownCover(*widget()) ? int(Children().size()) : QAccessibleWidget::childCount();
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (!ShownCover(*widget()))
+            return QAccessibleWidget::child(index);
+        const std::vector<QAccessibleInterface*> children = Children();
+        return index >= 0 && index < int(children.size()) ? children[std::size_t(index)] : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (!ShownCover(*widget()))
+            return QAccessibleWidget::indexOfChild(child);
+        const std::vector<QAccessibleInterface*> children = Children();
+        const auto at = std::find(children.begin(), children.end(), child);
+        return at == children.end() ? -1 : int(at - children.begin());
+    }
+
+private:
+    std::vector<QAccessibleInterface*> Children() const
+    {
+        std::vector<QAccessibleInterface*> children;
+        const QWidget* cover = ShownCover(*widget());
+        for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
+            QAccessibleInterface* child = QAccessibleWidget::child(i);
+            const QObject* object = child ? child->object() : nullptr;
+            if (child
+                && (!cover || object == cover || (object && object->property(kAboveCoverProperty).toBool())))
+                children.push_back(child);
+        }
+        return children;
+    }
+};
+
+QAccessible::Role RoleOfParent(const QWidget& widget)
+{
+    if (!widget.isWindow())
+        return QAccessible::Client;
+    return qobject_cast<const QDialog*>(&widget) ? QAccessible::Dialog : QAccessible::Window;
+}
+
 QAccessibleInterface* MakeInterface(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
@@ -86,6 +154,9 @@ QAccessibleInterface* MakeInterface(const QString& className, QObject* object)
         return new AccessibleSlider(slider);
     if (auto* picture = qobject_cast<PictureButton*>(object))
         return new AccessiblePicture(picture);
+    for (const QObject* child : object->children())
+        if (child->property(kCoverProperty).toBool())
+            return new AccessibleCoveredParent(widget, RoleOfParent(*widget));
     return nullptr;
 }
 
@@ -105,6 +176,17 @@ void SetAccessibleCaption(QWidget& control, const QString& caption)
         label->setBuddy(&control);
     }
     label->setText(caption);
+}
+
+void SetAccessibleCover(QWidget& cover)
+{
+    InstallAccessibleControls();
+    cover.setProperty(kCoverProperty, true);
+}
+
+void KeepAboveCover(QWidget& control)
+{
+    control.setProperty(kAboveCoverProperty, true);
 }
 
 void InstallAccessibleControls()

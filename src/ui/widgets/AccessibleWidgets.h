@@ -12,6 +12,12 @@ namespace vexlo::ui {
 // decorative a picture. Installs the factory on the first call; the controls call it.
 void InstallAccessibleControls();
 
+// While `cover` shows, its parent tells assistive tools only of `cover` and of the siblings
+// marked with KeepAboveCover: the controls under it can be neither seen nor reached, so they
+// leave the accessibility tree until it hides again.
+void SetAccessibleCover(QWidget& cover);
+void KeepAboveCover(QWidget& control);
+
 // Names a control for assistive tools. A drop-down list also gets a hidden caption label
 // for it: on Linux assistive tools read a list's current item as its name and its caption
 // through the label's relation.

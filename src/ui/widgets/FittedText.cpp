@@ -80,22 +80,18 @@ FittedText FitText(const QString& text, const QFont& font, const QSize& box, boo
     return fit;
 }
 
-namespace {
-
-// Shows the whole text as the tool tip while it is cut; takes back only a tool tip it set.
-void FollowElision(QWidget& widget, const FittedText& fit, const QString& whole, bool& own)
+void ElidedTextTip::FollowFit(QWidget& widget, const FittedText& fit, const QString& whole)
 {
-    if (fit.elided && (own || widget.toolTip().isEmpty())) {
+    elided_ = fit.elided;
+    if (fit.elided && (ownToolTip_ || widget.toolTip().isEmpty())) {
         if (widget.toolTip() != whole)
             widget.setToolTip(whole);
-        own = true;
-    } else if (!fit.elided && own) {
+        ownToolTip_ = true;
+    } else if (!fit.elided && ownToolTip_) {
         widget.setToolTip(QString());
-        own = false;
+        ownToolTip_ = false;
     }
 }
-
-} // namespace
 
 void FittedLabel::paintEvent(QPaintEvent* event)
 {
@@ -111,8 +107,7 @@ void FittedLabel::paintEvent(QPaintEvent* event)
     drawFrame(&painter);
     const QRect box = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
     const FittedText fit = FitText(text(), font(), box.size(), wordWrap());
-    elided_ = fit.elided;
-    FollowElision(*this, fit, text(), ownToolTip_);
+    FollowFit(*this, fit, text());
     painter.setFont(fit.font);
     const int flags = int(QStyle::visualAlignment(layoutDirection(), alignment()))
         | (wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine);
@@ -126,8 +121,7 @@ void FittedCheckBox::paintEvent(QPaintEvent*)
     initStyleOption(&option);
     const QRect textRoom = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
     const FittedText fit = FitText(text(), font(), textRoom.size(), false);
-    elided_ = fit.elided;
-    FollowElision(*this, fit, text(), ownToolTip_);
+    FollowFit(*this, fit, text());
     option.text = fit.text;
     option.fontMetrics = QFontMetrics(fit.font);
     painter.setFont(fit.font);

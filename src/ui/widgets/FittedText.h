@@ -26,38 +26,41 @@ struct FittedText {
 // Fits `text` into `box` starting from `font`: on one line, or word-wrapped when `wrap`.
 FittedText FitText(const QString& text, const QFont& font, const QSize& box, bool wrap);
 
-// A label that fits its plain text into its fixed box as FitText says, with the whole text
-// as its tool tip while cut. Pictures and rich text are drawn as QLabel draws them.
-class FittedLabel : public QLabel {
-    Q_OBJECT
+// What a widget that fits its text keeps of the last fit: whether the text was cut, and the
+// whole text as its tool tip while it is (a tool tip of the owner's own is left alone).
+class ElidedTextTip {
 public:
-    using QLabel::QLabel;
     // Whether the last paint had to cut the text.
     bool elided() const { return elided_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    // After each fit: shows or takes back the tool tip of `widget`.
+    void FollowFit(QWidget& widget, const FittedText& fit, const QString& whole);
 
 private:
     bool ownToolTip_ = false;
     bool elided_ = false;
 };
 
-// A check box whose text fits the room beside its box as FitText says, with the whole text as
-// its tool tip while cut.
-class FittedCheckBox : public QCheckBox {
+// A label that fits its plain text into its fixed box as FitText says. Pictures and rich text
+// are drawn as QLabel draws them.
+class FittedLabel : public QLabel, public ElidedTextTip {
     Q_OBJECT
 public:
-    using QCheckBox::QCheckBox;
-    // Whether the last paint had to cut the text.
-    bool elided() const { return elided_; }
+    using QLabel::QLabel;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
 
-private:
-    bool ownToolTip_ = false;
-    bool elided_ = false;
+// A check box whose text fits the room beside its box as FitText says.
+class FittedCheckBox : public QCheckBox, public ElidedTextTip {
+    Q_OBJECT
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace vexlo::ui
