@@ -40,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <poll.h>
 #include <signal.h>
@@ -118,29 +119,35 @@ struct Load {
     double wakeups = -1; // per second
 };
 
-// Context switches of all the threads of a process so far: each one is a wake-up or a
-// preemption of one of them.
-unsigned long long ContextSwitches(pid_t pid)
+// Context switches of each thread of a process so far, by thread id: each one is a wake-up
+// or a preemption of that thread.
+std::map<std::string, unsigned long long> ContextSwitches(pid_t pid)
 {
-    unsigned long long total = 0;
+    std::map<std::string, unsigned long long> threads;
     std::error_code ec;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
         const std::string status = task.path().string() + "/status";
-        total += bench::StatusValue(status, "voluntary_ctxt_switches")
+        threads[task.path().filename().string()] = bench::StatusValue(status, "voluntary_ctxt_switches")
             + bench::StatusValue(status, "nonvoluntary_ctxt_switches");
     }
-    return total;
+    return threads;
 }
 
 Load MeasureLoad(pid_t pid, int seconds)
 {
     const double cpu0 = bench::CpuSeconds(pid);
-    const unsigned long long switches0 = ContextSwitches(pid);
+    const auto switches0 = ContextSwitches(pid);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     Load load;
     load.cpuPercent = (bench::CpuSeconds(pid) - cpu0) / seconds * 100.0;
-    load.wakeups = static_cast<double>(ContextSwitches(pid) - switches0) / seconds;
+    // A thread that ended meanwhile is not counted; one that started is counted whole.
+    unsigned long long switches = 0;
+    for (const auto& [thread, count] : ContextSwitches(pid)) {
+        const auto before = switches0.find(thread);
+        switches += before == switches0.end() ? count : count - std::min(count, before->second);
+    }
+    load.wakeups = static_cast<double>(switches) / seconds;
     return load;
 }
 

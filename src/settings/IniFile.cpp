@@ -530,14 +530,15 @@ bool IniFile::Update(const std::function<bool(IniDocument&)>& change) const
     }
     if (!change(doc))
         return false;
-    const bool written = WriteFileAtomically(file_, doc.Serialize(), usualMode_, &error_);
+    bytes = doc.Serialize();
+    const bool written = WriteFileAtomically(file_, bytes, usualMode_, &error_);
     // Also a failed write may have changed what is there (a file set aside above).
     IniFileCache::Shared().Forget(file_);
     if (!written)
         return false;
     if (readOnce_)
         readOnce_ = std::make_shared<const ReadOnceCopy>(
-            ReadOnceCopy { std::make_shared<const KeptIniFile>(std::move(doc)) });
+            ReadOnceCopy { std::make_shared<const KeptIniFile>(std::move(bytes)) });
     return true;
 }
 

@@ -49,19 +49,28 @@ bool Settled(const struct stat& st, std::chrono::milliseconds settleTime)
 
 } // namespace
 
-KeptIniFile::KeptIniFile(IniDocument document)
-    : document_(std::move(document))
+KeptIniFile::KeptIniFile(std::string bytes)
+    : bytes_(std::move(bytes))
 {
+    IniDocument::Parse(bytes_).ForEachValue(
+        [this](std::string_view section, std::string_view key, std::string_view value) {
+            values_.emplace_back(IndexKey(section, key), value);
+        });
     // The first value of a name wins, as in IniDocument::Find.
-    document_.ForEachValue([this](std::string_view section, std::string_view key, std::string_view value) {
-        values_.try_emplace(IndexKey(section, key), value);
-    });
+    std::stable_sort(
+        values_.begin(), values_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    values_.erase(std::unique(values_.begin(), values_.end(),
+                      [](const auto& a, const auto& b) { return a.first == b.first; }),
+        values_.end());
+    values_.shrink_to_fit();
 }
 
 std::optional<std::string> KeptIniFile::Find(std::string_view section, std::string_view key) const
 {
-    const auto found = values_.find(IndexKey(section, key));
-    if (found == values_.end())
+    const std::string wanted = IndexKey(section, key);
+    const auto found = std::lower_bound(values_.begin(), values_.end(), wanted,
+        [](const auto& entry, const std::string& k) { return entry.first < k; });
+    if (found == values_.end() || found->first != wanted)
         return std::nullopt;
     return found->second;
 }
@@ -86,7 +95,7 @@ std::shared_ptr<const KeptIniFile> IniFileCache::Get(const std::filesystem::path
     std::string bytes;
     if (!ReadWholeFile(file, bytes))
         return nullptr;
-    auto kept = std::make_shared<const KeptIniFile>(IniDocument::Parse(bytes));
+    auto kept = std::make_shared<const KeptIniFile>(std::move(bytes));
     const std::lock_guard lock(mutex_);
     ++reads_;
     entries_[file.native()] = Entry { identity, kept, Settled(st, settleTime_) };

@@ -13,20 +13,25 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace vexlo::settings {
 
-// A parsed INI file with its values indexed by section and key (names without case).
+// A read INI file: its values indexed by section and key (names without case) for lookups,
+// and its bytes for the rare caller that wants the whole document.
 class KeptIniFile {
 public:
-    explicit KeptIniFile(IniDocument document);
-    const IniDocument& document() const { return document_; }
+    explicit KeptIniFile(std::string bytes);
+    // The whole file parsed anew.
+    IniDocument document() const { return IniDocument::Parse(bytes_); }
     // What IniDocument::Find gives, from the index.
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
 private:
-    IniDocument document_;
-    std::unordered_map<std::string, std::string> values_;
+    std::string bytes_;
+    // (section + '\n' + key in lower case, value), sorted by the first; one entry per name.
+    std::vector<std::pair<std::string, std::string>> values_;
 };
 
 // INI files parsed once and kept, so that a lookup costs a stat(2) and a table look-up

@@ -70,9 +70,10 @@ TEST(IniFileCache, AFileChangedJustNowIsReadAgainUntilItsTimeStampCanBeTrusted)
 
 TEST(IniFileCache, KeptIndexFindsWhatTheDocumentFinds)
 {
-    const IniDocument doc = IniDocument::Parse("orphan=1\n[Colors]\n  Red = 255  \nred=loses\nQ=\"  q \"\n"
-                                               "[ Other ]\nRed=other\n[colors]\nLate=late\nRed=loses too\n");
-    const KeptIniFile kept(doc);
+    const std::string bytes = ("orphan=1\n[Colors]\n  Red = 255  \nred=loses\nQ=\"  q \"\n"
+                               "[ Other ]\nRed=other\n[colors]\nLate=late\nRed=loses too\n");
+    const IniDocument doc = IniDocument::Parse(bytes);
+    const KeptIniFile kept(bytes);
     for (const auto& [section, key] : std::vector<std::pair<const char*, const char*>> { { "COLORS", "red" },
              { "Colors", "Q" }, { "Other", "Red" }, { "colors", "Late" }, { "", "orphan" },
              { "Colors", "Blue" }, { " Colors ", " Red " } }) {
