@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the shown program costs under X (run it on Xvfb): `vexlo --simulate` is started in a
-// fresh home with the lighting panel on in the wave mode, `runs` times; each run gives the
-// time from exec to the first window mapped on the display, the resident memory 2 s later, and
-// the CPU share of the shown preview over `seconds` (the process's own CPU time, /proc).
-// Then, `runs` times, a fresh process of this program runs the same application object,
-// waits for its window and opens every dialog once (profile manager, key editor for a key and
-// for the macros, About box, automatic switching rules), telling the resident memory before
-// and after. Prints each run, then the median, min and max of each figure.
+// What the shown program costs under X (run it on Xvfb, with a window manager such as openbox
+// for the minimised state): `vexlo --simulate` is started in a fresh home with the lighting
+// panel on in the wave mode, `runs` times. Each run gives the time from exec to the first
+// window mapped on the display (and the CPU time the program used until then), the resident memory 2 s later
+// (and how it divides: heap and other anonymous memory against mapped files), then, over `seconds` each, the
+// CPU share (the process's own CPU time, /proc) and the wake-ups (context switches of all its threads) in
+// these states: window shown; window minimised; keyboard unplugged with the window shown (no tray: the
+// no-keyboard panel covers the window). A further run starts the program on an empty hidraw tree (no keyboard
+// at all). Then, `runs` times, a fresh process of this program runs the same application object, waits for
+// its window and opens every dialog once (profile manager, key editor for a key and for the macros, About
+// box, automatic switching rules), telling the resident memory before and after. Prints each run, then the
+// median, min and max of each figure.
 //   usage: ui_window [runs] [seconds] [path of vexlo] [path of vexloctl]   (needs DISPLAY)
 #include "keys/KeyTables.h"
+#include "sim/tree/SimControl.h"
 #include "support/ProcStat.h"
 #include "ui/app/CVexloApp.h"
 #include "ui/app/HelpPage.h"
@@ -35,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <poll.h>
 #include <signal.h>
@@ -53,6 +59,7 @@ constexpr int kDefaultRuns = 5;
 constexpr int kDefaultSeconds = 20;
 constexpr int kSettleMs = 2000; // after the window shows: the attach reads and deferred work end
 constexpr int kMapLimitMs = 20000;
+constexpr int kStateSettleMs = 1000; // after a change of state, before measuring it
 constexpr const char* kWaveMode = "1";
 constexpr const char* kDialogsSwitch = "--dialogs";
 
@@ -106,16 +113,111 @@ std::optional<Clock::time_point> WaitForMap(xcb_connection_t* x, int limitMs)
     return std::nullopt;
 }
 
-struct Run {
-    double startMs = -1;
-    double rssMb = 0;
-    double cpuPercent = 0;
+// CPU time and wake-ups of a process between two moments.
+struct Load {
+    double cpuPercent = -1;
+    double wakeups = -1; // per second
 };
 
-Run MeasureProgram(const std::string& program, const std::string& vexloctl, int seconds)
+// Context switches of each thread of a process so far, by thread id: each one is a wake-up
+// or a preemption of that thread.
+std::map<std::string, unsigned long long> ContextSwitches(pid_t pid)
 {
-    Run run;
-    const std::string home = MakeHome(vexloctl);
+    std::map<std::string, unsigned long long> threads;
+    std::error_code ec;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        const std::string status = task.path().string() + "/status";
+        threads[task.path().filename().string()] = bench::StatusValue(status, "voluntary_ctxt_switches")
+            + bench::StatusValue(status, "nonvoluntary_ctxt_switches");
+    }
+    return threads;
+}
+
+Load MeasureLoad(pid_t pid, int seconds)
+{
+    const double cpu0 = bench::CpuSeconds(pid);
+    const auto switches0 = ContextSwitches(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    Load load;
+    load.cpuPercent = (bench::CpuSeconds(pid) - cpu0) / seconds * 100.0;
+    // A thread that ended meanwhile is not counted; one that started is counted whole.
+    unsigned long long switches = 0;
+    for (const auto& [thread, count] : ContextSwitches(pid)) {
+        const auto before = switches0.find(thread);
+        switches += before == switches0.end() ? count : count - std::min(count, before->second);
+    }
+    load.wakeups = static_cast<double>(switches) / seconds;
+    return load;
+}
+
+// Resident memory by kind (/proc/PID/smaps_rollup), in MB.
+struct Memory {
+    double resident = 0;
+    double anonymous = 0; // heap, thread stacks, pictures and fonts decoded into memory
+    double files = 0; // mapped program and libraries (and fonts read by mapping)
+};
+
+Memory MeasureMemory(pid_t pid)
+{
+    Memory m;
+    const std::string file = "/proc/" + std::to_string(pid) + "/smaps_rollup";
+    m.resident = static_cast<double>(bench::StatusValue(file, "Rss")) / 1024.0;
+    m.anonymous = static_cast<double>(bench::StatusValue(file, "Anonymous")) / 1024.0;
+    m.files = m.resident - m.anonymous;
+    return m;
+}
+
+// Runs a command line through the shell; its output, without the last line break.
+std::string Output(const std::string& command)
+{
+    std::string text;
+    if (FILE* out = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;)
+            text.append(buffer, n);
+        ::pclose(out);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// The simulated keyboard's folder of a program started with TMPDIR in the run's home.
+std::string SimulatorRoot(const std::string& home)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(home + "/tmp", ec))
+        if (std::filesystem::exists(entry.path() / sim::kControlSocketName, ec))
+            return entry.path().string();
+    return {};
+}
+
+struct Run {
+    double startMs = -1;
+    double startCpuMs = -1; // CPU time the program used until then: hardly moved by other load
+    Memory memory;
+    Load shown;
+    Load minimised;
+    Load removed;
+};
+
+struct Started {
+    pid_t pid = -1;
+    std::string home;
+    double startMs = -1;
+    double startCpuMs = -1;
+};
+
+// Starts the program in a fresh home and waits for its window; startMs stays -1 when none
+// shows. emptyTree: on an empty hidraw tree instead of the simulated keyboard.
+Started StartProgram(const std::string& program, const std::string& vexloctl, bool emptyTree)
+{
+    Started started;
+    started.home = MakeHome(vexloctl);
+    std::filesystem::create_directories(started.home + "/tmp");
+    std::filesystem::create_directories(started.home + "/empty-tree/class/hidraw");
+    std::filesystem::create_directories(started.home + "/empty-tree/dev");
     xcb_connection_t* x = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(x)) {
         std::fprintf(stderr, "no X display (set DISPLAY)\n");
@@ -127,26 +229,83 @@ Run MeasureProgram(const std::string& program, const std::string& vexloctl, int 
     xcb_flush(x);
 
     const Clock::time_point start = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        UseHome(home);
-        ::execl(program.c_str(), program.c_str(), "--simulate", static_cast<char*>(nullptr));
+    started.pid = ::fork();
+    if (started.pid == 0) {
+        UseHome(started.home);
+        ::setenv("TMPDIR", (started.home + "/tmp").c_str(), 1);
+        if (emptyTree) {
+            ::setenv("VEXLO_HIDRAW_ROOT", (started.home + "/empty-tree").c_str(), 1);
+            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        } else {
+            ::execl(program.c_str(), program.c_str(), "--simulate", static_cast<char*>(nullptr));
+        }
         std::_Exit(127);
     }
     if (const auto mapped = WaitForMap(x, kMapLimitMs)) {
-        run.startMs = Ms(*mapped - start);
-        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
-        run.rssMb = bench::ResidentMb(pid);
-        const double cpu0 = bench::CpuSeconds(pid);
-        std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        run.cpuPercent = (bench::CpuSeconds(pid) - cpu0) / seconds * 100.0;
+        started.startMs = Ms(*mapped - start);
+        started.startCpuMs = bench::CpuSeconds(started.pid) * 1000.0;
     }
     xcb_disconnect(x);
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    return started;
+}
+
+void EndProgram(const Started& started)
+{
+    ::kill(started.pid, SIGTERM);
+    ::waitpid(started.pid, nullptr, 0);
     std::error_code ec;
-    std::filesystem::remove_all(home, ec);
+    std::filesystem::remove_all(started.home, ec);
+}
+
+Run MeasureProgram(const std::string& program, const std::string& vexloctl, int seconds)
+{
+    Run run;
+    const Started started = StartProgram(program, vexloctl, false);
+    const pid_t pid = started.pid;
+    run.startMs = started.startMs;
+    run.startCpuMs = started.startCpuMs;
+    if (run.startMs >= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+        run.memory = MeasureMemory(pid);
+        run.shown = MeasureLoad(pid, seconds);
+
+        // Minimised by the window manager, as a person does with its title bar.
+        const std::string window = Output(
+            "xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null | head -n 1");
+        if (!window.empty() && std::system(("xdotool windowminimize --sync " + window).c_str()) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kStateSettleMs));
+            run.minimised = MeasureLoad(pid, seconds);
+            if (std::system(("xdotool windowactivate --sync " + window + " >/dev/null 2>&1").c_str()) != 0)
+                std::fprintf(stderr, "could not show the window again\n");
+            std::this_thread::sleep_for(std::chrono::milliseconds(kStateSettleMs));
+        }
+
+        // The keyboard unplugged: no tray here, so the window stays shown under its
+        // no-keyboard panel.
+        std::string reply;
+        const std::string root = SimulatorRoot(started.home);
+        if (!root.empty() && sim::SendControlLine(root, "unplug", &reply)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kStateSettleMs));
+            run.removed = MeasureLoad(pid, seconds);
+        } else {
+            std::fprintf(stderr, "could not unplug the simulated keyboard: %s\n", reply.c_str());
+        }
+    }
+    EndProgram(started);
     return run;
+}
+
+// The program started with no keyboard anywhere; its window says so.
+Load MeasureWithoutKeyboard(const std::string& program, const std::string& vexloctl, int seconds)
+{
+    Load load;
+    const Started started = StartProgram(program, vexloctl, true);
+    if (started.startMs >= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+        load = MeasureLoad(started.pid, seconds);
+    }
+    EndProgram(started);
+    return load;
 }
 
 // In this process: the program's application object; prints "rss <after start> <after dialogs>".
@@ -264,16 +423,41 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ui_window measures the program on an X display: set DISPLAY (Xvfb)\n");
         return 1;
     }
-    std::vector<double> start, rss, cpu, started, dialogs;
+    std::vector<double> start, startCpu, rss, anonymous, files, cpu, wake, minCpu, minWake, goneCpu, goneWake,
+        noneCpu, noneWake;
+    std::vector<double> started, dialogs;
+    const auto keep = [](std::vector<double>& into, double value) {
+        if (value >= 0)
+            into.push_back(value);
+    };
     for (int i = 0; i < runs; ++i) {
         const Run r = MeasureProgram(program, vexloctl, seconds);
-        std::printf("run %d: first window %.0f ms, resident %.1f MB, preview %.2f %% of a core\n", i + 1,
-            r.startMs, r.rssMb, r.cpuPercent);
-        if (r.startMs >= 0) {
-            start.push_back(r.startMs);
-            rss.push_back(r.rssMb);
-            cpu.push_back(r.cpuPercent);
-        }
+        std::printf("run %d: first window %.0f ms (%.0f ms of CPU), resident %.1f MB (anonymous %.1f, files "
+                    "%.1f); shown "
+                    "%.2f %% %.1f wake-ups/s; minimised %.2f %% %.1f/s; keyboard unplugged %.2f %% %.1f/s\n",
+            i + 1, r.startMs, r.startCpuMs, r.memory.resident, r.memory.anonymous, r.memory.files,
+            r.shown.cpuPercent, r.shown.wakeups, r.minimised.cpuPercent, r.minimised.wakeups,
+            r.removed.cpuPercent, r.removed.wakeups);
+        if (r.startMs < 0)
+            continue;
+        start.push_back(r.startMs);
+        startCpu.push_back(r.startCpuMs);
+        rss.push_back(r.memory.resident);
+        anonymous.push_back(r.memory.anonymous);
+        files.push_back(r.memory.files);
+        keep(cpu, r.shown.cpuPercent);
+        keep(wake, r.shown.wakeups);
+        keep(minCpu, r.minimised.cpuPercent);
+        keep(minWake, r.minimised.wakeups);
+        keep(goneCpu, r.removed.cpuPercent);
+        keep(goneWake, r.removed.wakeups);
+    }
+    for (int i = 0; i < runs; ++i) {
+        const Load none = MeasureWithoutKeyboard(program, vexloctl, seconds);
+        std::printf(
+            "run %d: no keyboard at start %.2f %% %.1f wake-ups/s\n", i + 1, none.cpuPercent, none.wakeups);
+        keep(noneCpu, none.cpuPercent);
+        keep(noneWake, none.wakeups);
     }
     for (int i = 0; i < runs; ++i) {
         const DialogRun d = MeasureDialogs(self, program, vexloctl);
@@ -286,8 +470,18 @@ int main(int argc, char** argv)
     }
     std::printf("%s, %d runs, %d s of preview each:\n", program.c_str(), runs, seconds);
     Summarise("exec to first window", start, "ms");
+    Summarise("  CPU time used until then", startCpu, "ms");
     Summarise("resident after start", rss, "MB");
-    Summarise("preview shown, wave (CPU)", cpu, "% of a core");
+    Summarise("  of which anonymous (heap, pictures)", anonymous, "MB");
+    Summarise("  of which mapped files (libraries)", files, "MB");
+    Summarise("shown, panel on, wave (CPU)", cpu, "% of a core");
+    Summarise("shown, panel on, wave (wake-ups)", wake, "/s");
+    Summarise("minimised (CPU)", minCpu, "% of a core");
+    Summarise("minimised (wake-ups)", minWake, "/s");
+    Summarise("keyboard unplugged, panel shown (CPU)", goneCpu, "% of a core");
+    Summarise("keyboard unplugged, panel shown (wake-ups)", goneWake, "/s");
+    Summarise("no keyboard at start (CPU)", noneCpu, "% of a core");
+    Summarise("no keyboard at start (wake-ups)", noneWake, "/s");
     Summarise("in-process resident after start", started, "MB");
     Summarise("in-process after every dialog once", dialogs, "MB");
     return 0;

@@ -4,6 +4,7 @@
 
 #include "settings/AtomicFile.h"
 #include "settings/FileProblems.h"
+#include "settings/IniFileCache.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -392,6 +393,25 @@ bool IniDocument::Remove(std::string_view section, std::string_view key)
     return lines_.size() != before;
 }
 
+void IniDocument::ForEachValue(
+    const std::function<void(std::string_view section, std::string_view key, std::string_view value)>& visit)
+    const
+{
+    std::string_view section;
+    bool inSection = false;
+    for (const auto& line : lines_) {
+        if (auto name = SectionOf(line)) {
+            section = *name;
+            inSection = true;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (auto kl = KeyOf(line))
+            visit(section, kl->key, kl->value);
+    }
+}
+
 std::vector<std::string> IniDocument::SectionNames() const
 {
     std::vector<std::string> names;
@@ -433,12 +453,10 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const
 
 IniDocument IniFile::Load() const
 {
-    if (kept_)
-        return kept_->readable ? kept_->document : IniDocument {};
-    std::string bytes;
-    if (!ReadWholeFile(file_, bytes))
-        return IniDocument {};
-    return IniDocument::Parse(bytes);
+    if (readOnce_)
+        return readOnce_->file ? readOnce_->file->document() : IniDocument {};
+    const auto kept = IniFileCache::Shared().Get(file_);
+    return kept ? kept->document() : IniDocument {};
 }
 
 bool IniFile::Exists() const
@@ -450,21 +468,17 @@ bool IniFile::Exists() const
 IniFile IniFile::ReadOnce(std::filesystem::path file)
 {
     IniFile ini(std::move(file));
-    auto kept = std::make_shared<Kept>();
-    std::string bytes;
-    kept->readable = ReadWholeFile(ini.file_, bytes);
-    if (kept->readable)
-        kept->document = IniDocument::Parse(bytes);
-    ini.kept_ = std::move(kept);
+    ini.readOnce_
+        = std::make_shared<const ReadOnceCopy>(ReadOnceCopy { IniFileCache::Shared().Get(ini.file_) });
     return ini;
 }
 
 std::optional<std::string> IniFile::Find(std::string_view section, std::string_view key) const
 {
-    if (kept_)
-        return kept_->readable ? kept_->document.Find(section, key) : std::nullopt;
-    std::string bytes;
-    return ReadWholeFile(file_, bytes) ? IniDocument::Parse(bytes).Find(section, key) : std::nullopt;
+    if (readOnce_)
+        return readOnce_->file ? readOnce_->file->Find(section, key) : std::nullopt;
+    const auto kept = IniFileCache::Shared().Get(file_);
+    return kept ? kept->Find(section, key) : std::nullopt;
 }
 
 std::string IniFile::GetString(
@@ -516,10 +530,15 @@ bool IniFile::Update(const std::function<bool(IniDocument&)>& change) const
     }
     if (!change(doc))
         return false;
-    if (!WriteFileAtomically(file_, doc.Serialize(), usualMode_, &error_))
+    bytes = doc.Serialize();
+    const bool written = WriteFileAtomically(file_, bytes, usualMode_, &error_);
+    // Also a failed write may have changed what is there (a file set aside above).
+    IniFileCache::Shared().Forget(file_);
+    if (!written)
         return false;
-    if (kept_)
-        kept_ = std::make_shared<const Kept>(Kept { true, std::move(doc) });
+    if (readOnce_)
+        readOnce_ = std::make_shared<const ReadOnceCopy>(
+            ReadOnceCopy { std::make_shared<const KeptIniFile>(std::move(bytes)) });
     return true;
 }
 

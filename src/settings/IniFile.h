@@ -14,6 +14,8 @@
 
 namespace vexlo::settings {
 
+class KeptIniFile;
+
 // How the text of an INI file was stored; a rewrite keeps it.
 enum class TextEncoding { Utf8, Utf8Bom, Utf16LeBom };
 
@@ -47,6 +49,12 @@ public:
     // Removes every line of the key in every section of that name; false when there was none.
     bool Remove(std::string_view section, std::string_view key);
 
+    // Calls visit(section, key, value) for every key line in file order, with the names and
+    // the value as Find reads them.
+    void ForEachValue(
+        const std::function<void(std::string_view section, std::string_view key, std::string_view value)>&
+            visit) const;
+
     std::vector<std::string> SectionNames() const;
     // Key names of the first section of that name, in file order (first occurrence only).
     std::vector<std::string> KeyNames(std::string_view section) const;
@@ -59,9 +67,10 @@ private:
     std::string eol_ = "\n";
 };
 
-// One INI file on disk, read anew on every call in the manner of the system profile-string
-// functions: a missing file or key gives the default, an empty value gives "", and a value
-// is cut to bufferChars - 1 characters (code points; a UTF-8 sequence is never split).
+// One INI file on disk, read in the manner of the system profile-string functions: a missing
+// file or key gives the default, an empty value gives "", and a value is cut to
+// bufferChars - 1 characters (code points; a UTF-8 sequence is never split). Reads go through
+// IniFileCache::Shared(): the file is parsed once and read again when it changes on disk.
 class IniFile {
 public:
     // usualMode: the permissions a new file (or one whose mode keeps its owner out) is
@@ -80,7 +89,7 @@ public:
 
     // Value of section/key, or `defaultValue` (trailing blanks removed) when the file,
     // section or key is missing; both cut to bufferChars - 1 characters. Never blocks long:
-    // one read of the file.
+    // at most one read of the file.
     std::string GetString(std::string_view section, std::string_view key, std::string_view defaultValue,
         size_t bufferChars = 260) const;
     // Leading decimal integer of the value (optional sign, leading blanks skipped); 0 when the
@@ -103,19 +112,17 @@ public:
     // The whole file parsed; an empty document when it cannot be read.
     IniDocument Load() const;
     bool Exists() const;
-
-private:
-    // The value of section/key from the kept document or from the file read now.
+    // The value of section/key, uncut; nullopt when the file, section or key is missing.
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
 
+private:
     std::filesystem::path file_;
     unsigned usualMode_ = 0644;
     mutable std::error_code error_;
-    struct Kept {
-        bool readable = false;
-        IniDocument document;
+    struct ReadOnceCopy {
+        std::shared_ptr<const KeptIniFile> file; // null: the file could not be read
     };
-    mutable std::shared_ptr<const Kept> kept_; // set for a file read once
+    mutable std::shared_ptr<const ReadOnceCopy> readOnce_; // set for a file read once
 };
 
 // Cuts UTF-8 text to at most maxChars code points.

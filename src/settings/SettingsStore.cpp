@@ -21,7 +21,7 @@ constexpr std::string_view kStringPrefix = "sz:";
 std::optional<std::string> RawValue(
     const fs::path& storeFile, std::string_view keyPath, std::string_view name)
 {
-    return IniFile(storeFile).Load().Find(keyPath, name);
+    return IniFile(storeFile).Find(keyPath, name);
 }
 
 bool WriteValue(const fs::path& storeFile, const std::string& keyPath, std::string_view name,

@@ -122,7 +122,8 @@ protected:
         ASSERT_TRUE(folder_.isValid());
         const std::filesystem::path root = folder_.path().toStdString();
         texts_ = std::make_unique<settings::Texts>(kProgramDir.toStdString(), languageIndex_);
-        store_ = std::make_unique<settings::FrameworkStore>(root / "registry.ini", "vexlo");
+        store_ = std::make_unique<settings::FrameworkStore>(
+            storeFile_.empty() ? root / "registry.ini" : storeFile_, "vexlo");
         MainWindowEnv env;
         env.programFolder = kProgramDir;
         env.mainSkinFile = kProgramDir + "/Skins/Main.ini";
@@ -134,7 +135,7 @@ protected:
         env.openHelp = [this] { ++helpRequests_; };
         if (configureEnv_)
             configureEnv_(env);
-        env.trayAvailable = [] { return true; }; // a desktop with a tray: the window hides
+        env.trayAvailable = [this] { return trayShown_; }; // with a tray the window hides
         window_ = std::make_unique<CVexloDlg>(std::move(env));
         window_->OnInitDialog();
         QCoreApplication::processEvents();
@@ -226,6 +227,8 @@ protected:
     // change of the window's environment.
     std::function<int()> languageIndex_;
     std::function<void(MainWindowEnv&)> configureEnv_;
+    std::filesystem::path storeFile_; // the settings store; empty: one in the test's folder
+    bool trayShown_ = true;
 
     QTemporaryDir folder_;
     std::shared_ptr<sim::SimKeyboard> keyboard_;

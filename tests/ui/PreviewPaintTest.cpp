@@ -131,10 +131,12 @@ bool Near(const QColor& a, const QColor& b)
         && std::abs(a.blue() - b.blue()) <= 1;
 }
 
-// Counts paints of the window and its widgets, and the region the colour layer paints.
+// Counts paints of the window and its widgets, and the region the colour layer paints (in
+// window coordinates).
 class PaintCounter : public QObject {
 public:
     explicit PaintCounter(QWidget& window)
+        : window_(window)
     {
         window.installEventFilter(this);
         for (QWidget* w : window.findChildren<QWidget*>())
@@ -143,6 +145,7 @@ public:
     int layerPaints = 0;
     int otherPaints = 0;
     QRegion layerRegion;
+    QWidget& window_;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -151,7 +154,8 @@ protected:
             return false;
         if (dynamic_cast<KeyColourLayer*>(watched)) {
             ++layerPaints;
-            layerRegion += static_cast<QPaintEvent*>(event)->region();
+            layerRegion += static_cast<QPaintEvent*>(event)->region().translated(
+                static_cast<QWidget*>(watched)->mapTo(&window_, QPoint(0, 0)));
         } else {
             ++otherPaints;
         }
@@ -223,19 +227,33 @@ TEST_F(PreviewPaint, LegendsStayReadableUnderTheColourInUserAndAnimatedModes)
     EXPECT_TRUE(QTest::qWaitFor([&] { return Screen() == panelOff; }, 5000));
 }
 
-TEST_F(PreviewPaint, AFrameRepaintsOnlyTheLayerInOneRectangleAndAnUnchangedFrameNothing)
+TEST_F(PreviewPaint, AFrameRepaintsOnlyTheKeysWhoseColourChangedAndAnUnchangedFrameNothing)
 {
     WaveOn();
     window_->show();
     window_->previewTimer().stop();
-    window_->OnPreviewTimer();
-    Screen();
-    {
+    // The rain (code 15) changes a few keys per frame, the wave (code 1) every key.
+    for (const int code : { 15, 1 }) {
+        SCOPED_TRACE(code);
+        const int position = session_->Lighting().ModeTable().PositionOf(code);
+        ASSERT_GE(position, 0);
+        session_->Lighting().OnModeSelected(position);
+        for (int i = 0; i < 3; ++i)
+            window_->OnPreviewTimer();
+        Screen();
+        const std::vector<uint32_t> before = OverlayColours(*session_);
         PaintCounter paints(*window_);
         window_->OnPreviewTimer();
         Screen();
-        EXPECT_EQ(paints.layerPaints, 1);
-        EXPECT_EQ(paints.layerRegion.rectCount(), 1);
+        const std::vector<uint32_t> after = OverlayColours(*session_);
+        QRegion changed;
+        const auto& keys = session_->Keys().All();
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (const CPngButton* b = window_->Button(keys[i].controlId); b && before[i] != after[i])
+                changed += QRect(b->mapTo(window_.get(), QPoint(0, 0)), b->size());
+        ASSERT_FALSE(changed.isEmpty());
+        EXPECT_GE(paints.layerPaints, 1);
+        EXPECT_EQ(paints.layerRegion, changed) << "the changed keys, not the rectangle around them";
         EXPECT_EQ(paints.otherPaints, 0) << "nothing under the layer repaints";
     }
     // The static rings (code 6) paint the same colours at every step.

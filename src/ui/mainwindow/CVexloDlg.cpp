@@ -83,6 +83,7 @@ CVexloDlg::CVexloDlg(MainWindowEnv env, QWidget* parent)
     firmwareNotice_ = new FirmwareNotice(this);
     qtTexts_ = new QtTextsLanguage(this);
     noKeyboard_ = new NoKeyboardPanel(this);
+    keyButtons_->Watch(this, noKeyboard_);
     profileManager_ = new ProfileManagerView(*widgets_, signals_, *this,
         ProfileDialogEnv { env_.programFolder, QDir(env_.skinFolder).filePath(settings::kProfileSkinFileName),
             env_.skinFolder, env_.texts, env_.languageIndex, env_.openHelp });

@@ -8,6 +8,9 @@
 #include "ui/mainwindow/MainWidgets.h"
 #include "ui/skin/CPngButton.h"
 
+#include <QEvent>
+#include <QWidget>
+
 #include <algorithm>
 
 namespace vexlo::ui {
@@ -28,7 +31,11 @@ KeyButtonsView::KeyButtonsView(MainWidgets& widgets, SessionSignals& changes,
     connect(&changes, &SessionSignals::keyButtonsChanged, this, &KeyButtonsView::Refresh);
     connect(&changes, &SessionSignals::keyEditorChanged, this, &KeyButtonsView::OnKeyEditorChanged);
     previewTimer_.setInterval(kPreviewIntervalMs);
-    connect(&previewTimer_, &QTimer::timeout, this, &KeyButtonsView::OnPreviewTimer);
+    connect(&previewTimer_, &QTimer::timeout, this, [this] {
+        ++previewFrames_;
+        OnPreviewTimer();
+    });
+    connect(&changes, &SessionSignals::lightingChanged, this, &KeyButtonsView::UpdatePreviewTimer);
 }
 
 void KeyButtonsView::SetSession(session::ConfigSession* session)
@@ -36,6 +43,7 @@ void KeyButtonsView::SetSession(session::ConfigSession* session)
     session_ = session;
     shown_.clear();
     Refresh();
+    UpdatePreviewTimer();
 }
 
 bool KeyButtonsView::OnCommand(int controlId)
@@ -82,10 +90,52 @@ void KeyButtonsView::OnPreviewTimer()
 
 void KeyButtonsView::SetWindowShown(bool shown)
 {
-    if (shown)
-        previewTimer_.start();
-    else
+    windowShown_ = shown;
+    UpdatePreviewTimer();
+}
+
+void KeyButtonsView::Watch(QWidget* window, QWidget* cover)
+{
+    window_ = window;
+    cover_ = cover;
+    window->installEventFilter(this);
+    cover->installEventFilter(this);
+    SetWindowShown(window->isVisible() && !window->isMinimized());
+}
+
+bool KeyButtonsView::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == window_
+        && (type == QEvent::Show || type == QEvent::Hide || type == QEvent::WindowStateChange))
+        SetWindowShown(window_->isVisible() && !window_->isMinimized());
+    else if (watched == cover_ && (type == QEvent::ShowToParent || type == QEvent::HideToParent))
+        UpdatePreviewTimer();
+    return QObject::eventFilter(watched, event);
+}
+
+void KeyButtonsView::UpdatePreviewTimer()
+{
+    const bool seen = windowShown_ && !(cover_ && cover_->isVisibleTo(cover_->parentWidget())) && session_
+        && session_->Lighting().PanelOn();
+    if (seen == previewTimer_.isActive())
+        return;
+    if (!seen) {
         previewTimer_.stop();
+        return;
+    }
+    previewTimer_.start();
+    // What was shown when it stopped is old (the keyboard's return clears the colours): the
+    // next frame shows once the event that started it has been handled, not a period later.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (previewTimer_.isActive()) {
+                ++previewFrames_;
+                OnPreviewTimer();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void KeyButtonsView::Refresh()

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <array>
 #include <vector>
@@ -22,8 +23,10 @@ class SessionSignals;
 
 // The buttons of the on-screen keyboard: shows the session's key-button views (colour
 // overlays, assignment face, tool tips) when the session names them changed, setting only
-// what differs from what is shown, and runs the lighting preview timer while the window is
-// shown (hidden, nobody sees it; it goes on from the same animation state). Key colours are
+// what differs from what is shown, and runs the lighting preview timer only while someone can
+// see the preview: the window shown and not minimised, no cover (the no-keyboard panel) over
+// it, and the lighting panel on. Stopped, nothing wakes the program for it; started again,
+// it shows the frame after the last one shown at once and goes on from there. Key colours are
 // shown by one KeyColourLayer above the buttons, blended over the keys' pictures. A click
 // that asks for the key editor is passed on as editorRequested; the clicked key stays lit
 // while the editor is open. The window's thread only.
@@ -46,15 +49,24 @@ public:
     // Timer 1052: one preview step of the session while the lighting panel is on.
     QTimer& PreviewTimer() { return previewTimer_; }
     void OnPreviewTimer();
-    // Runs the preview timer while the window is shown and stops it while it is hidden or
-    // minimised.
+    // The window is shown and not minimised (true) or hidden or minimised (false).
     void SetWindowShown(bool shown);
+    // Follows the window's showing, hiding and minimising, and a widget that hides the keys
+    // while it is shown (the no-keyboard panel).
+    void Watch(QWidget* window, QWidget* cover);
+    // Preview steps the view took by itself (timer and restart) so far.
+    int PreviewFrames() const { return previewFrames_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // The key editor should open for the key button.
     void editorRequested(int controlId);
 
 private:
+    // Starts or stops the preview timer as the conditions above say.
+    void UpdatePreviewTimer();
     void ShowEditedKey(int controlId);
     void OnKeyEditorChanged();
 
@@ -64,6 +76,10 @@ private:
     session::ConfigSession* session_ = nullptr;
     std::vector<session::KeyButtonView> shown_;
     QTimer previewTimer_;
+    bool windowShown_ = false;
+    QPointer<QWidget> window_;
+    QPointer<QWidget> cover_;
+    int previewFrames_ = 0;
     KeyColourLayer* colourLayer_ = nullptr; // made with the first key shown; owned by the window
 };
 

@@ -71,19 +71,21 @@ void KeyColourLayer::Commit()
         }
         return;
     }
-    QRect dirty;
+    // Only the keys that changed are painted and pushed to the screen, not the rectangle
+    // around them: a sparkle or rain frame changes a few keys far apart.
+    QRegion dirty;
     for (std::size_t index : recoloured_) {
         const Key& key = keys_[index];
         if (!key.on || !key.button)
             continue;
         ShowKey(key);
-        dirty |= key.button->geometry();
+        dirty += key.button->geometry();
     }
     recoloured_.clear();
     // A key turned on or off paints itself with or without its colour.
     for (const QRect& area : switched_)
         RenderUnder(area);
-    dirty |= switched_.boundingRect();
+    dirty += switched_;
     switched_ = QRegion();
     if (!dirty.isEmpty())
         update(dirty.translated(-pos()));

@@ -17,9 +17,9 @@ class CPngButton;
 // its button's picture in the button's look with the colour blended over it, so its legend
 // stays readable. The layer covers the rectangle around the keys and paints it from one
 // picture of what the window shows there. A frame's recoloured keys are blended into that
-// picture and shown by one repaint of the rectangle around them: one update, and nothing
-// under the layer is painted. What changes under it (a key's hover or pressed look, a widget
-// shown, hidden or moved) is copied into the picture on the next pass of the event loop.
+// picture and shown by one repaint of the region of their rectangles: one update, and
+// nothing under the layer or between the keys is painted. What changes under it (a key's hover or pressed
+// look, a widget shown, hidden or moved) is copied into the picture on the next pass of the event loop.
 // Transparent for the mouse. The window's thread only.
 class KeyColourLayer : public QWidget {
 public:
@@ -28,8 +28,8 @@ public:
     // Key `index` is `button`, which shows `colour` blended at `blend` percent when on (the
     // button's own overlay is set by the caller). Takes effect at Commit.
     void SetKey(std::size_t index, CPngButton* button, const QColor& colour, int blend, bool on);
-    // Blends the recoloured keys into the picture and asks for one repaint of the rectangle
-    // around them; shows the layer while any key is on and hides it when none is.
+    // Blends the recoloured keys into the picture and asks for one repaint of the region of
+    // their rectangles; shows the layer while any key is on and hides it when none is.
     void Commit();
     // Number of keys whose colour is shown.
     int KeysOn() const { return keysOn_; }
