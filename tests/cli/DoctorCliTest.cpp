@@ -85,7 +85,7 @@ TEST_F(DoctorCliTest, AKeyboardWhoseCommandInterfaceLooksOtherwiseIsNamedAndNeve
         0, sim::SimInterface::Command, sim::UnexpectedCommandDescriptor(sim::UnexpectedInterface::ReportId));
     StartTree();
     const std::vector<std::uint8_t> before = keyboard->ParameterArea();
-    const RunResult write = OnTree({ "lighting", "--report-rate", "2" });
+    const RunResult write = OnTree({ "lighting", "--report-rate", "250" });
     EXPECT_EQ(write.code, 3);
     EXPECT_NE(write.err.find(
                   "does not offer its configuration interface. It offers ff1c:0092 (report id 5, input 64 "
