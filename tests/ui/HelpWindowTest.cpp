@@ -9,10 +9,12 @@
 #include "ui/mainwindow/CVexloDlg.h"
 #include "ui/mainwindow/MainControls.h"
 #include "ui/tray/CAboutDlg.h"
+#include "ui/widgets/LinkLabel.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -163,6 +165,14 @@ TEST_F(HelpFromWindow, AboutIsInTheWindowsMenuAndIsTheTraysBox)
     // The tray's item shows the same box, not a second one.
     window_->OnCommand(ID_TRAY_ABOUT);
     EXPECT_EQ(window_->aboutBox(), about);
+    // Without a home page its link is the installed help, shown in the program's help window.
+    LinkLabel* link = about->link();
+    const QRect drawn = QStyle::alignedRect(link->layoutDirection(), link->alignment(),
+        QSize(link->fontMetrics().horizontalAdvance(link->url().toString()), link->fontMetrics().height()),
+        link->contentsRect());
+    QTest::mouseClick(link, Qt::LeftButton, {}, drawn.center());
+    ASSERT_NE(window_->helpWindow(), nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_->helpWindow()));
 }
 
 } // namespace

@@ -215,6 +215,7 @@ TEST_F(RunningInstance, WithoutAHomePageTheWebButtonsOpenTheHelp)
     CPngButton* home = window_->Button(IDC_WEB_FIRST);
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(home->toolTipText(), "Help");
+    EXPECT_EQ(home->accessibleName(), "Help");
     QTest::mouseClick(home, Qt::LeftButton);
     QTest::mouseClick(window_->Button(IDC_LINK), Qt::LeftButton);
     EXPECT_EQ(helpRequests_, 2);

@@ -314,6 +314,9 @@ void CVexloDlg::OnLanguageChanged(int index)
     });
     if (env_.texts)
         NameMainControls(*widgets_, *env_.texts, index);
+    // Without a home page the home button opens the help, and is named for it.
+    if (CPngButton* b = Button(IDC_WEB_FIRST); b && env_.homePage.isEmpty())
+        b->setAccessibleName(Text(settings::textkey::MAIN_HELP_PROMPT));
     ShowNoKeyboardState();
 }
 

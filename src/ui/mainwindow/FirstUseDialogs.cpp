@@ -5,6 +5,7 @@
 #include "ui/common/OpenDialogs.h"
 #include "ui/keyeditor/InputEventClock.h"
 #include "ui/tray/CAboutDlg.h"
+#include "ui/widgets/LinkLabel.h"
 
 namespace vexlo::ui {
 
@@ -55,6 +56,9 @@ void FirstUseDialogs::OpenAbout(const QUrl& link)
     }
     about_ = new CAboutDlg(*env_.texts, link);
     about_->SetHelpHandler(env_.openHelp);
+    // The installed help in place of a home page shows in the program's own help window.
+    if (link.isLocalFile() && env_.openHelp)
+        about_->link()->SetOpener([help = env_.openHelp](const QUrl&) { help(); });
     dialogs_.Join(*about_, DialogRank::About);
     about_->OnLanguageChanged(env_.languageIndex ? env_.languageIndex() : 0);
     about_->show();
