@@ -30,10 +30,13 @@ TEST(StreamReportTest, TheLineTellsWhatThePeriodCostTheKeyboardsMemory)
 
 class CountedFrames : public FrameCounter {
 public:
+    // The count is taken before the read is counted, so a test that sees the read knows which
+    // count that tally holds.
     FrameTally Tally() const override
     {
+        const std::uint64_t now = received.load();
         ++reads;
-        return { received.load(), received.load(), received.load() };
+        return { now, now, now };
     }
     std::atomic<std::uint64_t> received { 0 };
     mutable std::atomic<int> reads { 0 };
