@@ -81,10 +81,13 @@ protected:
     // Submits a frame and waits until the keyboard shows it.
     void Show(const std::vector<Rgb>& colours)
     {
+        const std::uint64_t writtenBefore = sdkKeyboard->FrameStatistics().framesWritten;
         sdkKeyboard->SetLedColours(0, colours);
         const std::vector<std::uint8_t> page = Page(colours);
         ASSERT_TRUE(Eventually([&] { return keyboard->KeyColours(1) == page; }));
-        // The writer has left its turn once the transaction is counted.
+        // The writer has left its turn once it counts the frame written: it counts after the
+        // transaction's end, which the keyboard sees first.
+        ASSERT_TRUE(Eventually([&] { return sdkKeyboard->FrameStatistics().framesWritten > writtenBefore; }));
         ASSERT_TRUE(Eventually([&] { return !keyboard->InTransaction(); }));
     }
     std::size_t Sent(std::uint8_t command) const
