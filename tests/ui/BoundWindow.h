@@ -25,6 +25,8 @@
 #include "ui/mainwindow/MainControls.h"
 
 #include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -212,6 +214,24 @@ protected:
     }
 
     // Turns the lighting panel on with a click on its switch picture.
+    // Runs vexloctl beside the window, on its keyboard tree and its settings; returns its exit
+    // code.
+    int RunVexloctl(const QStringList& arguments)
+    {
+        QProcess vexloctl;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VEXLO_HIDRAW_ROOT", QString::fromStdString(tree_->Root()));
+        env.insert("HOME", folder_.filePath("home"));
+        env.insert("XDG_CONFIG_HOME", folder_.filePath("home/config"));
+        env.insert("XDG_DATA_HOME", folder_.filePath("home/data"));
+        vexloctl.setProcessEnvironment(env);
+        vexloctl.start(VEXLOCTL_PATH, arguments);
+        if (!vexloctl.waitForFinished(30000))
+            return -1;
+        EXPECT_EQ(vexloctl.exitCode(), 0) << vexloctl.readAllStandardError().toStdString();
+        return vexloctl.exitCode();
+    }
+
     void PanelOn()
     {
         auto* panel = window_->Control("CONTROL_DengStaPic");

@@ -3,9 +3,6 @@
 // window uses, served as a hidraw tree.
 #include "KeyEditorDialog.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
-
 namespace vexlo::ui::test {
 namespace {
 
@@ -14,23 +11,6 @@ protected:
     WindowBesideVexloctl()
         : KeyEditorDialog(true)
     {
-    }
-
-    // Runs vexloctl on the window's keyboard; returns its exit code.
-    int RunVexloctl(const QStringList& arguments)
-    {
-        QProcess vexloctl;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VEXLO_HIDRAW_ROOT", QString::fromStdString(tree_->Root()));
-        env.insert("HOME", folder_.filePath("home"));
-        env.insert("XDG_CONFIG_HOME", folder_.filePath("home/config"));
-        env.insert("XDG_DATA_HOME", folder_.filePath("home/data"));
-        vexloctl.setProcessEnvironment(env);
-        vexloctl.start(VEXLOCTL_PATH, arguments);
-        if (!vexloctl.waitForFinished(30000))
-            return -1;
-        EXPECT_EQ(vexloctl.exitCode(), 0) << vexloctl.readAllStandardError().toStdString();
-        return vexloctl.exitCode();
     }
 
     bool ProfileShownPressed(int n) const { return window_->Button(IDC_PROFILE1 + n)->isSelected(); }

@@ -11,9 +11,6 @@
 #include "ui/mainwindow/KeyButtonsView.h"
 #include "ui/mainwindow/NoKeyboardPanel.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
-
 namespace vexlo::ui {
 namespace {
 
@@ -71,23 +68,6 @@ protected:
             if (k.overlayOn)
                 return true;
         return false;
-    }
-
-    // Runs vexloctl beside the window, on its keyboard and its settings; returns its exit code.
-    int RunVexloctl(const QStringList& arguments)
-    {
-        QProcess vexloctl;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VEXLO_HIDRAW_ROOT", QString::fromStdString(tree_->Root()));
-        env.insert("HOME", folder_.filePath("home"));
-        env.insert("XDG_CONFIG_HOME", folder_.filePath("home/config"));
-        env.insert("XDG_DATA_HOME", folder_.filePath("home/data"));
-        vexloctl.setProcessEnvironment(env);
-        vexloctl.start(VEXLOCTL_PATH, arguments);
-        if (!vexloctl.waitForFinished(30000))
-            return -1;
-        EXPECT_EQ(vexloctl.exitCode(), 0) << vexloctl.readAllStandardError().toStdString();
-        return vexloctl.exitCode();
     }
 };
 
